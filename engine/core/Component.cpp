@@ -1,0 +1,68 @@
+#include "engine/core/Component.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+#include <typeinfo>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+
+namespace dh::engine {
+
+Component::~Component() = default;
+
+Transform& Component::GetTransform() const { return owner_->GetTransform(); }
+
+void Component::SetEnabled(bool enabled) {
+    if (enabled_ == enabled) return;
+    enabled_ = enabled;
+    RefreshEnabledState();
+}
+
+bool Component::IsActiveAndEnabled() const {
+    return enabled_ && !IsDestroying() && owner_->ActiveInHierarchy();
+}
+
+void Component::RunAwake() {
+    if (awoken_ || !owner_->ActiveInHierarchy()) return;
+    awoken_ = true;
+    Awake();
+}
+
+void Component::RefreshEnabledState() {
+    bool shouldBeEnabled = awoken_ && IsActiveAndEnabled();
+    if (shouldBeEnabled == enabledNotified_) return;
+    enabledNotified_ = shouldBeEnabled;
+    if (shouldBeEnabled)
+        OnEnable();
+    else
+        OnDisable();
+}
+
+RoutineHandle Component::StartCoroutine(Routine routine) {
+    if (IsDestroying()) return {};
+    return Engine::Current().Routines().Start(std::move(routine), this);
+}
+
+void Component::StopCoroutine(const RoutineHandle& handle) {
+    Engine::Current().Routines().Stop(handle);
+}
+
+void Component::StopAllCoroutines() { Engine::Current().Routines().StopAll(this); }
+
+std::string Component::TypeName() const { return ShortTypeName(typeid(*this)); }
+
+std::string ShortTypeName(const std::type_info& type) {
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> demangled(
+        abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
+    std::string name = status == 0 && demangled ? demangled.get() : type.name();
+    size_t angle = name.find('<');
+    std::string head = name.substr(0, angle);
+    size_t colon = head.rfind("::");
+    return colon == std::string::npos ? name : name.substr(colon + 2);
+}
+
+}  // namespace dh::engine

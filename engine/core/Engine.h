@@ -1,0 +1,189 @@
+#pragma once
+// The frame loop. One Engine is current at a time; it owns every object, the scenes and the
+// routine scheduler. Order of a frame:
+//   time → queued events and messages → before-update hooks → Start → FixedUpdate steps →
+//   Update → routines → LateUpdate → after-late-update hooks → end-of-frame routines →
+//   deferred destruction → pending scene load.
+// Tests call Step(dt) with the delta they choose; Run() paces real time.
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/RoutineScheduler.h"
+#include "engine/core/Scene.h"
+
+namespace dh::engine {
+
+struct FrameTime {
+    float deltaTime = 0;           // scaled
+    float unscaledDeltaTime = 0;
+    float fixedDeltaTime = 0.02f;  // length of one fixed step
+    float maximumDeltaTime = 1.0f / 3.0f;
+    float timeScale = 1;
+    double time = 0;               // scaled time since start-up
+    double unscaledTime = 0;
+    double fixedTime = 0;
+    double realtimeSinceStartup = 0;
+    int64_t frameCount = 0;
+    int targetFrameRate = -1;      // -1: the platform default (60 when running paced)
+};
+
+struct RunOptions {
+    int64_t maxFrames = -1;     // stop after this many frames (-1: no limit)
+    double maxSeconds = -1;     // stop after this much real time (-1: no limit)
+    bool fast = false;          // fixed steps of 1/target frame rate, no sleeping
+};
+
+enum class FrameHook { BeforeUpdate, AfterLateUpdate };
+
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine& Current();
+    static bool HasCurrent();
+    // Distinct for every engine created in this process; lets process-wide statics notice
+    // that the engine they were created in is gone.
+    uint64_t Generation() const { return generation_; }
+
+    // --- time and frames
+    const FrameTime& GetTime() const { return time_; }
+    void SetTimeScale(float scale) { time_.timeScale = scale < 0 ? 0 : scale; }
+    void SetFixedDeltaTime(float seconds) { time_.fixedDeltaTime = seconds; }
+    void SetTargetFrameRate(int fps) { time_.targetFrameRate = fps; }
+    void Step(double unscaledDelta);
+    void StepFrames(int frames, double unscaledDelta);
+    // Steps frames of `delta` until at least `seconds` of unscaled time have passed.
+    void StepSeconds(double seconds, double delta);
+    int Run(const RunOptions& options);
+    RoutinePhase CurrentRoutinePhase() const { return routinePhase_; }
+
+    // Wall clock in Unix seconds: a base taken at start-up plus the real time since.
+    double WallClock() const { return wallClockBase_ + time_.realtimeSinceStartup; }
+    void SetWallClockBase(double unixSeconds) { wallClockBase_ = unixSeconds; }
+
+    // --- application
+    void Quit(int exitCode = 0);
+    bool QuitRequested() const { return quitRequested_; }
+    int ExitCode() const { return exitCode_; }
+    bool HasFocus() const { return hasFocus_; }
+    bool IsPaused() const { return paused_; }
+    // Delivered at once on the main thread, queued to the next frame from other threads.
+    void SetApplicationFocus(bool hasFocus);
+    void SetApplicationPause(bool paused);
+    // Queues a message for the active object of that name; delivered next frame. Thread-safe.
+    void SendMessage(std::string objectName, std::string method, std::string argument);
+
+    // --- objects
+    GameObject* CreateGameObject(std::string name);
+    void Destroy(Object* object);
+    // Destroys at once (engine teardown, tools); do not call from inside the object's hooks.
+    void DestroyImmediate(Object* object);
+    GameObject* Find(std::string_view nameOrPath) const;
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) const {
+        for (Component* c : components_)
+            if (auto* t = dynamic_cast<T*>(c);
+                t && !c->IsDestroying() && (includeInactive || c->GetGameObject().ActiveInHierarchy()))
+                return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (Component* c : components_)
+            if (auto* t = dynamic_cast<T*>(c);
+                t && !c->IsDestroying() && (includeInactive || c->GetGameObject().ActiveInHierarchy()))
+                out.push_back(t);
+        return out;
+    }
+    size_t ObjectCount() const { return objects_.size(); }
+
+    // --- scenes
+    Scene& ActiveScene() { return *activeScene_; }
+    Scene& SurvivingScene() { return *survivingScene_; }
+    // Builders fill a freshly loaded scene (content registers them for its scene templates).
+    void RegisterSceneBuilder(std::string name, std::function<void(Scene&)> builder);
+    // Loads at the end of the current frame; LoadSceneNow loads at once.
+    void LoadScene(std::string name);
+    void LoadSceneNow(const std::string& name);
+
+    // --- services
+    RoutineScheduler& Routines() { return routines_; }
+    int AddFrameHook(FrameHook phase, std::function<void()> hook);
+    void RemoveFrameHook(int id);
+
+private:
+    friend class GameObject;
+    friend class Component;
+    void RegisterComponent(Component* c) { components_.push_back(c); }
+    void MoveToSurvivingScene(GameObject& root);
+
+    void AdvanceTime(double unscaledDelta);
+    void DeliverQueuedEvents();
+    void RunHooks(FrameHook phase);
+    void StartPending();
+    template <class F>
+    void ForEachActiveComponent(bool startedOnly, F&& f);
+    void ProcessDestroyQueue();
+    void MarkDestroying(GameObject& go);
+    void DestroyObjectNow(GameObject* go);
+    void DestroyComponentNow(Component* c);
+    void DispatchQuit();
+    bool OnMainThread() const { return std::this_thread::get_id() == mainThread_; }
+
+    uint64_t generation_;
+    std::thread::id mainThread_;
+    FrameTime time_;
+    double fixedAccumulator_ = 0;
+    double wallClockBase_ = 0;
+    RoutinePhase routinePhase_ = RoutinePhase::Immediate;
+
+    bool quitRequested_ = false;
+    bool quitDispatched_ = false;
+    int exitCode_ = 0;
+    bool hasFocus_ = true;
+    bool paused_ = false;
+
+    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::vector<Component*> components_;  // null entries are compacted at the end of a frame
+    std::vector<Object*> destroyQueue_;
+    std::unique_ptr<Scene> activeScene_;
+    std::unique_ptr<Scene> survivingScene_;
+    int nextSceneHandle_ = 1;
+    std::map<std::string, std::function<void(Scene&)>> sceneBuilders_;
+    std::string pendingScene_;
+    bool scenePending_ = false;
+
+    RoutineScheduler routines_;
+    struct Hook {
+        int id;
+        FrameHook phase;
+        std::function<void()> fn;
+    };
+    std::vector<Hook> hooks_;
+    int nextHookId_ = 1;
+
+    struct QueuedEvent {
+        enum class Kind { Message, Focus, Pause } kind;
+        std::string objectName, method, argument;
+        bool flag = false;
+    };
+    std::mutex queueMutex_;
+    std::vector<QueuedEvent> queue_;
+};
+
+}  // namespace dh::engine

@@ -1,0 +1,70 @@
+#include "engine/core/Routine.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/RoutineScheduler.h"
+
+namespace dh::engine {
+
+bool RoutineHandle::IsRunning() const {
+    const auto& s = state_;
+    return s && !s->finished && !s->stopRequested;
+}
+
+std::any RoutineHandle::LastYielded() const {
+    const auto& s = state_;
+    return s ? s->lastYielded : std::any{};
+}
+
+Wait Wait::Seconds(float seconds) {
+    Wait w(Kind::Seconds);
+    w.seconds_ = seconds;
+    return w;
+}
+
+Wait Wait::SecondsRealtime(float seconds) {
+    Wait w(Kind::SecondsRealtime);
+    w.seconds_ = seconds;
+    return w;
+}
+
+Wait Wait::Until(std::function<bool()> predicate) {
+    Wait w(Kind::Until);
+    w.predicate_ = std::move(predicate);
+    return w;
+}
+
+Wait Wait::While(std::function<bool()> predicate) {
+    return Until([p = std::move(predicate)] { return !p || !p(); });
+}
+
+Wait Wait::For(RoutineHandle routine) {
+    Wait w(Kind::Routine);
+    w.routine_ = std::move(routine);
+    return w;
+}
+
+Wait Wait::For(AsyncOperationPtr operation) {
+    Wait w(Kind::Operation);
+    w.operation_ = std::move(operation);
+    return w;
+}
+
+void Routine::promise_type::Arm(Wait w) {
+    const FrameTime& t = Engine::Current().GetTime();
+    wait = std::move(w);
+    armedFrame = t.frameCount;
+    armedPhase = static_cast<int>(Engine::Current().CurrentRoutinePhase());
+    if (wait.GetKind() == Wait::Kind::Seconds) deadline = t.time + wait.SecondsToWait();
+    if (wait.GetKind() == Wait::Kind::SecondsRealtime)
+        deadline = t.realtimeSinceStartup + wait.SecondsToWait();
+}
+
+void Routine::ChildAwaiter::await_suspend(Handle parent) {
+    child.promise().parent = parent;
+    parent.promise().child = child;
+    parent.promise().wait = Wait();
+}
+
+Routine EmptyRoutine() { co_return; }
+
+}  // namespace dh::engine

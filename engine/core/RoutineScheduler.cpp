@@ -1,0 +1,160 @@
+#include "engine/core/RoutineScheduler.h"
+
+#include <algorithm>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+
+namespace dh::engine {
+namespace {
+
+Routine::Handle Leaf(Routine::Handle h) {
+    while (h.promise().child) h = h.promise().child;
+    return h;
+}
+
+void LogRoutineError(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        Log::Error(std::string("routine stopped by an exception: ") + e.what());
+    } catch (...) {
+        Log::Error("routine stopped by an unknown exception");
+    }
+}
+
+}  // namespace
+
+RoutineScheduler::~RoutineScheduler() { StopEverything(); }
+
+RoutineHandle RoutineScheduler::Start(Routine routine, const Object* owner) {
+    if (!routine.Valid() || routine.Done()) return {};
+    auto state = std::make_shared<RoutineState>();
+    state->routine = std::move(routine);
+    if (owner) {
+        state->owner = owner->LifeToken();
+        state->hasOwner = true;
+    }
+    states_.push_back(state);
+    Advance(*state, RoutinePhase::Immediate);
+    RoutineHandle handle{state};
+    if (state->finished && passDepth_ == 0) Compact();
+    return handle;
+}
+
+void RoutineScheduler::Stop(const RoutineHandle& handle) {
+    const auto& s = handle.state_;
+    if (!s || s->finished) return;
+    s->stopRequested = true;
+    if (!s->running) Finish(*s);
+}
+
+void RoutineScheduler::StopAll(const Object* owner) {
+    if (!owner) return;
+    for (auto& s : states_) {
+        if (!s->hasOwner || s->finished) continue;
+        auto life = s->owner.lock();
+        if (life && life->object == owner) {
+            s->stopRequested = true;
+            if (!s->running) Finish(*s);
+        }
+    }
+}
+
+void RoutineScheduler::StopEverything() {
+    for (auto& s : states_) {
+        s->stopRequested = true;
+        if (!s->running) Finish(*s);
+    }
+    if (passDepth_ == 0) Compact();
+}
+
+size_t RoutineScheduler::Count() const {
+    return std::count_if(states_.begin(), states_.end(),
+                         [](const auto& s) { return !s->finished && !s->stopRequested; });
+}
+
+void RoutineScheduler::RunPass(RoutinePhase phase) {
+    ++passDepth_;
+    // Routines started during the pass already ran their first step; index-walk so that
+    // appending during the pass is safe.
+    for (size_t i = 0; i < states_.size(); ++i) {
+        std::shared_ptr<RoutineState> s = states_[i];
+        if (s->finished) continue;
+        if (s->hasOwner) {
+            auto life = s->owner.lock();
+            if (!life || !life->object) {
+                Finish(*s);
+                continue;
+            }
+        }
+        Advance(*s, phase);
+    }
+    --passDepth_;
+    if (passDepth_ == 0) Compact();
+}
+
+bool RoutineScheduler::Ready(Routine::promise_type& p, RoutinePhase phase) {
+    const FrameTime& t = Engine::Current().GetTime();
+    const bool laterFrame = p.armedFrame < t.frameCount;
+    switch (p.wait.GetKind()) {
+        case Wait::Kind::None: return true;
+        case Wait::Kind::EndOfFrame:
+            return phase == RoutinePhase::EndOfFrame &&
+                   (laterFrame || p.armedPhase < static_cast<int>(RoutinePhase::EndOfFrame));
+        default: break;
+    }
+    if (phase != RoutinePhase::Update || !laterFrame) return false;
+    switch (p.wait.GetKind()) {
+        case Wait::Kind::NextFrame: return true;
+        case Wait::Kind::Seconds: return t.time >= p.deadline;
+        case Wait::Kind::SecondsRealtime: return t.realtimeSinceStartup >= p.deadline;
+        case Wait::Kind::Until: return !p.wait.predicate_ || p.wait.predicate_();
+        case Wait::Kind::Routine: return !p.wait.routine_.IsRunning();
+        case Wait::Kind::Operation: return !p.wait.operation_ || p.wait.operation_->IsDone();
+        default: return true;
+    }
+}
+
+void RoutineScheduler::Advance(RoutineState& s, RoutinePhase phase) {
+    s.running = true;
+    while (!s.stopRequested) {
+        Routine::Handle root = s.routine.GetHandle();
+        Routine::Handle h = Leaf(root);
+        auto& p = h.promise();
+        if (h.done()) {
+            if (p.error) {
+                LogRoutineError(p.error);
+                s.stopRequested = true;
+                break;
+            }
+            if (!p.parent) {
+                s.lastYielded = root.promise().lastYielded;
+                s.finished = true;
+                break;
+            }
+            p.parent.promise().child = {};
+            p.parent.promise().wait = Wait();
+            continue;
+        }
+        if (!Ready(p, phase)) break;
+        p.wait = Wait();
+        h.resume();
+        s.lastYielded = root.promise().lastYielded;
+    }
+    s.running = false;
+    if (s.stopRequested || s.finished) Finish(s);
+}
+
+void RoutineScheduler::Finish(RoutineState& s) {
+    if (s.running) return;
+    if (s.routine.Valid()) s.lastYielded = s.routine.GetHandle().promise().lastYielded;
+    s.finished = true;
+    s.routine.Reset();
+}
+
+void RoutineScheduler::Compact() {
+    std::erase_if(states_, [](const auto& s) { return s->finished; });
+}
+
+}  // namespace dh::engine

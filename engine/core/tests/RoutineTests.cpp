@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Engine.h"
+#include "engine/testsupport/EngineFixture.h"
+
+namespace dh::engine {
+namespace {
+
+class Holder : public Component {};
+
+using RoutineTest = test::EngineFixture;
+
+Routine CountFrames(int& counter, int frames) {
+    for (int i = 0; i < frames; ++i) {
+        ++counter;
+        co_await Wait::NextFrame();
+    }
+}
+
+TEST_F(RoutineTest, FirstStepRunsAtOnceThenOncePerFrame) {
+    auto* c = GameObject::Create("a")->AddComponent<Holder>();
+    int counter = 0;
+    auto h = c->StartCoroutine(CountFrames(counter, 3));
+    EXPECT_EQ(counter, 1);
+    Step();
+    EXPECT_EQ(counter, 2);
+    Step();
+    Step();
+    EXPECT_EQ(counter, 3);
+    EXPECT_FALSE(h.IsRunning());
+}
+
+Routine WaitSeconds(bool& done, float s, bool real) {
+    co_await (real ? Wait::SecondsRealtime(s) : Wait::Seconds(s));
+    done = true;
+}
+
+TEST_F(RoutineTest, ScaledAndRealSecondsFollowTimeScale) {
+    auto* c = GameObject::Create("a")->AddComponent<Holder>();
+    bool scaled = false, real = false;
+    c->StartCoroutine(WaitSeconds(scaled, 1.0f, false));
+    c->StartCoroutine(WaitSeconds(real, 1.0f, true));
+    Engine().SetTimeScale(0.5f);
+    StepFrames(4, 0.25);  // 1 s real, 0.5 s scaled
+    EXPECT_TRUE(real);
+    EXPECT_FALSE(scaled);
+    StepFrames(4, 0.25);
+    EXPECT_TRUE(scaled);
+}
+
+TEST_F(RoutineTest, StoppedWhenOwnerIsDestroyed) {
+    auto* go = GameObject::Create("a");
+    auto* c = go->AddComponent<Holder>();
+    int counter = 0;
+    auto h = c->StartCoroutine(CountFrames(counter, 100));
+    Step();
+    GameObject::Destroy(go);
+    Step();  // destruction completes at the end of this frame
+    int seen = counter;
+    StepFrames(3);
+    EXPECT_EQ(counter, seen);
+    EXPECT_FALSE(h.IsRunning());
+}
+
+Routine Child(std::vector<std::string>& trace) {
+    trace.push_back("child-start");
+    co_await Wait::NextFrame();
+    trace.push_back("child-end");
+}
+
+Routine Parent(std::vector<std::string>& trace) {
+    trace.push_back("parent-start");
+    co_await Child(trace);
+    trace.push_back("parent-end");
+}
+
+TEST_F(RoutineTest, AwaitingARoutineRunsItInline) {
+    auto* c = GameObject::Create("a")->AddComponent<Holder>();
+    std::vector<std::string> trace;
+    c->StartCoroutine(Parent(trace));
+    EXPECT_EQ(trace, (std::vector<std::string>{"parent-start", "child-start"}));
+    Step();
+    EXPECT_EQ(trace, (std::vector<std::string>{"parent-start", "child-start", "child-end", "parent-end"}));
+}
+
+Routine AwaitOp(AsyncOperationPtr op, bool& done) {
+    co_await op;
+    done = true;
+}
+
+Routine AwaitPredicate(const bool& flag, bool& done) {
+    co_await Wait::Until([&flag] { return flag; });
+    done = true;
+}
+
+TEST_F(RoutineTest, OperationAndPredicateWaits) {
+    auto* c = GameObject::Create("a")->AddComponent<Holder>();
+    auto op = std::make_shared<ManualOperation>();
+    bool opDone = false, flag = false, predDone = false;
+    c->StartCoroutine(AwaitOp(op, opDone));
+    c->StartCoroutine(AwaitPredicate(flag, predDone));
+    StepFrames(3);
+    EXPECT_FALSE(opDone);
+    EXPECT_FALSE(predDone);
+    op->Finish();
+    flag = true;
+    Step();
+    EXPECT_TRUE(opDone);
+    EXPECT_TRUE(predDone);
+}
+
+class Recorder : public Component {
+public:
+    std::vector<std::string>* trace = nullptr;
+    void Update() override { trace->push_back("update"); }
+    void LateUpdate() override { trace->push_back("late"); }
+};
+
+Routine EndOfFrameRoutine(std::vector<std::string>& trace) {
+    co_await Wait::EndOfFrame();
+    trace.push_back("end-of-frame");
+    co_await Wait::NextFrame();
+    trace.push_back("routine");
+}
+
+TEST_F(RoutineTest, EndOfFrameRunsAfterLateUpdate) {
+    std::vector<std::string> trace;
+    auto* r = GameObject::Create("r")->AddComponent<Recorder>();
+    r->trace = &trace;
+    r->StartCoroutine(EndOfFrameRoutine(trace));
+    Step();
+    Step();
+    EXPECT_EQ(trace, (std::vector<std::string>{"update", "late", "end-of-frame", "update", "routine", "late"}));
+}
+
+Routine Throws() {
+    co_await Wait::NextFrame();
+    throw std::runtime_error("boom");
+}
+
+TEST_F(RoutineTest, ExceptionIsLoggedAndEndsTheRoutine) {
+    auto* c = GameObject::Create("a")->AddComponent<Holder>();
+    auto h = c->StartCoroutine(Throws());
+    Step();
+    EXPECT_FALSE(h.IsRunning());
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "routine stopped by an exception: boom"));
+}
+
+Routine YieldValues() {
+    co_yield 1;
+    co_yield std::string("last");
+}
+
+TEST_F(RoutineTest, LastYieldedValueIsKept) {
+    auto* c = GameObject::Create("a")->AddComponent<Holder>();
+    auto h = c->StartCoroutine(YieldValues());
+    StepFrames(3);
+    EXPECT_FALSE(h.IsRunning());
+    EXPECT_EQ(std::any_cast<std::string>(h.LastYielded()), "last");
+}
+
+}  // namespace
+}  // namespace dh::engine
