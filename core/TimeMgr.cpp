@@ -61,14 +61,18 @@ void MyTimer::EndTime(int64_t now) {
 // ---------------------------------------------------------------- TimeMgr
 
 TimeMgr& TimeMgr::Instance() {
+    static engine::Ref<TimeMgr> cached;  // timers ask for the instance on every poll
+    if (TimeMgr* live = cached.Get(); live && !live->IsDestroying()) return *live;
     auto& engine = engine::Engine::Current();
     engine::GameObject* holder = engine.Find("TimeMgr");
     if (!holder) {
         holder = engine.CreateGameObject("TimeMgr");
         engine::GameObject::DontDestroyOnLoad(holder);
     }
-    if (auto* existing = holder->GetComponent<TimeMgr>()) return *existing;
-    return *holder->AddComponent<TimeMgr>();
+    TimeMgr* instance = holder->GetComponent<TimeMgr>();
+    if (!instance) instance = holder->AddComponent<TimeMgr>();
+    cached = instance;
+    return *instance;
 }
 
 int64_t TimeMgr::seconds() const {

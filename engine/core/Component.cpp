@@ -58,11 +58,17 @@ std::string ShortTypeName(const std::type_info& type) {
     int status = 0;
     std::unique_ptr<char, void (*)(void*)> demangled(
         abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
-    std::string name = status == 0 && demangled ? demangled.get() : type.name();
-    size_t angle = name.find('<');
-    std::string head = name.substr(0, angle);
-    size_t colon = head.rfind("::");
-    return colon == std::string::npos ? name : name.substr(colon + 2);
+    std::string full = status == 0 && demangled ? demangled.get() : type.name();
+    // Drop template arguments and function signatures, then namespaces and enclosing scopes.
+    std::string flat;
+    int depth = 0;
+    for (char c : full) {
+        if (c == '<' || c == '(') ++depth;
+        if (depth == 0) flat += c;
+        if ((c == '>' || c == ')') && depth > 0) --depth;
+    }
+    size_t colon = flat.rfind("::");
+    return colon == std::string::npos ? flat : flat.substr(colon + 2);
 }
 
 }  // namespace dh::engine

@@ -32,12 +32,6 @@ bool GameObject::SurvivesSceneChange() const {
     return scene_ == &Engine::Current().SurvivingScene();
 }
 
-bool GameObject::ActiveInHierarchy() const {
-    for (const Transform* t = transform_.get(); t; t = t->Parent())
-        if (!t->GetGameObject().activeSelf_) return false;
-    return true;
-}
-
 void GameObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;
@@ -45,7 +39,9 @@ void GameObject::SetActive(bool active) {
 }
 
 void GameObject::PropagateActiveChange() {
-    bool active = ActiveInHierarchy();
+    const Transform* parent = transform_->Parent();
+    activeInHierarchy_ = activeSelf_ && (!parent || parent->GetGameObject().activeInHierarchy_);
+    const bool active = activeInHierarchy_;
     // Awake runs on first activation; enable/disable follows the hierarchy.
     for (size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i].get();

@@ -29,7 +29,7 @@ public:
     const std::string& Name() const { return name_; }
     void SetName(std::string name) { name_ = std::move(name); }
     bool ActiveSelf() const { return activeSelf_; }
-    bool ActiveInHierarchy() const;
+    bool ActiveInHierarchy() const { return activeInHierarchy_; }
     void SetActive(bool active);
     int Layer() const { return layer_; }
     void SetLayer(int layer) { layer_ = layer; }
@@ -84,6 +84,7 @@ private:
 
     std::string name_;
     bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;  // kept up to date on SetActive and re-parenting
     int layer_ = 0;
     Scene* scene_ = nullptr;
     std::unique_ptr<Transform> transform_;

@@ -117,7 +117,10 @@ public:
         double deadline = 0;
         int64_t armedFrame = -1;
         int armedPhase = 0;
-        std::any lastYielded;
+        // The last thing the routine yielded: a wait (kept as a Wait, cheap to copy) or a value.
+        Wait lastWait;
+        std::any lastValue;
+        bool lastIsWait = false;
         Handle child;
         Handle parent;
         std::exception_ptr error;
@@ -129,7 +132,8 @@ public:
         void unhandled_exception() noexcept { error = std::current_exception(); }
 
         WaitAwaiter await_transform(Wait w) {
-            lastYielded = w;
+            lastWait = w;
+            lastIsWait = true;
             return WaitAwaiter{*this, std::move(w)};
         }
         WaitAwaiter await_transform(AsyncOperationPtr op) {
@@ -143,13 +147,15 @@ public:
             if constexpr (std::is_same_v<std::decay_t<T>, Wait>) {
                 return await_transform(std::forward<T>(value));
             } else {
-                lastYielded = std::decay_t<T>(std::forward<T>(value));
+                lastValue = std::decay_t<T>(std::forward<T>(value));
+                lastIsWait = false;
                 return WaitAwaiter{*this, Wait::NextFrame()};
             }
         }
 
         // Records the wait and the moment it was armed (frame, phase, deadline).
         void Arm(Wait w);
+        std::any LastYielded() const { return lastIsWait ? std::any(lastWait) : lastValue; }
     };
 
     Routine() = default;

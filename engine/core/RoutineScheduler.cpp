@@ -31,10 +31,7 @@ RoutineHandle RoutineScheduler::Start(Routine routine, const Object* owner) {
     if (!routine.Valid() || routine.Done()) return {};
     auto state = std::make_shared<RoutineState>();
     state->routine = std::move(routine);
-    if (owner) {
-        state->owner = owner->LifeToken();
-        state->hasOwner = true;
-    }
+    if (owner) state->owner = owner->LifeToken();
     states_.push_back(state);
     Advance(*state, RoutinePhase::Immediate);
     RoutineHandle handle{state};
@@ -52,9 +49,8 @@ void RoutineScheduler::Stop(const RoutineHandle& handle) {
 void RoutineScheduler::StopAll(const Object* owner) {
     if (!owner) return;
     for (auto& s : states_) {
-        if (!s->hasOwner || s->finished) continue;
-        auto life = s->owner.lock();
-        if (life && life->object == owner) {
+        if (!s->owner || s->finished) continue;
+        if (s->owner->object == owner) {
             s->stopRequested = true;
             if (!s->running) Finish(*s);
         }
@@ -78,20 +74,22 @@ void RoutineScheduler::RunPass(RoutinePhase phase) {
     ++passDepth_;
     // Routines started during the pass already ran their first step; index-walk so that
     // appending during the pass is safe.
+    // The states themselves never move, so raw pointers stay valid while the vector grows.
     for (size_t i = 0; i < states_.size(); ++i) {
-        std::shared_ptr<RoutineState> s = states_[i];
+        RoutineState* s = states_[i].get();
         if (s->finished) continue;
-        if (s->hasOwner) {
-            auto life = s->owner.lock();
-            if (!life || !life->object) {
-                Finish(*s);
-                continue;
-            }
+        if (s->owner && !s->owner->object) {
+            Finish(*s);
+            continue;
+        }
+        if (phase == RoutinePhase::EndOfFrame) {
+            Routine::Handle leaf = Leaf(s->routine.GetHandle());
+            if (leaf.promise().wait.GetKind() != Wait::Kind::EndOfFrame) continue;
         }
         Advance(*s, phase);
     }
     --passDepth_;
-    if (passDepth_ == 0) Compact();
+    if (passDepth_ == 0 && needsCompact_) Compact();
 }
 
 bool RoutineScheduler::Ready(Routine::promise_type& p, RoutinePhase phase) {
@@ -129,7 +127,6 @@ void RoutineScheduler::Advance(RoutineState& s, RoutinePhase phase) {
                 break;
             }
             if (!p.parent) {
-                s.lastYielded = root.promise().lastYielded;
                 s.finished = true;
                 break;
             }
@@ -140,7 +137,6 @@ void RoutineScheduler::Advance(RoutineState& s, RoutinePhase phase) {
         if (!Ready(p, phase)) break;
         p.wait = Wait();
         h.resume();
-        s.lastYielded = root.promise().lastYielded;
     }
     s.running = false;
     if (s.stopRequested || s.finished) Finish(s);
@@ -148,13 +144,15 @@ void RoutineScheduler::Advance(RoutineState& s, RoutinePhase phase) {
 
 void RoutineScheduler::Finish(RoutineState& s) {
     if (s.running) return;
-    if (s.routine.Valid()) s.lastYielded = s.routine.GetHandle().promise().lastYielded;
+    if (s.routine.Valid()) s.lastYielded = s.routine.GetHandle().promise().LastYielded();
     s.finished = true;
     s.routine.Reset();
+    needsCompact_ = true;
 }
 
 void RoutineScheduler::Compact() {
     std::erase_if(states_, [](const auto& s) { return s->finished; });
+    needsCompact_ = false;
 }
 
 }  // namespace dh::engine

@@ -14,8 +14,7 @@ enum class RoutinePhase { Immediate = 0, Update = 1, EndOfFrame = 2 };
 class RoutineState {
 public:
     Routine routine;
-    std::weak_ptr<detail::Life> owner;
-    bool hasOwner = false;
+    std::shared_ptr<detail::Life> owner;  // null: no owner
     bool running = false;
     bool finished = false;
     bool stopRequested = false;
@@ -46,6 +45,7 @@ private:
 
     std::vector<std::shared_ptr<RoutineState>> states_;
     int passDepth_ = 0;
+    bool needsCompact_ = false;
 };
 
 }  // namespace dh::engine

@@ -1,0 +1,28 @@
+#pragma once
+// A texture with a real pixel buffer: RGBA32, rows bottom-up as the engine stores them.
+#include <cstdint>
+#include <vector>
+
+namespace dh::engine {
+
+class Texture2D {
+public:
+    Texture2D() = default;
+    Texture2D(int32_t width, int32_t height) : width_(width), height_(height),
+        pixels_(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0) {}
+
+    int32_t Width() const { return width_; }
+    int32_t Height() const { return height_; }
+    // width * height * 4 bytes, R G B A per pixel, bottom row first.
+    const std::vector<uint8_t>& Pixels() const { return pixels_; }
+    std::vector<uint8_t>& Pixels() { return pixels_; }
+    // Pixel at (x, y), y from the bottom, as 0xRRGGBBAA.
+    uint32_t GetPixel(int32_t x, int32_t y) const;
+
+private:
+    int32_t width_ = 0;
+    int32_t height_ = 0;
+    std::vector<uint8_t> pixels_;
+};
+
+}  // namespace dh::engine

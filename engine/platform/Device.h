@@ -1,0 +1,87 @@
+#pragma once
+// The device the game believes it runs on: platform, identifier, screen, language and folders.
+// Every value has a desktop default and can be set by tests and the command line.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dh::engine {
+
+enum class RuntimePlatform { Android, IPhonePlayer, WebGLPlayer, WindowsPlayer, LinuxPlayer, OSXPlayer };
+
+// "Android", "IPhonePlayer", ...; parsing is case-insensitive.
+const char* RuntimePlatformName(RuntimePlatform platform);
+std::optional<RuntimePlatform> ParseRuntimePlatform(std::string_view name);
+
+// The engine's language codes; the numbers are stable and scripts compare them.
+enum class SystemLanguage : int32_t {
+    Afrikaans = 0, Arabic = 1, Basque = 2, Belarusian = 3, Bulgarian = 4, Catalan = 5,
+    Chinese = 6, Czech = 7, Danish = 8, Dutch = 9, English = 10, Estonian = 11, Faroese = 12,
+    Finnish = 13, French = 14, German = 15, Greek = 16, Hebrew = 17, Hungarian = 18,
+    Icelandic = 19, Indonesian = 20, Italian = 21, Japanese = 22, Korean = 23, Latvian = 24,
+    Lithuanian = 25, Norwegian = 26, Polish = 27, Portuguese = 28, Romanian = 29, Russian = 30,
+    SerboCroatian = 31, Slovak = 32, Slovenian = 33, Spanish = 34, Swedish = 35, Thai = 36,
+    Turkish = 37, Ukrainian = 38, Vietnamese = 39, ChineseSimplified = 40,
+    ChineseTraditional = 41, Unknown = 42, Hindi = 43
+};
+
+// The language of a POSIX locale name such as "zh_CN.UTF-8", "pt_BR" or "en"; Unknown when
+// the name is empty, "C"/"POSIX" or not recognised.
+engine::SystemLanguage LanguageFromLocale(std::string_view locale);
+
+// A rectangle in screen pixels, origin bottom-left.
+struct ScreenRect {
+    float x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const ScreenRect&) const = default;
+};
+
+class Device {
+public:
+    // Android unless set: the platform this system is built for.
+    static RuntimePlatform Platform();
+    static void SetPlatform(RuntimePlatform platform);
+    static bool IsEditor();
+    static void SetIsEditor(bool editor);
+
+    // Generated on first use and kept in "device_id" under the persistent data folder, so the
+    // same folder always yields the same identifier. 32 lower-case hex digits.
+    static std::string DeviceUniqueIdentifier();
+    // Replaces the identifier for this run (not persisted).
+    static void SetDeviceUniqueIdentifier(std::string id);
+
+    // 1080 x 1920 (portrait phone) unless set. Setting the size resets the safe area to the
+    // full screen unless a safe area was set explicitly.
+    static int32_t ScreenWidth();
+    static int32_t ScreenHeight();
+    static void SetScreenSize(int32_t width, int32_t height);
+    static ScreenRect SafeArea();
+    static void SetSafeArea(ScreenRect area);
+
+    // From LC_ALL / LC_MESSAGES / LANG unless set; English when the environment names none.
+    static engine::SystemLanguage SystemLanguage();
+    static void SetSystemLanguage(engine::SystemLanguage language);
+
+    // Writable per-user folder: $XDG_DATA_HOME/deckhand, else ~/.local/share/deckhand.
+    // Created on first use.
+    static std::string PersistentDataPath();
+    static void SetPersistentDataPath(std::string path);
+    // Read-only game data: the folder of the running executable unless set.
+    static std::string DataPath();
+    static void SetDataPath(std::string path);
+
+    // The command line the program was started with (argv[0] first); used to restart it.
+    static const std::vector<std::string>& ProgramArguments();
+    static void SetProgramArguments(int argc, const char* const* argv);
+    static void SetProgramArguments(std::vector<std::string> arguments);
+
+    // The application's package name ("com.deckhand.game" unless set).
+    static std::string PackageIdentifier();
+    static void SetPackageIdentifier(std::string identifier);
+
+    // Back to the defaults (tests).
+    static void Reset();
+};
+
+}  // namespace dh::engine
