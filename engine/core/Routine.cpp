@@ -29,7 +29,7 @@ Wait Wait::SecondsRealtime(float seconds) {
 
 Wait Wait::Until(std::function<bool()> predicate) {
     Wait w(Kind::Until);
-    w.predicate_ = std::move(predicate);
+    w.target_ = std::make_shared<const Target>(Target{std::move(predicate), {}, nullptr});
     return w;
 }
 
@@ -39,13 +39,13 @@ Wait Wait::While(std::function<bool()> predicate) {
 
 Wait Wait::For(RoutineHandle routine) {
     Wait w(Kind::Routine);
-    w.routine_ = std::move(routine);
+    w.target_ = std::make_shared<const Target>(Target{{}, std::move(routine), nullptr});
     return w;
 }
 
 Wait Wait::For(AsyncOperationPtr operation) {
     Wait w(Kind::Operation);
-    w.operation_ = std::move(operation);
+    w.target_ = std::make_shared<const Target>(Target{{}, {}, std::move(operation)});
     return w;
 }
 

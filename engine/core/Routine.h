@@ -73,16 +73,20 @@ public:
 
     Kind GetKind() const { return kind_; }
     float SecondsToWait() const { return seconds_; }
-    const AsyncOperationPtr& Operation() const { return operation_; }
+    AsyncOperationPtr Operation() const { return target_ ? target_->operation : nullptr; }
 
 private:
     friend class RoutineScheduler;
+    // What the rarer kinds wait on; shared so that copying a wait stays cheap.
+    struct Target {
+        std::function<bool()> predicate;
+        RoutineHandle routine;
+        AsyncOperationPtr operation;
+    };
     explicit Wait(Kind k) : kind_(k) {}
     Kind kind_ = Kind::None;
     float seconds_ = 0;
-    std::function<bool()> predicate_;
-    RoutineHandle routine_;
-    AsyncOperationPtr operation_;
+    std::shared_ptr<const Target> target_;
 };
 
 class Routine {

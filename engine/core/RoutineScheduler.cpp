@@ -107,9 +107,10 @@ bool RoutineScheduler::Ready(Routine::promise_type& p, RoutinePhase phase) {
         case Wait::Kind::NextFrame: return true;
         case Wait::Kind::Seconds: return t.time >= p.deadline;
         case Wait::Kind::SecondsRealtime: return t.realtimeSinceStartup >= p.deadline;
-        case Wait::Kind::Until: return !p.wait.predicate_ || p.wait.predicate_();
-        case Wait::Kind::Routine: return !p.wait.routine_.IsRunning();
-        case Wait::Kind::Operation: return !p.wait.operation_ || p.wait.operation_->IsDone();
+        case Wait::Kind::Until: return !p.wait.target_->predicate || p.wait.target_->predicate();
+        case Wait::Kind::Routine: return !p.wait.target_->routine.IsRunning();
+        case Wait::Kind::Operation:
+            return !p.wait.target_->operation || p.wait.target_->operation->IsDone();
         default: return true;
     }
 }
