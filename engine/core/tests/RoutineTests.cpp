@@ -161,3 +161,59 @@ TEST_F(RoutineTest, LastYieldedValueIsKept) {
 
 }  // namespace
 }  // namespace dh::engine
+
+namespace dh::engine {
+namespace {
+
+Routine Sleeper(int frames) {
+    for (int i = 0; i < frames; ++i) co_await Wait::NextFrame();
+}
+
+Routine WaitsForHandle(RoutineHandle other, bool& done) {
+    co_await other;
+    done = true;
+}
+
+TEST_F(RoutineTest, WaitingForAnotherRunningRoutine) {
+    auto* c = GameObject::Create("a")->AddComponent<Holder>();
+    auto sleeper = c->StartCoroutine(Sleeper(3));
+    bool done = false;
+    c->StartCoroutine(WaitsForHandle(sleeper, done));
+    StepFrames(2);
+    EXPECT_FALSE(done);
+    StepFrames(2);
+    EXPECT_TRUE(done);
+}
+
+Routine StopsItself(Component* owner, RoutineHandle* self, int& steps) {
+    ++steps;
+    co_await Wait::NextFrame();
+    ++steps;
+    owner->StopCoroutine(*self);  // takes effect when this step suspends
+    co_await Wait::NextFrame();
+    ++steps;
+}
+
+TEST_F(RoutineTest, RoutineCanStopItselfAndItsOwnerMidStep) {
+    auto* c = GameObject::Create("a")->AddComponent<Holder>();
+    RoutineHandle self;
+    int steps = 0;
+    self = c->StartCoroutine(StopsItself(c, &self, steps));
+    StepFrames(3);
+    EXPECT_EQ(steps, 2);
+    EXPECT_FALSE(self.IsRunning());
+    EXPECT_EQ(Engine().Routines().Count(), 0u);
+}
+
+TEST_F(RoutineTest, InvalidOrDestroyedOwnerStartsNothing) {
+    auto* go = GameObject::Create("a");
+    auto* c = go->AddComponent<Holder>();
+    EXPECT_FALSE(c->StartCoroutine(Routine{}));
+    GameObject::Destroy(go);
+    int counter = 0;
+    EXPECT_FALSE(c->StartCoroutine(CountFrames(counter, 2)));  // destruction already requested
+    EXPECT_EQ(counter, 0);
+}
+
+}  // namespace
+}  // namespace dh::engine
