@@ -48,6 +48,8 @@ function(dh_tests name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} dh_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
   dh_warnings(${name})
   include(GoogleTest)
+  # One ENVIRONMENT entry per variable: a list there would be split into properties.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "DH_SOURCE_DIR=${PROJECT_SOURCE_DIR};DH_BINARY_DIR=${PROJECT_BINARY_DIR}")
+    PROPERTIES ENVIRONMENT "DH_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+               ENVIRONMENT_MODIFICATION "DH_BINARY_DIR=set:${PROJECT_BINARY_DIR}")
 endfunction()

@@ -1,7 +1,8 @@
 #pragma once
 // The process-wide HTTP client: one libcurl multi handle, driven without threads. Every engine
 // that sends a request gets a before-update frame hook that calls Poll(); tools without an
-// engine call Poll() (or Wait()) themselves.
+// engine call Poll() (or Wait()) themselves. Requests are sent, polled and completed on the
+// main thread; completion callbacks run inside Poll().
 #include <cstddef>
 #include <memory>
 #include <vector>
@@ -11,7 +12,7 @@
 namespace dh::engine {
 
 class HttpClient {
-public:
+  public:
     static HttpClient& Instance();
 
     // Advances every transfer without blocking and completes the finished requests.
@@ -21,7 +22,7 @@ public:
     void Wait(int milliseconds);
     size_t ActiveCount() const { return active_.size(); }
 
-private:
+  private:
     friend class HttpRequest;
     HttpClient();
     ~HttpClient();

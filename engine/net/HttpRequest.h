@@ -38,15 +38,17 @@ struct RequestInfo {
 };
 
 class HttpRequest : public AsyncOperation {
-public:
+  public:
     using Ptr = std::shared_ptr<HttpRequest>;
     using Override = std::function<void(RequestInfo&)>;
 
     static Ptr Get(std::string url);
     static Ptr Post(std::string url, std::string body, std::string contentType);
     // application/x-www-form-urlencoded body of the fields, in order.
-    static Ptr PostForm(std::string url, const std::vector<std::pair<std::string, std::string>>& fields);
+    static Ptr PostForm(std::string url,
+                        const std::vector<std::pair<std::string, std::string>>& fields);
     static Ptr Create(std::string method, std::string url);
+    ~HttpRequest() override;
 
     // --- building (before Send)
     // Replaces a header of the same name (case-insensitive); an empty value removes it.
@@ -89,22 +91,29 @@ public:
     // A hook that may rewrite every request as it is sent (empty: none). Process-wide.
     static void SetRequestOverride(Override hook);
 
-protected:
+  protected:
     HttpRequest(std::string method, std::string url);
     // Runs once the answer is in, before completion callbacks; may turn a success into an error.
     virtual void OnFinished() {}
     void Fail(HttpResult result, std::string error);
 
-private:
+  private:
     friend class HttpClient;
+    friend struct HttpCallbacks;
+    struct Transfer;  // the curl handle and what it writes to, while in flight
+    // Makes the curl handle for this request (null and the request failed when it cannot).
+    void* BeginTransfer();
+    void* EasyHandle() const;
     // Called by the client's write and header callbacks.
     bool WriteBody(const char* data, size_t size);
     void ReceiveHeader(std::string_view line);
+    // Turns the transfer's outcome (a CURLcode) into the result and completes the request.
+    void FinishTransfer(int curlCode);
     void Finish(HttpResult result, int64_t code, std::string error);
 
     RequestInfo info_;
-    std::string body_;  // request body before sending, answer body after
     std::string requestBody_;
+    std::string body_;  // the answer's body
     float timeout_ = 0;
     std::string downloadFile_;
     uint64_t resumeFrom_ = 0;
@@ -117,10 +126,7 @@ private:
     HttpHeaders responseHeaders_;
     uint64_t downloadedBytes_ = 0;
     uint64_t expectedBytes_ = 0;
-    struct FileSink;
-    std::shared_ptr<FileSink> file_;
-    void* easy_ = nullptr;  // CURL*, owned by the client while in flight
-    void* headerList_ = nullptr;
+    std::unique_ptr<Transfer> transfer_;
 };
 
 }  // namespace dh::engine

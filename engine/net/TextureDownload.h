@@ -11,20 +11,17 @@
 namespace dh::engine {
 
 class TextureDownload : public HttpRequest {
-public:
+  public:
     using Ptr = std::shared_ptr<TextureDownload>;
 
     static Ptr Get(std::string url);
     // The decoded texture once the request succeeded; null otherwise.
     std::shared_ptr<Texture2D> Texture() const { return texture_; }
 
-    // Decodes an image file's bytes (rows flipped to bottom-up); null and `error` set on failure.
-    static std::shared_ptr<Texture2D> Decode(const std::string& bytes, std::string& error);
-
-protected:
+  protected:
     void OnFinished() override;
 
-private:
+  private:
     explicit TextureDownload(std::string url) : HttpRequest("GET", std::move(url)) {}
     std::shared_ptr<Texture2D> texture_;
 };

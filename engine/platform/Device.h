@@ -9,7 +9,14 @@
 
 namespace dh::engine {
 
-enum class RuntimePlatform { Android, IPhonePlayer, WebGLPlayer, WindowsPlayer, LinuxPlayer, OSXPlayer };
+enum class RuntimePlatform {
+    Android,
+    IPhonePlayer,
+    WebGLPlayer,
+    WindowsPlayer,
+    LinuxPlayer,
+    OSXPlayer
+};
 
 // "Android", "IPhonePlayer", ...; parsing is case-insensitive.
 const char* RuntimePlatformName(RuntimePlatform platform);
@@ -17,15 +24,55 @@ std::optional<RuntimePlatform> ParseRuntimePlatform(std::string_view name);
 
 // The engine's language codes; the numbers are stable and scripts compare them.
 enum class SystemLanguage : int32_t {
-    Afrikaans = 0, Arabic = 1, Basque = 2, Belarusian = 3, Bulgarian = 4, Catalan = 5,
-    Chinese = 6, Czech = 7, Danish = 8, Dutch = 9, English = 10, Estonian = 11, Faroese = 12,
-    Finnish = 13, French = 14, German = 15, Greek = 16, Hebrew = 17, Hungarian = 18,
-    Icelandic = 19, Indonesian = 20, Italian = 21, Japanese = 22, Korean = 23, Latvian = 24,
-    Lithuanian = 25, Norwegian = 26, Polish = 27, Portuguese = 28, Romanian = 29, Russian = 30,
-    SerboCroatian = 31, Slovak = 32, Slovenian = 33, Spanish = 34, Swedish = 35, Thai = 36,
-    Turkish = 37, Ukrainian = 38, Vietnamese = 39, ChineseSimplified = 40,
-    ChineseTraditional = 41, Unknown = 42, Hindi = 43
+    Afrikaans = 0,
+    Arabic = 1,
+    Basque = 2,
+    Belarusian = 3,
+    Bulgarian = 4,
+    Catalan = 5,
+    Chinese = 6,
+    Czech = 7,
+    Danish = 8,
+    Dutch = 9,
+    English = 10,
+    Estonian = 11,
+    Faroese = 12,
+    Finnish = 13,
+    French = 14,
+    German = 15,
+    Greek = 16,
+    Hebrew = 17,
+    Hungarian = 18,
+    Icelandic = 19,
+    Indonesian = 20,
+    Italian = 21,
+    Japanese = 22,
+    Korean = 23,
+    Latvian = 24,
+    Lithuanian = 25,
+    Norwegian = 26,
+    Polish = 27,
+    Portuguese = 28,
+    Romanian = 29,
+    Russian = 30,
+    SerboCroatian = 31,
+    Slovak = 32,
+    Slovenian = 33,
+    Spanish = 34,
+    Swedish = 35,
+    Thai = 36,
+    Turkish = 37,
+    Ukrainian = 38,
+    Vietnamese = 39,
+    ChineseSimplified = 40,
+    ChineseTraditional = 41,
+    Unknown = 42,
+    Hindi = 43
 };
+
+// "Chinese", "English", ...; parsing takes a name (case-insensitive) or the number.
+const char* SystemLanguageName(engine::SystemLanguage language);
+std::optional<engine::SystemLanguage> ParseSystemLanguage(std::string_view text);
 
 // The language of a POSIX locale name such as "zh_CN.UTF-8", "pt_BR" or "en"; Unknown when
 // the name is empty, "C"/"POSIX" or not recognised.
@@ -38,7 +85,7 @@ struct ScreenRect {
 };
 
 class Device {
-public:
+  public:
     // Android unless set: the platform this system is built for.
     static RuntimePlatform Platform();
     static void SetPlatform(RuntimePlatform platform);
@@ -79,6 +126,12 @@ public:
     // The application's package name ("com.deckhand.game" unless set).
     static std::string PackageIdentifier();
     static void SetPackageIdentifier(std::string identifier);
+
+    // Sets one value from text, for command-line options such as `--device screen=1920x1080`.
+    // Names: platform, editor (true/false), device-id, screen (WxH), safe-area (x,y,w,h),
+    // language (name or number), persistent-data-path, data-path, package. False with `error`
+    // set for an unknown name or a bad value; nothing changes then.
+    static bool SetFromText(std::string_view name, std::string_view value, std::string& error);
 
     // Back to the defaults (tests).
     static void Reset();

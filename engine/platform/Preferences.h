@@ -13,7 +13,7 @@
 namespace dh::engine {
 
 class Preferences {
-public:
+  public:
     static int32_t GetInt(std::string_view key, int32_t defaultValue = 0);
     static void SetInt(std::string_view key, int32_t value);
     static float GetFloat(std::string_view key, float defaultValue = 0.f);

@@ -1,5 +1,8 @@
 #include "engine/testsupport/EngineFixture.h"
 
+#include "engine/platform/Device.h"
+#include "engine/platform/Preferences.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <random>
@@ -20,10 +23,16 @@ std::filesystem::path MakeTempDir() {
 
 EngineFixture::EngineFixture() : tempDir_(MakeTempDir()), engine_(std::make_unique<engine::Engine>()) {
     engine::Log::SetConsoleEnabled(std::getenv("DH_TEST_LOG") != nullptr);
+    // Each test keeps its device identity and preferences in its own folder.
+    engine::Device::Reset();
+    engine::Device::SetPersistentDataPath(tempDir_.string());
+    engine::Preferences::Reset();
 }
 
 EngineFixture::~EngineFixture() {
     engine_.reset();
+    engine::Preferences::Reset();
+    engine::Device::Reset();
     std::error_code ec;
     std::filesystem::remove_all(tempDir_, ec);
 }

@@ -1,0 +1,84 @@
+#include "engine/net/HttpClient.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+
+#include "engine/core/Engine.h"
+
+namespace dh::engine {
+
+HttpClient& HttpClient::Instance() {
+    static HttpClient client;
+    return client;
+}
+
+HttpClient::HttpClient() {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    multi_ = curl_multi_init();
+}
+
+HttpClient::~HttpClient() {
+    for (auto& request : active_)
+        if (void* easy = request->EasyHandle()) curl_multi_remove_handle(multi_, easy);
+    active_.clear();
+    curl_multi_cleanup(static_cast<CURLM*>(multi_));
+}
+
+void HttpClient::EnsureFrameHook() {
+    if (!Engine::HasCurrent()) return;
+    Engine& engine = Engine::Current();
+    if (engine.Generation() == hookedEngine_) return;
+    hookedEngine_ = engine.Generation();
+    engine.AddFrameHook(FrameHook::BeforeUpdate, [] { HttpClient::Instance().Poll(); });
+}
+
+void HttpClient::Start(HttpRequest::Ptr request) {
+    EnsureFrameHook();
+    void* easy = request->BeginTransfer();
+    if (!easy) return;  // already completed with the error
+    if (curl_multi_add_handle(static_cast<CURLM*>(multi_), easy) != CURLM_OK) {
+        request->Finish(HttpResult::ConnectionError, 0, "cannot start the transfer");
+        return;
+    }
+    active_.push_back(std::move(request));
+    Poll();  // starts connecting at once
+}
+
+void HttpClient::Stop(HttpRequest& request) {
+    auto it = std::find_if(active_.begin(), active_.end(),
+                           [&](const auto& r) { return r.get() == &request; });
+    if (it == active_.end()) return;
+    curl_multi_remove_handle(static_cast<CURLM*>(multi_), request.EasyHandle());
+    active_.erase(it);
+}
+
+void HttpClient::Poll() {
+    if (active_.empty()) return;
+    auto* multi = static_cast<CURLM*>(multi_);
+    int running = 0;
+    curl_multi_perform(multi, &running);
+    // Completion callbacks may send new requests, so finish the done ones after reading all.
+    std::vector<std::pair<HttpRequest::Ptr, CURLcode>> finished;
+    int queued = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+        if (message->msg != CURLMSG_DONE) continue;
+        CURL* easy = message->easy_handle;
+        const CURLcode code = message->data.result;
+        curl_multi_remove_handle(multi, easy);
+        auto it = std::find_if(active_.begin(), active_.end(),
+                               [&](const auto& r) { return r->EasyHandle() == easy; });
+        if (it == active_.end()) continue;
+        finished.emplace_back(std::move(*it), code);
+        active_.erase(it);
+    }
+    for (auto& [request, code] : finished) request->FinishTransfer(code);
+}
+
+void HttpClient::Wait(int milliseconds) {
+    if (active_.empty()) return;
+    curl_multi_poll(static_cast<CURLM*>(multi_), nullptr, 0, milliseconds, nullptr);
+    Poll();
+}
+
+}  // namespace dh::engine

@@ -1,0 +1,5 @@
+find_library(STB_LIBRARY stb REQUIRED)
+dh_fuzz_target(texture_decode
+  SOURCES fuzz/texture_decode_fuzz.cpp engine/net/Texture2D.cpp
+  LIBS ${STB_LIBRARY})
+target_include_directories(texture_decode PRIVATE /usr/include/stb)
