@@ -1,0 +1,163 @@
+// bench-deps: dh_config
+// Packaged-mode table load (text to records) of a generated 20,000-row, 12-column table against
+// a plain memchr field scan of the same text. "peak_bytes" is the most heap memory the load held
+// at once beyond what was live before it (replaced global operator new/delete).
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <random>
+#include <string>
+
+#include "config/ConfigReader.h"
+
+// The replaced operators pair malloc with free; GCC cannot see that through inlined strings.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+namespace {
+
+std::atomic<int64_t> gLive{0};
+std::atomic<int64_t> gPeak{0};
+constexpr size_t kHeader = alignof(std::max_align_t);
+
+}  // namespace
+
+void* operator new(size_t size) {
+    auto* p = static_cast<char*>(std::malloc(size + kHeader));
+    if (!p) throw std::bad_alloc();
+    std::memcpy(p, &size, sizeof size);
+    int64_t live = gLive.fetch_add(static_cast<int64_t>(size)) + static_cast<int64_t>(size);
+    int64_t peak = gPeak.load();
+    while (live > peak && !gPeak.compare_exchange_weak(peak, live)) {
+    }
+    return p + kHeader;
+}
+void operator delete(void* p) noexcept {
+    if (!p) return;
+    char* base = static_cast<char*>(p) - kHeader;
+    size_t size;
+    std::memcpy(&size, base, sizeof size);
+    gLive.fetch_sub(static_cast<int64_t>(size));
+    std::free(base);
+}
+void operator delete(void* p, size_t) noexcept {
+    operator delete(p);
+}
+
+namespace {
+
+// A game process loads its tables into a heap that has already grown; keep freed memory in the
+// process so that every iteration measures the load, not the kernel handing back fresh pages.
+const bool kWarmHeap = [] {
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    return true;
+}();
+
+struct BenchRow {
+    int32_t Id = 0;
+    std::string Name;
+    int32_t Type = 0;
+    float Volume = 0;
+    float Pitch = 0;
+    int32_t Loop = 0;
+    int32_t Priority = 0;
+    float Delay = 0;
+    std::string Asset;
+    std::vector<int32_t> Handles;
+    int32_t Group = 0;
+    std::string Note;
+};
+
+class BenchTable : public dh::ConfigReader<BenchRow> {
+  public:
+    BenchTable() { initConfigPath(); }
+
+  protected:
+    void initConfigPath() override { SetPath("/Config/Bench.csv"); }
+    void parseCsv(std::span<const std::string> items) override {
+        auto r = std::make_unique<BenchRow>();
+        r->Id = ParseInt(Field(items, "Id"));
+        r->Name = Field(items, "Name");
+        r->Type = ParseInt(Field(items, "Type"));
+        r->Volume = ParseFloat(Field(items, "Volume"));
+        r->Pitch = ParseFloat(Field(items, "Pitch"));
+        r->Loop = ParseInt(Field(items, "Loop"));
+        r->Priority = ParseInt(Field(items, "Priority"));
+        r->Delay = ParseFloat(Field(items, "Delay"));
+        r->Asset = Field(items, "Asset");
+        r->Handles = GetInts(Field(items, "Handles"), '|');
+        r->Group = ParseInt(Field(items, "Group"));
+        r->Note = Field(items, "Note");
+        const int32_t id = r->Id;
+        AddConfig(id, std::move(r));
+    }
+};
+
+const std::string& TableText() {
+    static const std::string text = [] {
+        std::mt19937 rng(11);
+        std::string t =
+            "描述\nId;Name;Type;Volume;Pitch;Loop;Priority;Delay;Asset;Handles;Group;Note\n";
+        for (int i = 1; i <= 20000; ++i) {
+            t += std::to_string(i) + ";event_name_" + std::to_string(rng() % 5000) + ";" +
+                 std::to_string(rng() % 10) + ";0." + std::to_string(rng() % 100) + ";1;" +
+                 std::to_string(rng() % 2) + ";" + std::to_string(rng() % 200) + ";0.25;" +
+                 "Audio/clip_" + std::to_string(rng() % 1000) + ";" + std::to_string(rng() % 9) +
+                 "|" + std::to_string(rng() % 9) + ";" + std::to_string(rng() % 300) +
+                 ";a short note for row " + std::to_string(i) + "\n";
+        }
+        return t;
+    }();
+    return text;
+}
+
+void BM_PackagedLoad(benchmark::State& state) {
+    const std::string& text = TableText();
+    int64_t peak = 0;
+    size_t rows = 0;
+    for (auto _ : state) {
+        const int64_t before = gLive.load();
+        gPeak.store(before);
+        auto table = std::make_unique<BenchTable>();
+        table->ParsePackagedText(text);
+        rows = table->allConfigs().size();
+        benchmark::DoNotOptimize(rows);
+        peak = std::max(peak, gPeak.load() - before);
+        state.PauseTiming();  // freeing the table is not part of the load
+        table.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    state.counters["rows"] = static_cast<double>(rows);
+    state.counters["text_bytes"] = static_cast<double>(text.size());
+    state.counters["peak_bytes"] = static_cast<double>(peak);
+}
+BENCHMARK(BM_PackagedLoad)->Unit(benchmark::kMillisecond);
+
+void BM_MemchrFieldScan(benchmark::State& state) {
+    const std::string& text = TableText();
+    for (auto _ : state) {
+        size_t fields = 0;
+        const char* p = text.data();
+        const char* end = p + text.size();
+        while (p < end) {
+            const char* semi = static_cast<const char*>(std::memchr(p, ';', end - p));
+            const char* nl = static_cast<const char*>(std::memchr(p, '\n', end - p));
+            const char* hit = semi && (!nl || semi < nl) ? semi : nl;
+            ++fields;
+            if (!hit) break;
+            p = hit + 1;
+        }
+        benchmark::DoNotOptimize(fields);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_MemchrFieldScan)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,18 @@
+#include "config/CommonConfig.h"
+
+namespace dh {
+
+void CommonConfig::parseCsv(std::span<const std::string> items) {
+    auto data = std::make_unique<CommonData>();
+    data->ID = ParseInt(Field(items, "ID"));
+    data->Value = ParseInt(Field(items, "Value"));
+    const int32_t id = data->ID;
+    AddConfig(id, std::move(data));
+}
+
+int32_t CommonConfig::ValueOr(int32_t id, int32_t fallback) const {
+    const auto* found = configs.Find(id);
+    return found ? (*found)->Value : fallback;
+}
+
+}  // namespace dh

@@ -1,0 +1,73 @@
+#pragma once
+// The generic table reader: a table derives from ConfigReader<Record>, sets its path in
+// initConfigPath (called from its constructor) and turns each data row into a record in
+// parseCsv, adding it to `configs` (integer keys) or `configsWithKeyStr` (string keys).
+// Both maps enumerate records in file order.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config/ConfigReaderBase.h"
+#include "config/OrderedMap.h"
+#include "engine/core/Log.h"
+
+namespace dh {
+
+template <class T>
+class ConfigReader : public ConfigReaderBase {
+  public:
+    using IntMap = OrderedMap<int32_t, std::unique_ptr<T>>;
+    using StrMap = OrderedMap<std::string, std::unique_ptr<T>>;
+
+    // The record, or null after logging "config:{path} find key err: {id}".
+    T* GetInfoById(int32_t id) const {
+        if (const auto* found = configs.Find(id)) return found->get();
+        engine::Log::Error("config:" + configPath() + " find key err: " + std::to_string(id));
+        return nullptr;
+    }
+    T* GetInfoById(std::string_view idStr) const {
+        if (const auto* found = configsWithKeyStr.Find(std::string(idStr))) return found->get();
+        engine::Log::Error("config:" + configPath() + " find key err: " + std::string(idStr));
+        return nullptr;
+    }
+
+    const IntMap& allConfigs() const { return configs; }
+    const StrMap& allConfigsWithKeyStr() const { return configsWithKeyStr; }
+
+    std::vector<T*> GetAllDataList() const {
+        std::vector<T*> list;
+        list.reserve(configs.size());
+        for (const auto& [id, record] : configs) list.push_back(record.get());
+        return list;
+    }
+
+    void ClearConfig() override {
+        configs.clear();
+        configsWithKeyStr.clear();
+        ConfigReaderBase::ClearConfig();
+    }
+
+  protected:
+    // Adds a record; a key already present rejects the row with a report.
+    T* AddConfig(int32_t id, std::unique_ptr<T> record) {
+        T* raw = record.get();
+        if (configs.empty()) configs.reserve(expectedRecords());
+        if (configs.Add(id, std::move(record))) return raw;
+        RejectRow("duplicate key", std::to_string(id));
+        return nullptr;
+    }
+    T* AddConfig(std::string key, std::unique_ptr<T> record) {
+        T* raw = record.get();
+        std::string shown = key;
+        if (configsWithKeyStr.empty()) configsWithKeyStr.reserve(expectedRecords());
+        if (configsWithKeyStr.Add(std::move(key), std::move(record))) return raw;
+        RejectRow("duplicate key", shown);
+        return nullptr;
+    }
+
+    IntMap configs;
+    StrMap configsWithKeyStr;
+};
+
+}  // namespace dh

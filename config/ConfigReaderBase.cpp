@@ -1,0 +1,332 @@
+#include "config/ConfigReaderBase.h"
+
+#include <cctype>
+#include <charconv>
+#include <cstring>
+
+#include "config/ConfigManager.h"
+#include "config/LocalTableParser.h"
+#include "config/PackagedTableParser.h"
+#include "core/CoroutineManager.h"
+#include "core/RecordToFile.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+
+namespace dh {
+namespace {
+
+// Calls fn(piece) for every piece of `text` split on `split`, empty pieces included.
+template <class Fn>
+void ForEachPiece(std::string_view text, char split, Fn fn) {
+    size_t start = 0;
+    for (;;) {
+        size_t end = text.find(split, start);
+        fn(text.substr(start,
+                       end == std::string_view::npos ? std::string_view::npos : end - start));
+        if (end == std::string_view::npos) return;
+        start = end + 1;
+    }
+}
+
+bool IsWhite(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+std::string_view TrimWhite(std::string_view s) {
+    while (!s.empty() && IsWhite(s.front())) s.remove_prefix(1);
+    while (!s.empty() && IsWhite(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+// An optional '+' is allowed in front of the number; from_chars takes '-' itself.
+std::string_view WithoutPlus(std::string_view s) {
+    if (!s.empty() && s[0] == '+' && (s.size() == 1 || s[1] != '-')) s.remove_prefix(1);
+    return s;
+}
+
+bool IsDigits(std::string_view s) {
+    for (char c : s)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != b[i]) return false;
+    return true;
+}
+
+const std::string kEmpty;
+
+size_t CountLines(std::string_view text) {
+    size_t lines = 0;
+    for (const char *p = text.data(), *end = p + text.size();
+         (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)))); ++p)
+        ++lines;
+    return lines;
+}
+
+}  // namespace
+
+void ConfigReaderBase::loadConfig() {
+    if (configPath_.empty()) {
+        hasParse_ = true;
+        return;
+    }
+    ConfigManager& manager = ConfigManager::Instance();
+    if (manager.IsEditorRead() && hasParse_) return;
+    if (loading_) return;  // an asynchronous load is filling the table
+    hasParse_ = true;
+    if (!manager.IsEditorRead()) return;  // packaged tables are only read asynchronously
+    std::vector<std::string> lines =
+        RecordToFile::Instance().ReadStringFromFile(manager.filePath() + configPath_);
+    if (lines.empty()) {
+        engine::Log::Info("<color=red>cant find configPath: " + configPath_ + " </color>");
+        return;
+    }
+    ParseLocalLines(lines);
+}
+
+engine::Routine ConfigReaderBase::loadConfigAsync(std::function<void()> callBack1) {
+    auto keepAlive = weak_from_this().lock();  // the table outlives its own load
+    loading_ = true;
+    co_await CoroutineManager::CachedWait(0.05f);
+    if (configPath_.empty()) {
+        hasParse_ = true;
+        loading_ = false;
+        if (callBack1) callBack1();
+        co_return;
+    }
+    ConfigManager& manager = ConfigManager::Instance();
+    if (manager.IsEditorRead()) {
+        std::vector<std::string> lines =
+            RecordToFile::Instance().ReadStringFromFile(manager.filePath() + configPath_);
+        if (lines.empty())
+            engine::Log::Info("<color=red>cant find configPath: " + configPath_ + " </color>");
+        else
+            ParseLocalLines(lines);
+        hasParse_ = true;
+        loading_ = false;
+        if (callBack1) {
+            co_await CoroutineManager::CachedWait(0.1f);
+            callBack1();
+        }
+        co_return;
+    }
+    CoroutineManager::StartCoroutineWithBack(PackagedRead(),
+                                             [this, keepAlive, callBack1 = std::move(callBack1)] {
+                                                 hasParse_ = true;
+                                                 loading_ = false;
+                                                 if (callBack1) callBack1();
+                                             });
+}
+
+engine::Routine ConfigReaderBase::PackagedRead() {
+    auto keepAlive = weak_from_this().lock();
+    ConfigManager& manager = ConfigManager::Instance();
+    std::shared_ptr<ITableAssetSource> source = manager.TableAssetSource();
+    if (!source) {
+        engine::Log::Error("config:" + configPath_ + " load failed: no table asset source");
+        co_return;
+    }
+    std::shared_ptr<TableAssetLoad> load = source->LoadTextAsync(configPath_);
+    const double timeout = manager.TableLoadTimeout();
+    const double start = engine::Engine::Current().GetTime().realtimeSinceStartup;
+    co_await engine::Wait::Until([&] {
+        return load->IsDone() ||
+               engine::Engine::Current().GetTime().realtimeSinceStartup - start >= timeout;
+    });
+    if (!load->IsDone()) {
+        engine::Log::Error("config:" + configPath_ + " load failed: no answer within " +
+                           std::to_string(static_cast<int64_t>(timeout)) + " s");
+    } else if (!load->Succeeded()) {
+        engine::Log::Error("config:" + configPath_ + " load failed: " + load->Error());
+    } else {
+        ParsePackagedText(load->Bytes());
+    }
+}
+
+void ConfigReaderBase::ClearIndex() {
+    idxDic_.clear();
+    keySequence_.clear();
+    keyCursor_ = 0;
+}
+
+void ConfigReaderBase::ParseRow(std::span<const std::string> row, int32_t line) {
+    currentLine_ = line;
+    keyCursor_ = 0;
+    parseCsv(row);
+}
+
+void ConfigReaderBase::ParsePackagedText(std::string_view text) {
+    ClearIndex();
+    expectedRecords_ = CountLines(text);
+    std::optional<std::string> error = PackagedTableParser::Parse(
+        text, idxDic_,
+        [this](std::span<const std::string> row, int32_t line) { ParseRow(row, line); });
+    if (error) {
+        engine::Log::Error(*error);
+        engine::Log::Error("config:" + configPath_ + " load stopped at that line");
+    }
+}
+
+void ConfigReaderBase::ParseLocalLines(std::span<const std::string> lines) {
+    ClearIndex();
+    expectedRecords_ = lines.size();
+    LocalTableParser::Parse(lines, idxDic_, [this](std::span<const std::string> row, int32_t line) {
+        ParseRow(row, line);
+    });
+}
+
+void ConfigReaderBase::ClearConfig() {
+    ClearIndex();
+    configPath_.clear();
+}
+
+int32_t ConfigReaderBase::LookUpIdx(std::string_view key) {
+    auto it = idxDic_.find(key);
+    if (it != idxDic_.end()) {
+        const KeyAnswer answer{key.data(), &it->first, it->second};
+        if (keyCursor_ < keySequence_.size())
+            keySequence_[keyCursor_++] = answer;
+        else if (keySequence_.size() < MaxKeySequence)
+            keySequence_.push_back(answer), keyCursor_ = keySequence_.size();
+        return it->second;
+    }
+    engine::Log::Info("<color=red>cant find key: " + std::string(key) + " </color>");
+    return 0;
+}
+
+const std::string& ConfigReaderBase::Field(std::span<const std::string> items,
+                                           std::string_view key) {
+    const size_t idx = static_cast<size_t>(getIdx(key));
+    return idx < items.size() ? items[idx] : kEmpty;
+}
+
+void ConfigReaderBase::RejectRow(std::string_view reason, std::string_view value) const {
+    engine::Log::Error("config:" + configPath_ + " row " + std::to_string(currentLine_) +
+                       " rejected, " + std::string(reason) + ": " + std::string(value));
+}
+
+void ConfigReaderBase::ReportBadElement(std::string_view text) const {
+    engine::Log::Error(configPath_ + "中的" + std::string(text) + "解析失败，请检查配置");
+}
+
+bool ConfigReaderBase::TryParseInt(std::string_view text, int32_t& value) {
+    std::string_view s = WithoutPlus(TrimWhite(text));
+    if (s.empty()) return false;
+    int32_t v = 0;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || p != s.data() + s.size()) return false;
+    value = v;
+    return true;
+}
+
+bool ConfigReaderBase::TryParseFloat(std::string_view text, float& value) {
+    std::string_view s = WithoutPlus(TrimWhite(text));
+    if (s.empty()) return false;
+    float v = 0;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || p != s.data() + s.size()) return false;
+    value = v;
+    return true;
+}
+
+int32_t ConfigReaderBase::ParseInt(std::string_view text) {
+    int32_t v = 0;
+    return TryParseInt(text, v) ? v : 0;
+}
+
+float ConfigReaderBase::ParseFloat(std::string_view text) {
+    float v = 0;
+    return TryParseFloat(text, v) ? v : 0.0f;
+}
+
+bool ConfigReaderBase::TryParseInts(std::string_view text, char split, std::vector<int32_t>& values,
+                                    std::string& bad) {
+    values.clear();
+    if (text.empty()) return true;
+    bool ok = true;
+    ForEachPiece(text, split, [&](std::string_view piece) {
+        int32_t v = 0;
+        if (!ok) return;
+        if (TryParseInt(piece, v)) {
+            values.push_back(v);
+        } else {
+            ok = false;
+            bad = piece;
+        }
+    });
+    return ok;
+}
+
+std::vector<int32_t> ConfigReaderBase::GetInts(std::string_view text, char split) {
+    std::vector<int32_t> out;
+    if (text.empty()) return out;
+    ForEachPiece(text, split, [&](std::string_view piece) { out.push_back(ParseInt(piece)); });
+    return out;
+}
+
+std::vector<std::string> ConfigReaderBase::GetStrings(std::string_view text, char split) {
+    std::vector<std::string> out;
+    if (text.empty()) return out;
+    ForEachPiece(text, split, [&](std::string_view piece) { out.emplace_back(piece); });
+    return out;
+}
+
+std::vector<float> ConfigReaderBase::GetFloats(std::string_view text) {
+    std::vector<float> out;
+    if (text.empty()) return out;
+    ForEachPiece(text, ',', [&](std::string_view piece) { out.push_back(ParseFloat(piece)); });
+    return out;
+}
+
+std::vector<bool> ConfigReaderBase::GetBooleans(std::string_view text) {
+    std::vector<bool> out;
+    if (text.empty()) return out;
+    ForEachPiece(text, ',', [&](std::string_view piece) {
+        out.push_back(EqualsIgnoreCase(TrimWhite(piece), "true"));
+    });
+    return out;
+}
+
+std::optional<std::vector<ArrayListItem>> ConfigReaderBase::GetArrayList(std::string_view text) {
+    if (text.empty()) return std::nullopt;
+    std::vector<ArrayListItem> out;
+    ForEachPiece(text, ',', [&](std::string_view piece) {
+        int32_t v = 0;
+        // An empty piece, or digits beyond the int32 range, stay text.
+        if (!piece.empty() && IsDigits(piece) && TryParseInt(piece, v))
+            out.emplace_back(v);
+        else
+            out.emplace_back(std::string(piece));
+    });
+    return out;
+}
+
+void ConfigReaderBase::ParseStr(std::string_view text, std::vector<int32_t>& list) const {
+    list.clear();
+    if (text.empty()) return;
+    ForEachPiece(text, ',', [&](std::string_view piece) {
+        int32_t v = 0;
+        if (TryParseInt(piece, v))
+            list.push_back(v);
+        else
+            ReportBadElement(text);
+    });
+}
+
+void ConfigReaderBase::ParseStr(std::string_view text, std::vector<float>& list) const {
+    list.clear();
+    if (text.empty()) return;
+    ForEachPiece(text, ',', [&](std::string_view piece) {
+        float v = 0;
+        if (TryParseFloat(piece, v))
+            list.push_back(v);
+        else
+            ReportBadElement(text);
+    });
+}
+
+}  // namespace dh

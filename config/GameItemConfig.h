@@ -1,0 +1,46 @@
+#pragma once
+// The game-item table, with the special-card map of the items that list cards to unlock.
+#include <string>
+#include <vector>
+
+#include "config/ConfigReader.h"
+#include "config/OrderedMap.h"
+
+namespace dh {
+
+struct GameItemData {
+    int32_t Id = 0;
+    std::string Desc;
+    std::vector<std::string> ItemId;
+    int32_t ItemType = 0;
+    std::string Icon;
+    std::string RewardIcon;
+    int32_t gameType = 0;
+    int32_t isPvp = 0;
+};
+
+class GameItemConfig : public ConfigReader<GameItemData> {
+  public:
+    using SpecialCardMap = OrderedMap<int32_t, std::vector<int32_t>>;
+
+    GameItemConfig() { initConfigPath(); }
+
+    // Special game-item id -> the card ids it lists, in file order.
+    const SpecialCardMap& SpecialCardIdDic() const { return dic; }
+    const SpecialCardMap& GetSpecialCardList() const { return dic; }
+    // The item's ItemId pieces that are integers, in order; empty for an unknown item.
+    std::vector<int32_t> GetIntItemIdList(int32_t gameItemId) const;
+    // The first special game item whose list holds the card.
+    bool TryGetSpecialGameItemIdByItemId(int32_t cardId, int32_t& gameItemId) const;
+
+  protected:
+    void initConfigPath() override { SetPath("/Config/GameItem.csv"); }
+    void parseCsv(std::span<const std::string> items) override;
+
+  private:
+    void InitSpecialCard(int32_t id);
+
+    SpecialCardMap dic;
+};
+
+}  // namespace dh

@@ -1,0 +1,260 @@
+#include "config/PurchaseShopConfig.h"
+
+#include <cmath>
+
+#include "config/ConfigManager.h"
+#include "config/GameItemConfig.h"
+#include "core/StringHelper.h"
+
+namespace dh {
+namespace {
+
+std::function<bool()>& DesktopQuery() {
+    static std::function<bool()> query;
+    return query;
+}
+
+std::function<std::string()>& LanguageQuery() {
+    static std::function<std::string()> query;
+    return query;
+}
+
+int32_t At(const std::vector<int32_t>& pair, size_t i) {
+    return i < pair.size() ? pair[i] : 0;
+}
+
+bool IsExactly(const std::vector<std::string>& list, std::string_view value) {
+    return list.size() == 1 && list[0] == value;
+}
+
+}  // namespace
+
+int32_t PurchaseShopData::GetPrice(int32_t& price) const {
+    const std::vector<int32_t>& pair = HasNewPrice() ? NewPrice : PercentagePrice;
+    price = At(pair, 1);
+    return At(pair, 0);
+}
+
+int32_t PurchaseShopData::GetOriginPrice(int32_t& price) const {
+    price = At(PercentagePrice, 1);
+    return At(PercentagePrice, 0);
+}
+
+float PurchaseShopData::GetDiscount() const {
+    const int32_t list = At(PercentagePrice, 1);
+    if (!HasNewPrice() || list == 0) return 1.0f;
+    return static_cast<float>(NewPrice[1]) / static_cast<float>(list);
+}
+
+void PurchaseShopConfig::SetIsDesktopBuild(std::function<bool()> query) {
+    DesktopQuery() = std::move(query);
+}
+
+void PurchaseShopConfig::SetLanguage(std::function<std::string()> query) {
+    LanguageQuery() = std::move(query);
+}
+
+void PurchaseShopConfig::parseCsv(std::span<const std::string> items) {
+    auto d = std::make_unique<PurchaseShopData>();
+    d->Id = ParseInt(Field(items, "Id"));
+    d->Name = Field(items, "Name");
+    d->Exchange = GetStrings(Field(items, "Exchange"), ',');
+    d->GameItem_ID = GetInts(Field(items, "GameItem_ID"), ',');
+    d->Givings = GetInts(Field(items, "Givings"), ',');
+    d->OwnerType = ParseInt(Field(items, "OwnerType"));
+    d->NewPrice = GetInts(Field(items, "NewPrice"), ',');
+    d->PercentagePrice = GetInts(Field(items, "PCPriceShow"), ',');
+    d->CandyReward = ParseInt(Field(items, "CandyReward"));
+    d->CandyNum = ParseInt(Field(items, "CandyNum"));
+    d->ItemDesc = Field(items, "ItemDesc");
+    d->ShopIcon = Field(items, "ShopIcon");
+    d->DetIcon = Field(items, "DetIcon");
+    d->RewardTips = Field(items, "RewardTips");
+    d->RewardIcon = Field(items, "RewardIcon");
+    d->ProductId = Field(items, "ProductId");
+    d->IsIgnore = ParseInt(Field(items, "IsIgnore"));
+    d->TagId = GetInts(Field(items, "TagId"), ',');
+    d->ShelfType = ParseInt(Field(items, "ShelfType"));
+    d->ShelfIndex = ParseInt(Field(items, "ShelfIndex"));
+    d->PreRecommend = ParseInt(Field(items, "PreRecommend"));
+    d->discountRecommend = ParseInt(Field(items, "OnSalePreRecommend"));
+    d->isNew = ParseInt(Field(items, "isNew"));
+    d->PvPType = ParseInt(Field(items, "PvPType"));
+    d->BothSell = ParseInt(Field(items, "BothSell"));
+    const int32_t id = d->Id;
+    AddConfig(id, std::move(d));
+}
+
+void PurchaseShopConfig::AfterParse() {
+    if (gameId2PurchaseId_) return;
+    gameId2PurchaseId_.emplace();
+    const bool desktop = DesktopQuery() && DesktopQuery()();
+    for (const auto& [id, entry] : configs) {
+        if (IsCheckTag(*entry)) continue;
+        if (entry->BothSell == 0 && (desktop ? entry->Id < 10000 : entry->Id >= 10000)) continue;
+        if (entry->GameItem_ID.size() != 1 || entry->GameItem_ID[0] == 1) continue;
+        const int32_t item = entry->GameItem_ID[0];
+        auto [it, added] = gameId2PurchaseId_->try_emplace(item, entry->Id);
+        if (!added)
+            engine::Log::Error("config:" + configPath() + " game item " + std::to_string(item) +
+                               " is sold alone by entries " + std::to_string(it->second) + " and " +
+                               std::to_string(entry->Id) + "; keeping " +
+                               std::to_string(it->second));
+    }
+}
+
+void PurchaseShopConfig::ClearConfig() {
+    gameId2PurchaseId_.reset();
+    purchaseItems.clear();
+    ConfigReader::ClearConfig();
+}
+
+PurchaseShopData* PurchaseShopConfig::Entry(int32_t id) const {
+    const auto* found = configs.Find(id);
+    return found ? found->get() : nullptr;
+}
+
+const std::vector<PurchaseShopData*>& PurchaseShopConfig::GetAllList() const {
+    if (purchaseItems.size() != configs.size()) purchaseItems = GetAllDataList();
+    return purchaseItems;
+}
+
+std::vector<PurchaseShopData*> PurchaseShopConfig::GetShopDataWithFilter(
+    const Filter& filter) const {
+    std::vector<PurchaseShopData*> out;
+    for (PurchaseShopData* d : GetAllList())
+        if (!filter || !filter(*d)) out.push_back(d);
+    return out;
+}
+
+PurchaseShopData* PurchaseShopConfig::GetDataByExchange(std::string_view exchange) const {
+    if (exchange.empty()) return nullptr;
+    for (const auto& [id, d] : configs)
+        if (IsExactly(d->Exchange, exchange)) return d.get();
+    return nullptr;
+}
+
+PurchaseShopData* PurchaseShopConfig::GetDataByGameItemId(int32_t gameItemId) const {
+    if (gameItemId == 0) return nullptr;
+    for (const auto& [id, d] : configs)
+        if (d->Id <= 10000 && d->GameItem_ID.size() == 1 && d->GameItem_ID[0] == gameItemId)
+            return d.get();
+    return nullptr;
+}
+
+int32_t PurchaseShopConfig::GetPurchaseIdByGameId(int32_t gameId) const {
+    if (!gameId2PurchaseId_) return 0;
+    auto it = gameId2PurchaseId_->find(gameId);
+    return it == gameId2PurchaseId_->end() ? 0 : it->second;
+}
+
+bool PurchaseShopConfig::IsFilterItem(const PurchaseShopData& data) {
+    if (data.OwnerType == 2) {
+        for (const char* e : {"1", "2", "3", "4"})
+            if (IsExactly(data.Exchange, e)) return true;
+    }
+    return IsExactly(data.Exchange, "c");
+}
+
+bool PurchaseShopConfig::IsCheckTag(const PurchaseShopData& data) {
+    return data.TagId.size() == 1 && (data.TagId[0] == 11 || data.TagId[0] == 12);
+}
+
+int32_t PurchaseShopConfig::GetCandyPrice(const PurchaseShopData& data) const {
+    int32_t price = 0;
+    data.GetPrice(price);
+    if (data.GameItem_ID.size() == 1) return price;
+    if (!data.HasNewPrice()) return 0;
+    // Single precision on purpose: 13 against 22 gives 12.
+    const float discount = data.GetDiscount();
+    const float product = discount * static_cast<float>(At(data.PercentagePrice, 1));
+    return static_cast<int32_t>(std::floor(product));
+}
+
+int32_t PurchaseShopConfig::GetOriginalPrice(const PurchaseShopData& data) const {
+    int32_t sum = 0;
+    for (int32_t item : data.GameItem_ID) {
+        if (const PurchaseShopData* single = Entry(GetPurchaseIdByGameId(item)))
+            sum += At(single->PercentagePrice, 1);
+    }
+    return sum;
+}
+
+float PurchaseShopConfig::GetDiscount(const PurchaseShopData& data) const {
+    const int32_t original = GetOriginalPrice(data);
+    if (original == 0) return 1.0f;
+    return static_cast<float>(GetCandyPrice(data)) / static_cast<float>(original);
+}
+
+int32_t PurchaseShopConfig::GetNumWithAllCandyItem() const {
+    int32_t sum = 0;
+    for (const auto& [id, d] : configs) {
+        if (d->PercentagePrice.empty() || d->PercentagePrice[0] != 1) continue;
+        if (IsFilterItem(*d) || IsCheckTag(*d)) continue;
+        sum += GetCandyPrice(*d);
+    }
+    return sum;
+}
+
+std::string PurchaseShopConfig::GetShowPrice(const PurchaseShopData& data) const {
+    if (data.PercentagePrice.size() != 2) return "0";
+    int32_t amount = 0;
+    const int32_t currency = data.GetPrice(amount);
+    if (currency != 0) return StringHelper::ToString_NoGC(amount);
+    const auto n = static_cast<int64_t>(std::floor(amount * 0.01));
+    const std::string language = LanguageQuery() ? LanguageQuery()() : std::string();
+    return StringHelper::Format_NoGC(language == "zh-cn" ? "{0}元" : "CNY{0}", n);
+}
+
+std::vector<std::string> PurchaseShopConfig::GetPurchases() const {
+    std::vector<std::string> list;
+    list.reserve(8);
+    for (const auto& [id, d] : configs) {
+        if (d->PercentagePrice.empty() || d->PercentagePrice[0] != 0) continue;
+        if (d->IsIgnore == 1 || d->ProductId.empty()) continue;
+        list.push_back(d->ProductId);
+    }
+    return list;
+}
+
+PurchaseShopData* PurchaseShopConfig::GetMonthDiscount() const {
+    for (PurchaseShopData* d : GetAllList())
+        if (d->IsIgnore == 0 && d->OwnerType == 5) return d;
+    return nullptr;
+}
+
+PurchaseShopData* PurchaseShopConfig::GetCheaperItem(const PurchaseShopData& data) const {
+    if (data.GameItem_ID.size() != 1) return nullptr;
+    PurchaseShopData* month = GetMonthDiscount();
+    if (!month) return nullptr;
+    for (int32_t item : month->GameItem_ID)
+        if (item == data.GameItem_ID[0]) return month;
+    return nullptr;
+}
+
+PurchaseShopData* PurchaseShopConfig::GetCfgByProductId(std::string_view ProductId) const {
+    for (const auto& [id, d] : configs)
+        if (d->ProductId == ProductId) return d.get();
+    return nullptr;
+}
+
+bool PurchaseShopConfig::IsOnlyContainPvPShop(int32_t id) const {
+    const PurchaseShopData* entry = GetInfoById(id);
+    if (!entry) return false;
+    GameItemConfig* items = ConfigManager::Instance().GetConfig<GameItemConfig>();
+    for (int32_t item : entry->GameItem_ID) {
+        const GameItemData* data = items ? items->GetInfoById(item) : nullptr;
+        if (!data || data->isPvp == 0) return false;
+    }
+    return true;
+}
+
+std::vector<std::string> PurchaseShopConfig::GetContents(const std::vector<int32_t>&) const {
+    return {};
+}
+
+std::string PurchaseShopConfig::GetContent(const PurchaseShopData&, std::string_view) const {
+    return {};
+}
+
+}  // namespace dh

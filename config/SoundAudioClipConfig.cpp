@@ -1,0 +1,32 @@
+#include "config/SoundAudioClipConfig.h"
+
+namespace dh {
+
+void SoundAudioClipConfig::parseCsv(std::span<const std::string> items) {
+    auto data = std::make_unique<SoundAudioClipData>();
+    data->ClipID = ParseInt(Field(items, "ClipID"));
+    data->AssetsName = Field(items, "AssetsName");
+    data->ClipTypeValue = ParseInt(Field(items, "ClipTypeValue"));
+    data->Volume = ParseFloat(Field(items, "Volume"));
+    data->Pitch = ParseFloat(Field(items, "Pitch"));
+    data->IsLoop = ParseInt(Field(items, "IsLoop")) == 1;
+    data->Priority = ParseInt(Field(items, "Priority"));
+    data->DelayTime = ParseFloat(Field(items, "DelayTime"));
+    data->EarlyTime = ParseFloat(Field(items, "EarlyTime"));
+    data->FadeInTime = ParseFloat(Field(items, "FadeInTime"));
+    data->FadeOutTime = ParseFloat(Field(items, "FadeOutTime"));
+    const std::string& handles = Field(items, "ExtraHandleIds");
+    if (!handles.empty()) {
+        std::vector<int32_t> ids;
+        std::string bad;
+        if (!TryParseInts(handles, '|', ids, bad)) {
+            RejectRow("bad ExtraHandleIds piece \"" + bad + "\" in", handles);
+            return;
+        }
+        data->ExtraHandleIds = std::move(ids);
+    }
+    const int32_t id = data->ClipID;
+    AddConfig(id, std::move(data));
+}
+
+}  // namespace dh
