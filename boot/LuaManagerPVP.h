@@ -1,0 +1,80 @@
+#pragma once
+// The Lua host: owns the process's one Lua environment (custom loader for the encrypted script
+// assets of the Lua bundle, the native modules "pb" and "rapidjson", every binding), loads the
+// bundle during the launch, starts the common and game entry modules, forwards frame,
+// scene-loaded and quit events to the scripts and carries framework-to-script messages.
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "boot/ILuaAssetSource.h"
+#include "boot/LuaUpdater.h"
+#include "core/ComponentSingleton.h"
+#include "engine/core/Routine.h"
+#include "lua/LuaEnv.h"
+
+namespace dh {
+
+class LuaManagerPVP : public ComponentSingleton<LuaManagerPVP> {
+  public:
+    static inline const std::string commonMainScriptName = "Common.Main";
+    static inline const std::string gameMainScriptName = "GameMain";
+    static inline const std::string hotfixMainScriptName = "Brane.HotfixMain";
+    static inline const std::string luaAssetFolder = "Assets/RoreZOR/AssetsPackage/Lua/";
+
+    static inline int32_t pvpVersion = -1;
+    // The loaded Lua script bundle; null until LoadRes succeeds.
+    static inline std::shared_ptr<ILuaBundle> luaAB;
+
+    // The content system's side of loading (null: LoadRes finds nothing).
+    static void SetAssetSource(ILuaAssetSource* source) { assetSource_ = source; }
+
+    void Init() override;
+    void Dispose() override;
+
+    engine::Routine LoadRes();
+    engine::Routine LoadAllAssetsAsync();
+    lua::LuaEnv* GetLuaEnv() const { return luaEnv.get(); }
+    void OnInit();
+    void StartGame();
+    void ReloadScript(std::string_view scriptName);
+    void SafeDoString(std::string_view scriptContent);
+    void StartHotfix(bool restart);
+    void StopHotfix();
+    void Restart();
+    void TrellCallLua(const std::string& method, const std::string& args);
+    // The module loader: `filepath` becomes the script path (a.b.c → a/b/c.lua); returns the
+    // decrypted script, or nothing (logged) when the asset is missing or does not decrypt.
+    static std::optional<std::string> CustomLoader(std::string& filepath);
+
+    bool HasGameStart() const { return hasGameStart_; }
+    LuaUpdater* GetLuaUpdater() const { return luaUpdater.Get(); }
+    void SetLuaUpdater(LuaUpdater* updater) { luaUpdater = updater; }
+
+    // The one environment; null after a successful Dispose.
+    std::unique_ptr<lua::LuaEnv> luaEnv;
+    engine::Ref<LuaUpdater> luaUpdater;
+    lua::LuaHandler<std::string, std::string> _trellCallLua;
+
+  protected:
+    void Update() override;
+    void OnSceneLoaded(engine::Scene& scene) override;
+    void OnApplicationQuit() override;
+
+  private:
+    void InitLuaEnv();
+    void LoadScript(std::string_view scriptName);
+    void LogException(const lua::LuaError& error);
+    void DisposeRetired();
+
+    bool hasGameStart_ = false;
+    // Environments whose disposal had to wait for the Lua call running in them to return.
+    std::vector<std::unique_ptr<lua::LuaEnv>> retired_;
+    // Bundle loads are kept: the bundle stays loaded for the life of the process.
+    static inline std::vector<std::shared_ptr<LuaBundleLoad>> bundleLoads_;
+    static inline ILuaAssetSource* assetSource_ = nullptr;
+};
+
+}  // namespace dh

@@ -1,0 +1,196 @@
+// The launch sequence end to end: the first scene from the package, the real client against a
+// loopback update server, the loading-screen steps, the repair round and the boot component's
+// frame, focus and pause duties.
+#include <gtest/gtest.h>
+
+#include "boot/GameLaunch.h"
+#include "boot/LuaManagerPVP.h"
+#include "boot/LuaUpdater.h"
+#include "config/ConfigManager.h"
+#include "content/VersionManager.h"
+#include "content/tests/ContentFixture.h"
+#include "core/AndroidVersionInfo.h"
+#include "core/ApplicationPauseSignal.h"
+#include "core/TaskManager.h"
+#include "engine/content/ObjectTemplate.h"
+
+using namespace dh;
+using dh::engine::LogLevel;
+
+namespace {
+
+// Records every write to the loading screen (percentage label and step label together).
+class RecordingLaunch : public GameLaunch {
+public:
+    static inline std::vector<std::pair<std::string, std::string>> writes;
+    void WriteLoading(std::string_view step, std::string_view percent, float fill) override {
+        writes.emplace_back(std::string(step), std::string(percent));
+        GameLaunch::WriteLoading(step, percent, fill);
+    }
+};
+
+class GameLaunchTest : public dh::test::ContentFixture {
+protected:
+    void SetUp() override {
+        ContentFixture::SetUp();
+        ConfigManager::SetInstance(nullptr);
+        RecordingLaunch::writes.clear();
+        GameLaunch::sdkInitStep = nullptr;
+        GameLaunch::audioInitStep = nullptr;
+        TaskManager::Instance().RemoveAll();
+        GameLaunch::RegisterComponents();
+        engine::ComponentRegistry::Instance().Register<RecordingLaunch>("GameLaunch", GameLaunch::ReadFields);
+    }
+    void TearDown() override { GameLaunch::RegisterComponents(); }
+
+    // The first scene from the package, the way `deckhand run` starts it.
+    GameLaunch* StartScene() {
+        std::string error;
+        GameLaunch* launch = GameLaunch::LoadFirstScene((TempDir() / "out/Package").string(), error);
+        EXPECT_TRUE(launch) << error;
+        return launch;
+    }
+
+    bool RunUntilStarted() {
+        return dh::test::PumpUntil(Engine(), [] {
+            auto* lua = engine::Engine::Current().FindObjectOfType<LuaManagerPVP>(true);
+            return lua && lua->HasGameStart();
+        });
+    }
+
+    std::vector<std::string> Percentages() const {
+        std::vector<std::string> out;
+        for (const auto& [step, percent] : RecordingLaunch::writes)
+            if (step != "更新资源") out.push_back(percent);
+        return out;
+    }
+};
+
+TEST_F(GameLaunchTest, RunsEveryStepInOrderAndHandsOverToTheScripts) {
+    GameLaunch* launch = StartScene();
+    ASSERT_TRUE(launch);
+    ASSERT_TRUE(RunUntilStarted());
+    EXPECT_EQ(Percentages(), (std::vector<std::string>{"6%", "23%", "28%", "34%", "39%", "45%", "50%"}));
+    std::vector<std::string> steps;
+    for (const auto& [step, percent] : RecordingLaunch::writes)
+        if (steps.empty() || steps.back() != step) steps.push_back(step);
+    EXPECT_EQ(steps, (std::vector<std::string>{"更新配置", "初始化资源管理", "更新资源", "加载资源", "加载游戏配置", "加载游戏"}));
+    EXPECT_EQ(launch->loadText->GetText(), "加载游戏");
+    EXPECT_EQ(launch->sliderText->GetText(), "50%");
+    EXPECT_EQ(launch->slider->FillAmount(), 0.5f);
+    EXPECT_FALSE(launch->isInit);
+    EXPECT_EQ(GameLaunch::Instance(), launch);
+    EXPECT_EQ(GameLaunch::CrashReporter().appId, Settings::Instance().GetString("crashReporterAppId"));
+    EXPECT_EQ(GameLaunch::CrashReporter().sceneData.at("APK BuildTime"), AndroidVersionInfo::BuildTime);
+
+    // The scripts really ran: the entry module set its global.
+    LuaManagerPVP::Instance()->SafeDoString("assert(game_started and common_loaded)");
+    EXPECT_EQ(log.CountPrefix(LogLevel::Error, "brane exception"), 0u);
+    EXPECT_NE(LuaManagerPVP::luaAB, nullptr);
+}
+
+class SdkLaunchTest : public GameLaunchTest {
+    std::string VersionInfoText() const override {
+        return R"({"luaBundleName": "lua", "isSDKLogin": true, "isApp": false})";
+    }
+};
+
+TEST_F(SdkLaunchTest, SdkStepShowsTwelvePercentWhenTheManifestAsksForIt) {
+    int sdkRuns = 0;
+    GameLaunch::sdkInitStep = [&sdkRuns]() -> engine::Routine {
+        ++sdkRuns;
+        co_await engine::Wait::NextFrame();
+    };
+    StartScene();
+    ASSERT_TRUE(RunUntilStarted());
+    EXPECT_EQ(sdkRuns, 1);
+    EXPECT_EQ(Percentages(), (std::vector<std::string>{"6%", "12%", "23%", "28%", "34%", "39%", "45%", "50%"}));
+}
+
+TEST_F(GameLaunchTest, SdkStepIsSkippedWithTheDefaultManifest) {
+    int sdkRuns = 0;
+    GameLaunch::sdkInitStep = [&sdkRuns]() -> engine::Routine {
+        ++sdkRuns;
+        co_return;
+    };
+    StartScene();
+    ASSERT_TRUE(RunUntilStarted());
+    EXPECT_EQ(sdkRuns, 0);
+}
+
+TEST_F(GameLaunchTest, UpdateServerDownKeepsTheFirstStepAndLogsEveryAttempt) {
+    Settings::Instance().Set("updateServerUrl", "http://127.0.0.1:1/");
+    GameLaunch* launch = StartScene();
+    for (int i = 0; i < 60; ++i) {
+        Step();
+        engine::HttpClient::Instance().Wait(5);
+    }
+    EXPECT_EQ(Percentages(), std::vector<std::string>{"6%"});
+    EXPECT_EQ(launch->loadText->GetText(), "更新配置");
+    EXPECT_TRUE(launch->isInit);
+    EXPECT_GE(log.CountPrefix(LogLevel::Error, "下载 VersionInfo 失败"), 5u);
+}
+
+TEST_F(GameLaunchTest, MissingLuaBundleKeyIsRepairedByAnotherRound) {
+    // The first catalog check fails, so the device keeps the package's catalog, which has no
+    // "lua" key: LoadRes must re-read the manifest, rebuild the cache and try again.
+    peer->FailNext("catalog_main.hash", 1, 500);
+    StartScene();
+    ASSERT_TRUE(RunUntilStarted());
+    EXPECT_EQ(peer->CountRequests("VersionInfo.json"), 2u);
+    EXPECT_EQ(peer->CountRequests("catalog_main.hash"), 2u);
+    EXPECT_NE(LuaManagerPVP::luaAB, nullptr);
+    LuaManagerPVP::Instance()->SafeDoString("assert(game_started)");
+    EXPECT_EQ(log.CountPrefix(LogLevel::Error, "brane exception"), 0u);
+}
+
+TEST_F(GameLaunchTest, DelayedTasksWaitForTheEndOfTheLaunch) {
+    GameLaunch* launch = StartScene();
+    bool ran = false;
+    Step();
+    ASSERT_TRUE(launch->isInit);
+    TaskManager::Instance().AddTask(0.0f, [&] { ran = true; });
+    StepFrames(3);
+    EXPECT_FALSE(ran);
+    ASSERT_TRUE(RunUntilStarted());
+    Step();
+    EXPECT_TRUE(ran);
+}
+
+TEST_F(GameLaunchTest, FocusAndPauseBecomePauseSignalsAndUserDataRefresh) {
+    GameLaunch* launch = StartScene();
+    Step();
+    std::vector<bool> signals;
+    Handler<bool> onPause([&](bool p) { signals.push_back(p); });
+    auto& signal = SignalFactory::Create<ApplicationPauseSignal>();
+    signal.AddListener(onPause);
+    int refreshes = 0;
+    Handler<> onRefresh([&] { ++refreshes; });
+    GameLaunch::OnUpdateUserData.Append(onRefresh);
+
+    Engine().SetApplicationFocus(true);  // gained without a loss: nothing
+    EXPECT_EQ(refreshes, 0);
+    Engine().SetApplicationFocus(false);
+    EXPECT_TRUE(launch->bInBack);
+    Engine().SetApplicationFocus(true);
+    EXPECT_FALSE(launch->bInBack);
+    EXPECT_EQ(refreshes, 1);
+    Engine().SetApplicationPause(true);
+    Engine().SetApplicationPause(false);
+    EXPECT_EQ(signals, (std::vector<bool>{true, true, false}));
+
+    signal.RemoveListener(onPause);
+    GameLaunch::OnUpdateUserData.RemoveLast(onRefresh);
+}
+
+TEST_F(GameLaunchTest, SetLoadingRoundsUpAndSurvivesUnwiredWidgets) {
+    auto* bare = Engine().CreateGameObject("Bare")->AddComponent<GameLaunch>();
+    bare->SetLoading("x", 6);  // nothing wired: no crash
+    GameLaunch* launch = StartScene();
+    launch->SetLoading("步骤", 3);
+    EXPECT_EQ(launch->sliderText->GetText(), "17%");
+    EXPECT_EQ(launch->loadText->GetText(), "步骤");
+    EXPECT_FLOAT_EQ(launch->slider->FillAmount(), 3.0f / 18.0f);
+}
+
+}  // namespace

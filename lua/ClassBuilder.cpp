@@ -1,0 +1,198 @@
+#include "lua/ClassBuilder.h"
+
+#include "lua/ObjectHandle.h"
+#include "lua/StubRegistry.h"
+
+namespace dh::lua {
+namespace {
+
+// Stack slots, relative to the builder's base.
+enum Slot { kClass = 1, kStaticGet, kStaticSet, kMeta, kMethods, kGetters, kSetters };
+
+// __index of the class table and of instances: upvalue 1 methods (or none), 2 getters.
+int IndexWithGetters(lua_State* L) {
+    const bool instance = lua_type(L, 1) == LUA_TUSERDATA;
+    if (instance) {
+        lua_pushvalue(L, 2);
+        if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TNIL) return 1;
+        lua_pop(L, 1);
+    }
+    lua_pushvalue(L, 2);
+    if (lua_rawget(L, lua_upvalueindex(2)) == LUA_TNIL) return 1;
+    if (instance) {
+        lua_pushvalue(L, 1);
+        lua_call(L, 1, 1);
+    } else {
+        lua_call(L, 0, 1);
+    }
+    return 1;
+}
+
+// __newindex: upvalue 1 setters. Unknown keys of the class table are stored as plain fields;
+// unknown or read-only instance fields are an error.
+int NewIndexWithSetters(lua_State* L) {
+    const bool instance = lua_type(L, 1) == LUA_TUSERDATA;
+    lua_pushvalue(L, 2);
+    if (lua_rawget(L, lua_upvalueindex(1)) == LUA_TNIL) {
+        if (instance) {
+            return luaL_error(L, "cannot set field '%s' of %s", luaL_tolstring(L, 2, nullptr),
+                              luaL_typename(L, 1));
+        }
+        lua_pop(L, 1);
+        lua_rawset(L, 1);
+        return 0;
+    }
+    if (instance) {
+        lua_pushvalue(L, 1);
+        lua_pushvalue(L, 3);
+        lua_call(L, 2, 0);
+    } else {
+        lua_pushvalue(L, 3);
+        lua_call(L, 1, 0);
+    }
+    return 0;
+}
+
+int ReadOnly(lua_State* L) {
+    return luaL_error(L, "the property is read-only");
+}
+
+int ObjectGc(lua_State* L) {
+    static_cast<detail::ObjectBox*>(lua_touserdata(L, 1))->~ObjectBox();
+    return 0;
+}
+
+int ObjectEq(lua_State* L) {
+    lua_pushboolean(L, ToObject(L, 1) == ToObject(L, 2));
+    return 1;
+}
+
+int ObjectToString(lua_State* L) {
+    luaL_getmetafield(L, 1, "__name");
+    lua_pushstring(L, IsNullObject(L, 1) ? " (null)" : "");
+    lua_concat(L, 2);
+    return 1;
+}
+
+int ObjectIsNull(lua_State* L) {
+    lua_pushboolean(L, IsNullObject(L, 1));
+    return 1;
+}
+
+}  // namespace
+
+std::string InstanceMetatableName(const std::string& className) {
+    return "dh." + className;
+}
+
+ClassBuilder::ClassBuilder(lua_State* L, std::string name, std::string summary)
+    : L_(L), name_(std::move(name)), top_(lua_gettop(L)) {
+    StubRegistry::Instance().BeginClass(name_, summary);
+    lua_newtable(L);  // class table
+    lua_newtable(L);  // static getters
+    lua_newtable(L);  // static setters
+    luaL_newmetatable(L, InstanceMetatableName(name_).c_str());
+    lua_newtable(L);  // methods
+    lua_newtable(L);  // getters
+    lua_newtable(L);  // setters
+
+    lua_State* s = L_;
+    const int base = top_;
+    lua_pushboolean(s, 1);
+    lua_setfield(s, base + kMeta, "__dhobject");
+    lua_pushstring(s, name_.c_str());
+    lua_setfield(s, base + kMeta, "__name");
+    lua_pushcfunction(s, ObjectGc);
+    lua_setfield(s, base + kMeta, "__gc");
+    lua_pushcfunction(s, ObjectEq);
+    lua_setfield(s, base + kMeta, "__eq");
+    lua_pushcfunction(s, ObjectToString);
+    lua_setfield(s, base + kMeta, "__tostring");
+    lua_pushcfunction(s, ObjectIsNull);
+    lua_setfield(s, base + kMethods, "IsNull");
+}
+
+ClassBuilder::~ClassBuilder() {
+    if (hasInstanceMembers_) Record("IsNull", "fun(self: " + name_ + "): boolean");
+    lua_State* s = L_;
+    const int base = top_;
+    // Method-only classes index their methods table directly: a method call costs what it
+    // costs with the plain C API.
+    lua_pushvalue(s, base + kMethods);
+    if (hasProperties_) {
+        lua_pushvalue(s, base + kGetters);
+        lua_pushcclosure(s, IndexWithGetters, 2);
+    }
+    lua_setfield(s, base + kMeta, "__index");
+    lua_pushvalue(s, base + kSetters);
+    lua_pushcclosure(s, NewIndexWithSetters, 1);
+    lua_setfield(s, base + kMeta, "__newindex");
+
+    lua_newtable(s);  // metatable of the class table
+    lua_pushnil(s);
+    lua_pushvalue(s, base + kStaticGet);
+    lua_pushcclosure(s, IndexWithGetters, 2);
+    lua_setfield(s, -2, "__index");
+    lua_pushvalue(s, base + kStaticSet);
+    lua_pushcclosure(s, NewIndexWithSetters, 1);
+    lua_setfield(s, -2, "__newindex");
+    lua_setmetatable(s, base + kClass);
+
+    lua_pushvalue(s, base + kClass);
+    lua_setglobal(s, name_.c_str());
+    lua_settop(s, base);
+}
+
+void ClassBuilder::Record(const char* member, std::string type) {
+    StubRegistry::Instance().AddMember(name_, member, std::move(type));
+}
+
+ClassBuilder& ClassBuilder::Function(const char* name, lua_CFunction fn, std::string type) {
+    lua_pushcfunction(L_, fn);
+    lua_setfield(L_, top_ + kClass, name);
+    Record(name, std::move(type));
+    return *this;
+}
+
+ClassBuilder& ClassBuilder::StaticProperty(const char* name, lua_CFunction getter,
+                                           lua_CFunction setter, std::string type) {
+    lua_pushcfunction(L_, getter);
+    lua_setfield(L_, top_ + kStaticGet, name);
+    lua_pushcfunction(L_, setter ? setter : ReadOnly);
+    lua_setfield(L_, top_ + kStaticSet, name);
+    Record(name, std::move(type));
+    return *this;
+}
+
+ClassBuilder& ClassBuilder::Constant(const char* name, lua_Integer value) {
+    lua_pushinteger(L_, value);
+    lua_setfield(L_, top_ + kClass, name);
+    Record(name, "integer");
+    return *this;
+}
+
+ClassBuilder& ClassBuilder::Method(const char* name, lua_CFunction fn, std::string type) {
+    hasInstanceMembers_ = true;
+    lua_pushcfunction(L_, fn);
+    lua_setfield(L_, top_ + kMethods, name);
+    // "fun(a: T): R" → "fun(self: Class, a: T): R"
+    const std::string self = "self: " + name_;
+    if (type.rfind("fun(", 0) == 0)
+        type.insert(4, type.size() > 4 && type[4] == ')' ? self : self + ", ");
+    Record(name, std::move(type));
+    return *this;
+}
+
+ClassBuilder& ClassBuilder::Property(const char* name, lua_CFunction getter, lua_CFunction setter,
+                                     std::string type) {
+    hasInstanceMembers_ = true;
+    hasProperties_ = true;
+    lua_pushcfunction(L_, getter);
+    lua_setfield(L_, top_ + kGetters, name);
+    lua_pushcfunction(L_, setter ? setter : ReadOnly);
+    lua_setfield(L_, top_ + kSetters, name);
+    Record(name, std::move(type));
+    return *this;
+}
+
+}  // namespace dh::lua

@@ -1,0 +1,50 @@
+#pragma once
+// The registration style of the bindings: each script-visible class is a global table of its
+// name holding its static functions and properties, plus an instance metatable for handles of
+// its engine objects (methods with a colon, properties with a dot).
+//
+//   ClassBuilder(L, "LuaZip", "gzip + Base64 text codec")
+//       .Function("Encode", Encode, "fun(text: string): string");
+//
+// Every member is also recorded (with its LuaLS type) for the annotation stubs.
+#include <lua.hpp>
+#include <string>
+
+namespace dh::lua {
+
+class ClassBuilder {
+  public:
+    ClassBuilder(lua_State* L, std::string name, std::string summary = {});
+    ~ClassBuilder();
+    ClassBuilder(const ClassBuilder&) = delete;
+    ClassBuilder& operator=(const ClassBuilder&) = delete;
+
+    // Class.name(...)
+    ClassBuilder& Function(const char* name, lua_CFunction fn, std::string type);
+    // Class.name, read (getter called with no arguments) and optionally written (setter called
+    // with the new value).
+    ClassBuilder& StaticProperty(const char* name, lua_CFunction getter, lua_CFunction setter,
+                                 std::string type);
+    // A plain value field of the class table, e.g. an enumeration value.
+    ClassBuilder& Constant(const char* name, lua_Integer value);
+    // obj:name(...), `fn` receives the handle as argument 1. `type` lists the parameters after
+    // self: "fun(key: string): boolean".
+    ClassBuilder& Method(const char* name, lua_CFunction fn, std::string type);
+    // obj.name; getter called with (obj), setter with (obj, value).
+    ClassBuilder& Property(const char* name, lua_CFunction getter, lua_CFunction setter,
+                           std::string type);
+
+  private:
+    void Record(const char* member, std::string type);
+
+    lua_State* L_;
+    std::string name_;
+    int top_;  // stack height before the builder pushed its tables
+    bool hasInstanceMembers_ = false;
+    bool hasProperties_ = false;
+};
+
+// Name of the instance metatable of a class ("dh.<Class>").
+std::string InstanceMetatableName(const std::string& className);
+
+}  // namespace dh::lua

@@ -1,0 +1,45 @@
+#include "lua/ObjectHandle.h"
+
+#include <new>
+#include <string>
+
+#include "lua/ClassBuilder.h"
+
+namespace dh::lua {
+namespace {
+
+detail::ObjectBox* ToBox(lua_State* L, int index) {
+    if (lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index)) return nullptr;
+    const bool isObject = lua_getfield(L, -1, "__dhobject") == LUA_TBOOLEAN;
+    lua_pop(L, 2);
+    return isObject ? static_cast<detail::ObjectBox*>(lua_touserdata(L, index)) : nullptr;
+}
+
+}  // namespace
+
+void PushObject(lua_State* L, engine::Object* object, const char* className) {
+    if (!object) {
+        lua_pushnil(L);
+        return;
+    }
+    void* memory = lua_newuserdatauv(L, sizeof(detail::ObjectBox), 0);
+    new (memory) detail::ObjectBox{engine::Ref<engine::Object>(object)};
+    if (luaL_getmetatable(L, InstanceMetatableName(className).c_str()) == LUA_TNIL) {
+        lua_pop(L, 1);
+        // An unbound class: a handle of the generic Object class.
+        { ClassBuilder unbound(L, className); }
+        luaL_getmetatable(L, InstanceMetatableName(className).c_str());
+    }
+    lua_setmetatable(L, -2);
+}
+
+engine::Object* ToObject(lua_State* L, int index) {
+    detail::ObjectBox* box = ToBox(L, index);
+    return box ? box->ref.Get() : nullptr;
+}
+
+bool IsNullObject(lua_State* L, int index) {
+    return ToObject(L, index) == nullptr;
+}
+
+}  // namespace dh::lua

@@ -1,0 +1,40 @@
+#pragma once
+// Engine objects seen from Lua: a userdata holding a weak handle. A destroyed object reads as
+// null (`obj:IsNull()` is true, `EngineObjectExtention.IsNull(obj)` too); using its methods
+// raises a Lua error instead of touching freed memory.
+#include <lua.hpp>
+
+#include "engine/core/Object.h"
+
+namespace dh::lua {
+
+// Pushes a handle with the instance metatable of class `className` (registered by a
+// ClassBuilder), or nil for a null object.
+void PushObject(lua_State* L, engine::Object* object, const char* className);
+
+// The live object of a handle argument; null for nil, non-handles and destroyed objects.
+engine::Object* ToObject(lua_State* L, int index);
+// True for nil, a destroyed object's handle, and anything that is not a handle.
+bool IsNullObject(lua_State* L, int index);
+
+template <class T>
+T* ToObjectOf(lua_State* L, int index) {
+    return dynamic_cast<T*>(ToObject(L, index));
+}
+
+// The live T of argument `index`, else a Lua error naming `className`. Call before creating
+// C++ objects in the calling function (the error unwinds with longjmp).
+template <class T>
+T* CheckObject(lua_State* L, int index, const char* className) {
+    T* object = ToObjectOf<T>(L, index);
+    if (!object) luaL_error(L, "bad argument #%d: live %s expected", index, className);
+    return object;
+}
+
+namespace detail {
+struct ObjectBox {
+    engine::Ref<engine::Object> ref;
+};
+}  // namespace detail
+
+}  // namespace dh::lua

@@ -1,0 +1,35 @@
+#pragma once
+// Records the bound API as bindings register it, and writes it as LuaLS annotations so script
+// authors get completion and type checks.
+#include <map>
+#include <string>
+#include <vector>
+
+namespace dh::lua {
+
+class StubRegistry {
+  public:
+    struct Member {
+        std::string name;
+        std::string type;  // a LuaLS type, e.g. "string" or "fun(text: string): string"
+    };
+    struct ClassInfo {
+        std::string summary;
+        std::vector<Member> members;
+    };
+
+    static StubRegistry& Instance();
+
+    // Starts (or restarts) the record of a class.
+    void BeginClass(const std::string& name, const std::string& summary);
+    void AddMember(const std::string& className, std::string member, std::string type);
+
+    const std::map<std::string, ClassInfo>& Classes() const { return classes_; }
+    // One "---@meta" file declaring every class, its members and its global table.
+    std::string WriteAnnotations() const;
+
+  private:
+    std::map<std::string, ClassInfo> classes_;
+};
+
+}  // namespace dh::lua

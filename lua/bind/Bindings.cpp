@@ -1,0 +1,12 @@
+#include "lua/bind/Bindings.h"
+
+namespace dh::lua {
+
+void OpenBindings(lua_State* L) {
+    BindEngine(L);
+    BindCore(L);
+    BindBoot(L);
+    BindGameCenter(L);
+}
+
+}  // namespace dh::lua

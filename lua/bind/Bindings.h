@@ -1,0 +1,15 @@
+#pragma once
+// Opens every binding of the script-visible classes in one interpreter. Each subsystem has
+// one file here with its Bind<Subsystem> function; later subsystems add theirs to the list.
+#include <lua.hpp>
+
+namespace dh::lua {
+
+void OpenBindings(lua_State* L);
+
+void BindEngine(lua_State* L);
+void BindCore(lua_State* L);
+void BindBoot(lua_State* L);
+void BindGameCenter(lua_State* L);
+
+}  // namespace dh::lua
