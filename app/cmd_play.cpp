@@ -1,0 +1,104 @@
+// `deckhand play`: the main job. Packs the demo content when it changed, serves its update
+// tree on an ephemeral loopback port inside this process, and boots it on a fresh device to
+// GameMain.Start() (the loading steps and the download progress are shown in the terminal).
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "app/Command.h"
+#include "devserver/DevServer.h"
+#include "engine/platform/Device.h"
+
+namespace dh::app {
+namespace fs = std::filesystem;
+
+struct BootOptions {
+    std::string package;
+    std::string serverUrl;
+    std::string publicKey;
+    std::string dataDir;
+    int64_t frames = -1;
+    double seconds = -1;
+    double afterStart = -1;
+    bool fast = false;
+};
+int BootContent(const BootOptions& options);
+fs::path DefaultSigningKey();
+bool PackFolder(const fs::path& source, const fs::path& out, const fs::path& keyPath, std::string& publicKey);
+
+namespace {
+
+// The demo content source of this source tree (this file lives in <source>/app/).
+fs::path DemoSource() { return fs::path(__FILE__).parent_path().parent_path() / "demo"; }
+
+fs::file_time_type NewestFile(const fs::path& root) {
+    auto newest = fs::file_time_type::min();
+    for (const auto& e : fs::recursive_directory_iterator(root))
+        if (e.is_regular_file()) newest = std::max(newest, e.last_write_time());
+    return newest;
+}
+
+// Packed output older than any source file (or than the signing key) is packed again.
+bool NeedsPacking(const fs::path& source, const fs::path& out, const fs::path& key) {
+    const fs::path stamp = out / "catalog_public_key.txt";
+    std::error_code ec;
+    if (!fs::exists(stamp, ec) || !fs::exists(out / "Package/content_settings.json", ec) || !fs::exists(key, ec)) return true;
+    const auto packed = fs::last_write_time(stamp, ec);
+    return NewestFile(source) > packed || fs::last_write_time(key, ec) > packed;
+}
+
+int RunPlay(std::vector<std::string> args) {
+    CLI::App cli{"Pack, serve and run the demo game"};
+    std::string source = DemoSource().string();
+    std::string out = (fs::path(engine::Device::DataPath()) / "demo-content").string();
+    BootOptions o;
+    o.afterStart = 1.0;
+    bool repack = false, keepDevice = false;
+    cli.add_option("--source", source, "content source folder")->check(CLI::ExistingDirectory);
+    cli.add_option("--out", out, "where the packed content goes");
+    cli.add_option("--frames", o.frames, "stop after this many frames");
+    cli.add_option("--seconds", o.seconds, "stop after this many seconds");
+    cli.add_option("--after-start", o.afterStart, "seconds to keep running after GameMain.Start() (-1: until the game quits)");
+    cli.add_flag("--fast", o.fast, "step frames as fast as possible instead of pacing real time");
+    cli.add_flag("--repack", repack, "pack even when the packed content is up to date");
+    cli.add_flag("--keep-device", keepDevice, "keep the device folder (content cache) of the previous play");
+    std::reverse(args.begin(), args.end());
+    try {
+        cli.parse(args);
+    } catch (const CLI::ParseError& e) {
+        return cli.exit(e);
+    }
+    const fs::path key = DefaultSigningKey();
+    if (repack || NeedsPacking(source, out, key)) {
+        if (!PackFolder(source, out, key, o.publicKey)) return 1;
+    } else {
+        std::ifstream(fs::path(out) / "catalog_public_key.txt") >> o.publicKey;
+        std::printf("demo content in %s is up to date\n", out.c_str());
+    }
+
+    devserver::DevServer server;
+    server.ServeFolder("/", fs::path(out) / "ServerData");
+    if (server.Start("127.0.0.1", 0) < 0) {
+        std::fprintf(stderr, "deckhand play: cannot start the update server\n");
+        return 1;
+    }
+    std::printf("update server on %s\n", server.BaseUrl().c_str());
+    std::fflush(stdout);
+
+    o.package = (fs::path(out) / "Package").string();
+    o.serverUrl = server.BaseUrl();
+    o.dataDir = (fs::path(out) / "device").string();
+    std::error_code ec;
+    if (!keepDevice) fs::remove_all(o.dataDir, ec);  // a fresh device: everything is downloaded
+    const int code = BootContent(o);
+    server.Stop();
+    return code;
+}
+
+const CommandRegistration registration{
+    {"play", "pack, serve and run the demo game headless (the main job)", RunPlay}};
+
+}  // namespace
+}  // namespace dh::app

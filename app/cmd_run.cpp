@@ -1,0 +1,161 @@
+// `deckhand run`: boots given content — a package tree, an update server and settings — into
+// the first scene and runs frames until the scripts quit or a frame or time limit is reached.
+// Headless, the loading screen is drawn in the terminal: the step text and a bar that follows
+// the loading bar's fill amount.
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+
+#include "app/Command.h"
+#include "boot/GameLaunch.h"
+#include "boot/LuaUpdater.h"  // before LuaManagerPVP.h, which needs the complete type
+#include "boot/LuaManagerPVP.h"
+#include "core/GameUtility.h"
+#include "core/Settings.h"
+#include "engine/content/ContentSystem.h"
+#include "engine/core/Engine.h"
+#include "engine/platform/Device.h"
+
+namespace dh::app {
+
+struct BootOptions {
+    std::string package;
+    std::string serverUrl;
+    std::string publicKey;
+    std::string dataDir;
+    int64_t frames = -1;
+    double seconds = -1;
+    double afterStart = -1;  // stop this many seconds after GameMain.Start() (-1: keep running)
+    bool fast = false;
+};
+
+namespace {
+
+// Spaces that pad `text` to `columns` terminal columns (wide characters, such as the Chinese
+// step texts, take two).
+std::string Padding(const std::string& text, int columns) {
+    int used = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if ((c & 0xC0) == 0x80) continue;  // continuation byte
+        used += c >= 0xE0 ? 2 : 1;         // three- and four-byte sequences: CJK and wider
+    }
+    return std::string(static_cast<size_t>(std::max(1, columns - used)), ' ');
+}
+
+// One terminal line per change of the loading screen: "  更新配置      [###.......]   6%".
+class TerminalLoadingScreen {
+public:
+    void Draw() {
+        GameLaunch* launch = GameLaunch::Instance();
+        if (!launch || !launch->loadText || !launch->sliderText || !launch->slider) return;
+        const std::string step = launch->loadText->GetText();
+        const std::string percent = launch->sliderText->GetText();
+        if (step == step_ && percent == percent_) return;
+        step_ = step;
+        percent_ = percent;
+        constexpr int kWidth = 30;
+        const int filled = static_cast<int>(std::lround(launch->slider->FillAmount() * kWidth));
+        std::printf("  %s%s [%s%s] %5s\n", step.c_str(), Padding(step, 16).c_str(), std::string(filled, '#').c_str(),
+                    std::string(kWidth - filled, '.').c_str(), percent.c_str());
+        std::fflush(stdout);
+    }
+
+private:
+    std::string step_, percent_;
+};
+
+}  // namespace
+
+int BootContent(const BootOptions& o) {
+    Settings& settings = Settings::Instance();
+    if (!o.serverUrl.empty()) settings.Set("updateServerUrl", o.serverUrl.ends_with("/") ? o.serverUrl : o.serverUrl + "/");
+    if (!o.publicKey.empty()) settings.Set("catalogPublicKey", o.publicKey);
+    if (settings.GetString("catalogPublicKey").empty()) {
+        std::fprintf(stderr, "deckhand run: no catalog public key: pass --public-key or set catalogPublicKey\n");
+        return 2;
+    }
+    GameUtility::LoadSettings();
+    if (!o.dataDir.empty()) {
+        std::filesystem::create_directories(o.dataDir);
+        engine::Device::SetPersistentDataPath(o.dataDir);
+    }
+
+    engine::Engine engine;
+    engine.SetTargetFrameRate(60);
+    engine::ContentSystem::Instance().SetBuiltInRoot(o.package);
+    GameLaunch::RegisterComponents();
+    std::string error;
+    if (!GameLaunch::LoadFirstScene(o.package, error)) {
+        std::fprintf(stderr, "deckhand run: %s\n", error.c_str());
+        return 1;
+    }
+    TerminalLoadingScreen screen;
+    bool announced = false;
+    double startedAt = 0;
+    engine.AddFrameHook(engine::FrameHook::AfterLateUpdate, [&] {
+        screen.Draw();
+        auto* lua = engine.FindObjectOfType<LuaManagerPVP>(true);
+        if (!announced && lua && lua->HasGameStart()) {
+            announced = true;
+            startedAt = engine.GetTime().realtimeSinceStartup;
+            std::printf("GameMain.Start() reached after %lld frames, %.2f s\n",
+                        static_cast<long long>(engine.GetTime().frameCount), startedAt);
+            std::fflush(stdout);
+        }
+        if (announced && o.afterStart >= 0 && engine.GetTime().realtimeSinceStartup - startedAt >= o.afterStart)
+            engine.Quit(0);
+    });
+    engine::RunOptions run;
+    run.maxFrames = o.frames;
+    run.maxSeconds = o.seconds;
+    run.fast = o.fast;
+    const int code = engine.Run(run);
+    if (!announced) {
+        std::fprintf(stderr, "deckhand run: stopped before GameMain.Start()\n");
+        return code != 0 ? code : 1;
+    }
+    return code;
+}
+
+namespace {
+
+int RunRun(std::vector<std::string> args) {
+    CLI::App cli{"Boot given content (package tree + update server) and run it"};
+    BootOptions o;
+    std::string publicKeyFile;
+    std::vector<std::string> overrides;
+    cli.add_option("--package", o.package, "the package tree (built-in content root)")->required()->check(CLI::ExistingDirectory);
+    cli.add_option("--server", o.serverUrl, "update server base URL (default: the updateServerUrl setting)");
+    cli.add_option("--public-key", o.publicKey, "catalog public key (hex); default: the catalogPublicKey setting");
+    cli.add_option("--public-key-file", publicKeyFile, "file holding the catalog public key")->check(CLI::ExistingFile);
+    cli.add_option("--data", o.dataDir, "persistent data folder (the device's content cache lives there)");
+    cli.add_option("--frames", o.frames, "stop after this many frames");
+    cli.add_option("--seconds", o.seconds, "stop after this many seconds");
+    cli.add_option("--after-start", o.afterStart, "stop this many seconds after GameMain.Start()");
+    cli.add_flag("--fast", o.fast, "step frames as fast as possible instead of pacing real time");
+    cli.add_option("--set", overrides, "override a setting: key=value");
+    std::reverse(args.begin(), args.end());
+    try {
+        cli.parse(args);
+    } catch (const CLI::ParseError& e) {
+        return cli.exit(e);
+    }
+    for (const auto& a : overrides) {
+        std::string error;
+        if (!Settings::Instance().ApplyOverride(a, error)) {
+            std::fprintf(stderr, "deckhand run: %s\n", error.c_str());
+            return 2;
+        }
+    }
+    if (!publicKeyFile.empty()) std::ifstream(publicKeyFile) >> o.publicKey;
+    return BootContent(o);
+}
+
+const CommandRegistration registration{
+    {"run", "boot given content: deckhand run --package DIR [--server URL] [--public-key HEX]", RunRun}};
+
+}  // namespace
+}  // namespace dh::app

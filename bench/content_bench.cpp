@@ -1,0 +1,184 @@
+// bench-deps: dh_boot dh_content dh_engine_content dh_devserver curl crypto
+// Content delivery speed, each figure beside a baseline measured in the same run:
+//   - one bundle downloaded through the content system on loopback (staging file, SHA-256
+//     check, rename into the cache) vs a raw libcurl download of the same file plus SHA-256;
+//   - the demo booted to GameMain.Start() on a fresh device (wall time, peak RSS) vs an empty
+//     engine stepping the same number of frames.
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+#include <openssl/sha.h>
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "boot/GameLaunch.h"
+#include "boot/LuaUpdater.h"  // before LuaManagerPVP.h, which needs the complete type
+#include "boot/LuaManagerPVP.h"
+#include "config/ConfigManager.h"
+#include "core/GameUtility.h"
+#include "core/Settings.h"
+#include "devserver/DevServer.h"
+#include "engine/content/ContentPacker.h"
+#include "engine/content/ContentSystem.h"
+#include "engine/content/Ed25519.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/net/HttpClient.h"
+#include "engine/platform/Device.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace dh;
+using namespace dh::engine;
+
+constexpr size_t kBundleBytes = 8 << 20;
+
+// A temporary folder with packed content and a server for it, made once per process.
+struct Fixture {
+    fs::path root = fs::temp_directory_path() / ("deckhand-content-bench-" + std::to_string(::getpid()));
+    Ed25519KeyPair key = *Ed25519::Generate();
+    devserver::DevServer server;
+    fs::path demoOut = root / "demo";
+    fs::path bigOut = root / "big";
+    int64_t bootFrames = 0;
+
+    Fixture() {
+        Log::SetConsoleEnabled(false);
+        Settings::Instance().Set("scriptKey", "DeckhandBenchKey");
+        GameUtility::LoadSettings();
+        auto encrypt = [](std::string_view s) { return std::optional<std::string>(GameUtility::EncodeAES(s)); };
+        PackContent({fs::path(__FILE__).parent_path().parent_path() / "demo", demoOut, key.privatePem, encrypt});
+        // One incompressible bundle of kBundleBytes.
+        const fs::path src = root / "big-src";
+        fs::create_directories(src / "data");
+        std::string blob(kBundleBytes, '\0');
+        uint32_t x = 1;
+        for (auto& c : blob) c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
+        std::ofstream(src / "data/blob.bin", std::ios::binary) << blob;
+        std::ofstream(src / "pack.json") << R"({"bundles": [{"name": "big.bundle", "key": "big",
+            "assets": [{"src": "data", "address": "{path}"}]}]})";
+        PackContent({src, bigOut, key.privatePem, {}});
+        server.ServeFolder("/demo/", demoOut / "ServerData");
+        server.ServeFolder("/big/", bigOut / "ServerData");
+        server.Start("127.0.0.1", 0);
+    }
+    ~Fixture() {
+        server.Stop();
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+};
+
+Fixture& Shared() {
+    static Fixture f;
+    return f;
+}
+
+template <class F>
+void Pump(Engine& engine, F done) {
+    while (!done()) {
+        engine.Step(1.0 / 60.0);
+        HttpClient::Instance().Wait(1);
+    }
+}
+
+void BM_ContentDownloadAndVerify(benchmark::State& state) {
+    Fixture& f = Shared();
+    for (auto _ : state) {
+        state.PauseTiming();
+        Engine engine;
+        auto& cs = ContentSystem::Instance();
+        cs.SetBuiltInRoot((f.bigOut / "Package").string());
+        cs.SetPublicKey(f.key.publicHex);
+        cs.SetCacheFolder((f.root / "cache").string());
+        std::error_code ec;
+        fs::remove_all(f.root / "cache", ec);
+        cs.SetPlaceholder("ContentKeyInfo.appCDN", [&] { return f.server.BaseUrl() + "big/"; });
+        cs.InitializeAsync();
+        auto update = cs.UpdateCatalogs({"main"});
+        Pump(engine, [&] { return update->IsDone(); });
+        state.ResumeTiming();
+        auto download = cs.DownloadDependenciesAsync({"big"});
+        Pump(engine, [&] { return download->IsDone(); });
+        if (download->Status() != OperationStatus::Succeeded) state.SkipWithError(download->Error().c_str());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBundleBytes));
+}
+BENCHMARK(BM_ContentDownloadAndVerify)->Unit(benchmark::kMillisecond);
+
+size_t Collect(char* data, size_t size, size_t n, void* user) {
+    static_cast<std::string*>(user)->append(data, size * n);
+    return size * n;
+}
+
+void BM_RawCurlDownloadAndSha256(benchmark::State& state) {
+    Fixture& f = Shared();
+    const std::string url = f.server.BaseUrl() + "big/Android/big.bundle";
+    for (auto _ : state) {
+        std::string body;
+        CURL* curl = curl_easy_init();
+        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+        curl_easy_perform(curl);
+        curl_easy_cleanup(curl);
+        unsigned char digest[SHA256_DIGEST_LENGTH];
+        SHA256(reinterpret_cast<const unsigned char*>(body.data()), body.size(), digest);
+        benchmark::DoNotOptimize(digest);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBundleBytes));
+}
+BENCHMARK(BM_RawCurlDownloadAndSha256)->Unit(benchmark::kMillisecond);
+
+double PeakRssMb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+void BM_BootDemoToGameMainStart(benchmark::State& state) {
+    Fixture& f = Shared();
+    Settings::Instance().Set("updateServerUrl", f.server.BaseUrl() + "demo/");
+    Settings::Instance().Set("catalogPublicKey", f.key.publicHex);
+    int64_t frames = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::error_code ec;
+        fs::remove_all(f.root / "device", ec);
+        fs::create_directories(f.root / "device");
+        Device::SetPersistentDataPath((f.root / "device").string());
+        ConfigManager::SetInstance(nullptr);
+        state.ResumeTiming();
+        Engine engine;
+        ContentSystem::Instance().SetBuiltInRoot((f.demoOut / "Package").string());
+        GameLaunch::RegisterComponents();
+        std::string error;
+        if (!GameLaunch::LoadFirstScene((f.demoOut / "Package").string(), error)) state.SkipWithError(error.c_str());
+        Pump(engine, [&] {
+            auto* lua = engine.FindObjectOfType<LuaManagerPVP>(true);
+            return lua && lua->HasGameStart();
+        });
+        frames = engine.GetTime().frameCount;
+    }
+    Shared().bootFrames = frames;
+    state.counters["frames"] = static_cast<double>(frames);
+    state.counters["peak_rss_mb"] = PeakRssMb();
+}
+BENCHMARK(BM_BootDemoToGameMainStart)->Unit(benchmark::kMillisecond);
+
+// Baseline: an engine with an empty scene stepping as many frames as the boot took.
+void BM_EmptyEngineSameFrames(benchmark::State& state) {
+    const int64_t frames = Shared().bootFrames > 0 ? Shared().bootFrames : 30;
+    for (auto _ : state) {
+        Engine engine;
+        engine.LoadSceneNow("Empty");
+        for (int64_t i = 0; i < frames; ++i) engine.Step(1.0 / 60.0);
+    }
+    state.counters["frames"] = static_cast<double>(frames);
+    state.counters["peak_rss_mb"] = PeakRssMb();
+}
+BENCHMARK(BM_EmptyEngineSameFrames)->Unit(benchmark::kMillisecond);
+
+}  // namespace

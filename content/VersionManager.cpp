@@ -1,0 +1,70 @@
+#include "content/VersionManager.h"
+
+#include <cmath>
+#include <memory>
+
+#include "core/CoroutineManager.h"
+#include "core/LogUtility.h"
+#include "core/Settings.h"
+#include "engine/core/Engine.h"
+#include "engine/net/HttpRequest.h"
+
+namespace dh {
+
+VersionManager::VersionManager() : appCDN(Settings::Instance().GetString("updateServerUrl")), vInfo(VersionInfo::Defaults()) {
+    if (appCDN.empty()) LogUtility::LogError("updateServerUrl is not set: the version manifest cannot be downloaded");
+}
+
+VersionManager& VersionManager::Instance() {
+    static std::unique_ptr<VersionManager> instance;
+    static uint64_t generation = 0;
+    uint64_t current = engine::Engine::HasCurrent() ? engine::Engine::Current().Generation() : 0;
+    if (!instance || generation != current) {
+        instance.reset(new VersionManager());
+        generation = current;
+    }
+    return *instance;
+}
+
+std::string VersionManager::GetTimeStamp() {
+    return std::to_string(static_cast<int64_t>(std::floor(engine::Engine::Current().WallClock())));
+}
+
+engine::Routine VersionManager::Init() {
+    bDone = false;
+    CoroutineManager::StartCoroutine(GetVerInfoData(versionFile));
+    co_await engine::Wait::Until([this] { return bDone; });
+}
+
+// The retries run as a loop rather than a nested call per attempt, so a long outage does not
+// pile up routine frames; each attempt still logs its error and takes a fresh time stamp.
+engine::Routine VersionManager::GetVerInfoData(std::string url) {
+    for (;;) {
+        const int64_t startFrame = engine::Engine::Current().GetTime().frameCount;
+        auto request = engine::HttpRequest::Get(appCDN + url + "?v=" + GetTimeStamp())->Send();
+        co_await request;
+        const auto result = request->Result();
+        if (result != engine::HttpResult::ConnectionError && result != engine::HttpResult::ProtocolError) {
+            bDone = true;
+            versionData = request->Body();
+            LogUtility::Log("download test config success:" + versionData);
+            break;
+        }
+        LogUtility::LogError("下载 VersionInfo 失败" + request->Error());
+        url = versionFile;
+        // At most one attempt per frame, even when a request fails without reaching the network.
+        if (engine::Engine::Current().GetTime().frameCount == startFrame) co_await engine::Wait::NextFrame();
+    }
+    std::string error;
+    auto parsed = VersionInfo::Parse(versionData, error);
+    if (!parsed) {
+        // bDone is already set: Init() finishes and vInfo keeps its previous value.
+        LogUtility::LogError(error);
+        co_return;
+    }
+    vInfo = std::move(*parsed);
+    LogUtility::Log("vInfo:" + vInfo.luaBundleName);
+    bDone = true;
+}
+
+}  // namespace dh

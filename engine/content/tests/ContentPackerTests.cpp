@@ -1,0 +1,95 @@
+// The packer: layout, determinism and refusals.
+#include <gtest/gtest.h>
+
+#include "engine/content/ContentCatalog.h"
+#include "engine/content/Ed25519.h"
+#include "engine/content/Sha256.h"
+#include "engine/content/tests/ContentTestPeer.h"
+#include "engine/testsupport/EngineFixture.h"
+
+using namespace dh::engine;
+using dh::test::ReadBytes;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::map<std::string, std::string> Tree(const fs::path& root) {
+    std::map<std::string, std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(root))
+        if (e.is_regular_file()) out[fs::relative(e.path(), root).generic_string()] = ReadBytes(e.path());
+    return out;
+}
+
+}  // namespace
+
+TEST(ContentPackerTest, WritesServerAndPackageTreesDeterministically) {
+    dh::test::TempFolder tmp;
+    dh::test::WriteContentSource(tmp.Path() / "src");
+    auto first = dh::test::PackTestContent(tmp.Path() / "src", tmp.Path() / "out1");
+    ASSERT_TRUE(first.ok) << first.error;
+    EXPECT_EQ(first.bundles, 2);
+    ASSERT_TRUE(dh::test::PackTestContent(tmp.Path() / "src", tmp.Path() / "out2").ok);
+    auto tree = Tree(tmp.Path() / "out1");
+    EXPECT_EQ(tree, Tree(tmp.Path() / "out2"));
+
+    for (const char* f : {"ServerData/Android/VersionInfo.json", "ServerData/Android/catalog_main.json",
+                          "ServerData/Android/catalog_main.hash", "ServerData/Android/catalog_main.sig",
+                          "ServerData/Android/data.bundle", "ServerData/Android/base.bundle",
+                          "Package/content_settings.json", "Package/Android/catalog_main.json",
+                          "Package/Android/base.bundle", "Package/Android/buildInBundleData.json"})
+        EXPECT_TRUE(tree.contains(f)) << f;
+    EXPECT_FALSE(tree.contains("Package/Android/data.bundle"));
+    EXPECT_EQ(tree["Package/Android/buildInBundleData.json"], "{\n  \"BuildInBundleNames\": [\n    \"base.bundle\"\n  ]\n}");
+
+    const std::string& json = tree["ServerData/Android/catalog_main.json"];
+    EXPECT_EQ(tree["ServerData/Android/catalog_main.hash"], Sha256Hex(json));
+    EXPECT_TRUE(Ed25519::Verify(dh::test::TestKey().publicHex, json, tree["ServerData/Android/catalog_main.sig"]));
+    std::string error;
+    auto full = ContentCatalog::Parse(json, error);
+    ASSERT_TRUE(full) << error;
+    EXPECT_EQ(full->FindBundle("data.bundle")->url, "{ContentKeyInfo.appCDN}Android/data.bundle");
+    EXPECT_EQ(full->FindBundle("data.bundle")->sha256, Sha256Hex(tree["ServerData/Android/data.bundle"]));
+    EXPECT_EQ(full->Locate("data")[0]->type, "AssetBundle");
+    auto builtIn = ContentCatalog::Parse(tree["Package/Android/catalog_main.json"], error);
+    ASSERT_TRUE(builtIn);
+    EXPECT_TRUE(builtIn->Locate("data").empty());
+    EXPECT_EQ(builtIn->Locate("Base/info.txt").size(), 1u);
+}
+
+TEST(ContentPackerTest, EncryptsMarkedAssets) {
+    dh::test::TempFolder tmp;
+    dh::test::WriteBytes(tmp.Path() / "src/pack.json", R"({"bundles":[{"name":"lua.bundle","key":"lua",
+        "assets":[{"src":"lua","address":"L/{path}.bytes","encrypt":true}]}]})");
+    dh::test::WriteBytes(tmp.Path() / "src/lua/Common/Main.lua", "print(1)");
+    PackOptions options{tmp.Path() / "src", tmp.Path() / "out", dh::test::TestKey().privatePem,
+                        [](std::string_view s) { return std::optional<std::string>("enc:" + std::string(s)); }};
+    auto result = PackContent(options);
+    ASSERT_TRUE(result.ok) << result.error;
+    std::string error;
+    auto bundle = ContentBundle::Open("lua.bundle", ReadBytes(tmp.Path() / "out/ServerData/Android/lua.bundle"), error);
+    ASSERT_TRUE(bundle) << error;
+    EXPECT_EQ(bundle->Read("L/Common/Main.lua.bytes", error), "enc:print(1)");
+}
+
+TEST(ContentPackerTest, RefusesBadManifests) {
+    struct Case {
+        std::string manifest;
+        std::string errorPart;
+    };
+    const std::vector<Case> cases = {
+        {"[]", "not a JSON object"},
+        {R"({"bundles":[{"name":"../x","assets":[]}]})", "unsafe bundle name"},
+        {R"({"bundles":[{"name":"x","assets":[{"src":"../etc","address":"a"}]}]})", "leaves the source folder"},
+        {R"({"bundles":[{"name":"x","assets":[{"src":"/etc/passwd","address":"a"}]}]})", "leaves the source folder"},
+        {R"({"bundles":[{"name":"x","assets":[{"src":"nothing","address":"a"}]}]})", "no such file"},
+        {R"({"bundles":[{"name":"x","assets":[{"src":"f.txt"}]}]})", "missing \"address\""},
+    };
+    for (const auto& c : cases) {
+        dh::test::TempFolder tmp;
+        dh::test::WriteBytes(tmp.Path() / "src/pack.json", c.manifest);
+        dh::test::WriteBytes(tmp.Path() / "src/f.txt", "x");
+        auto result = dh::test::PackTestContent(tmp.Path() / "src", tmp.Path() / "out");
+        EXPECT_FALSE(result.ok) << c.manifest;
+        EXPECT_NE(result.error.find(c.errorPart), std::string::npos) << c.manifest << " -> " << result.error;
+    }
+}

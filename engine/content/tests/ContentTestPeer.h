@@ -1,0 +1,159 @@
+#pragma once
+// Test support for content tests: the development update server over a folder, which can
+// fail or cut off chosen answers and records every request it saw, and a small
+// content source to pack.
+#include <httplib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "devserver/DevServer.h"
+#include "engine/content/ContentPacker.h"
+#include "engine/content/ContentSystem.h"
+#include "engine/content/Ed25519.h"
+#include "engine/core/Engine.h"
+#include "engine/net/HttpClient.h"
+
+namespace dh::test {
+
+inline std::string ReadBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void WriteBytes(const std::filesystem::path& path, std::string_view bytes) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+class ContentTestPeer {
+public:
+    struct Seen {
+        std::string path;
+        std::string range;
+        std::string query;  // "k=v&..." (parameters sorted by name)
+    };
+
+    // The development update server over `root`, with a fault hook in front of it.
+    explicit ContentTestPeer(std::filesystem::path root) : root_(std::move(root)) {
+        server_.ServeFolder("/", root_);
+        server_.Http().set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+            return Intercept(req, res) ? httplib::Server::HandlerResponse::Handled
+                                       : httplib::Server::HandlerResponse::Unhandled;
+        });
+        port_ = server_.Start("127.0.0.1", 0);
+    }
+
+    std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+    // The next `count` requests whose path ends with `suffix` answer `status`.
+    void FailNext(std::string suffix, int count, int status = 500) {
+        std::lock_guard lock(mutex_);
+        faults_[std::move(suffix)] = Fault{count, status, 0};
+    }
+    // The next request whose path ends with `suffix` sends `bytes` of the body, then drops.
+    void CutNext(std::string suffix, size_t bytes) {
+        std::lock_guard lock(mutex_);
+        faults_[std::move(suffix)] = Fault{1, 0, bytes};
+    }
+    std::vector<Seen> Requests() const {
+        std::lock_guard lock(mutex_);
+        return seen_;
+    }
+    size_t CountRequests(std::string_view suffix) const {
+        size_t n = 0;
+        for (const auto& s : Requests()) n += s.path.ends_with(suffix);
+        return n;
+    }
+
+private:
+    struct Fault {
+        int count;
+        int status;
+        size_t cutAfter;
+    };
+
+    // Records the request; true when a fault answered it.
+    bool Intercept(const httplib::Request& req, httplib::Response& res) {
+        std::optional<Fault> fault;
+        {
+            std::lock_guard lock(mutex_);
+            std::string query;
+            for (const auto& [k, v] : req.params) query += (query.empty() ? "" : "&") + k + "=" + v;
+            seen_.push_back({req.path, req.get_header_value("Range"), query});
+            for (auto& [suffix, f] : faults_)
+                if (f.count > 0 && req.path.ends_with(suffix)) {
+                    --f.count;
+                    fault = f;
+                    break;
+                }
+        }
+        if (!fault) return false;
+        if (fault->status) {
+            res.status = fault->status;
+            return true;
+        }
+        auto body = std::make_shared<std::string>(ReadBytes(root_ / req.path.substr(1)));
+        size_t cut = std::min(fault->cutAfter, body->size());
+        res.set_content_provider(body->size(), "application/octet-stream",
+                                 [body, cut](size_t offset, size_t, httplib::DataSink& sink) {
+                                     if (offset >= cut) return false;  // drop the connection
+                                     sink.write(body->data() + offset, cut - offset);
+                                     return true;
+                                 });
+        return true;
+    }
+
+    std::filesystem::path root_;
+    devserver::DevServer server_;
+    int port_ = 0;
+    mutable std::mutex mutex_;
+    std::map<std::string, Fault> faults_;
+    std::vector<Seen> seen_;
+};
+
+// Steps frames (letting the network work between them) until `done` holds or ~10 s passed.
+template <class F>
+bool PumpUntil(engine::Engine& engine, F done) {
+    for (int i = 0; i < 2000 && !done(); ++i) {
+        engine.Step(1.0 / 60.0);
+        engine::HttpClient::Instance().Wait(5);
+    }
+    return done();
+}
+
+// A content source: a remote bundle "data.bundle" (key "data", a text asset "Data/hello.txt"
+// and a filler "Data/blob.bin" of `blobSize` bytes) and a built-in bundle "base.bundle" with
+// "Base/info.txt".
+inline void WriteContentSource(const std::filesystem::path& src, std::string_view hello = "hello",
+                               size_t blobSize = 200000) {
+    WriteBytes(src / "pack.json", R"({"platform": "Android", "catalogId": "main",
+      "versionInfo": "VersionInfo.json",
+      "bundles": [
+        {"name": "base.bundle", "builtIn": true,
+         "assets": [{"src": "base", "address": "Base/{path}", "type": "TextAsset"}]},
+        {"name": "data.bundle", "key": "data", "dependencies": ["base.bundle"],
+         "assets": [{"src": "data", "address": "Data/{path}", "type": "TextAsset"}]}]})");
+    WriteBytes(src / "VersionInfo.json", R"({"luaBundleName": "data"})");
+    WriteBytes(src / "base" / "info.txt", "base info");
+    WriteBytes(src / "data" / "hello.txt", hello);
+    std::string blob(blobSize, '\0');
+    uint32_t x = 12345;  // incompressible filler, so downloads take several chunks
+    for (auto& c : blob) c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
+    WriteBytes(src / "data" / "blob.bin", blob);
+}
+
+inline const engine::Ed25519KeyPair& TestKey() {
+    static const engine::Ed25519KeyPair key = *engine::Ed25519::Generate();
+    return key;
+}
+
+inline engine::PackResult PackTestContent(const std::filesystem::path& src, const std::filesystem::path& out) {
+    engine::PackOptions options{src, out, TestKey().privatePem, {}};
+    return engine::PackContent(options);
+}
+
+}  // namespace dh::test

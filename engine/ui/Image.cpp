@@ -1,0 +1,9 @@
+#include "engine/ui/Image.h"
+
+#include <algorithm>
+
+namespace dh::engine {
+
+void Image::SetFillAmount(float amount) { fillAmount_ = std::clamp(amount, 0.0f, 1.0f); }
+
+}  // namespace dh::engine

@@ -1,0 +1,41 @@
+// The loading-screen widgets and their template fields.
+#include <gtest/gtest.h>
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/testsupport/EngineFixture.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiComponents.h"
+
+using namespace dh::engine;
+
+class UiWidgetTest : public dh::test::EngineFixture {};
+
+TEST_F(UiWidgetTest, FillAmountIsClamped) {
+    auto* image = Engine().CreateGameObject("Bar")->AddComponent<Image>();
+    EXPECT_EQ(image->FillAmount(), 1.0f);
+    for (auto [in, out] : std::vector<std::pair<float, float>>{{0.25f, 0.25f}, {-1.f, 0.f}, {3.f, 1.f}}) {
+        image->SetFillAmount(in);
+        EXPECT_EQ(image->FillAmount(), out);
+    }
+}
+
+TEST_F(UiWidgetTest, TemplateFieldsAreReadAndCheckedByTheRegistry) {
+    RegisterUiComponents();
+    auto& registry = ComponentRegistry::Instance();
+    auto* go = Engine().CreateGameObject("W");
+    const auto* image = registry.Find("Image");
+    const auto* text = registry.Find("Text");
+    ASSERT_TRUE(image && text);
+    std::string error;
+    auto* i = static_cast<Image*>(image->create(*go));
+    EXPECT_TRUE(image->readFields(*i, {{"fillAmount", 0.5}, {"color", {1, 0, 0, 1}}}, {}, error)) << error;
+    EXPECT_EQ(i->FillAmount(), 0.5f);
+    EXPECT_EQ(i->Color(), glm::vec4(1, 0, 0, 1));
+    auto* t = static_cast<Text*>(text->create(*go));
+    EXPECT_TRUE(text->readFields(*t, {{"text", "加载"}, {"fontSize", 30}}, {}, error));
+    EXPECT_EQ(t->GetText(), "加载");
+    EXPECT_FALSE(text->readFields(*t, {{"text", 3}}, {}, error));
+    EXPECT_EQ(error, "text must be a string");
+    EXPECT_FALSE(image->readFields(*i, {{"color", {1, 2}}}, {}, error));
+}
