@@ -1,0 +1,190 @@
+// bench-deps: dh_devserver dh_gamecenter sqlite3 curl
+// Game-center calls per second through ProtoServer.Call (session checks against the in-process
+// game-center service on loopback, one at a time, the frame loop pumping the HTTP client)
+// beside raw libcurl posting the same bodies to the same server; and the parse of a 4 KiB
+// login answer through ProtoResponseParse (with the reads a login makes) beside a raw JSON
+// parse of the same text.
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "core/Settings.h"
+#include "devserver/DevServer.h"
+#include "devserver/gamecenter/GameCenterService.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Device.h"
+#include "engine/platform/Preferences.h"
+#include "gamecenter/LoginToPVEServer.h"
+#include "gamecenter/Proto.h"
+#include "gamecenter/ProtoParam.h"
+
+namespace {
+
+using namespace dh;
+
+// One logged-in client and the service, shared by the call benchmarks.
+struct Peer {
+    Peer() {
+        engine::Log::SetConsoleEnabled(false);
+        folder = std::filesystem::temp_directory_path() / ("dh_gamecenter_bench_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder);
+        engine::Device::SetPersistentDataPath(folder.string());
+        devserver::GameCenterOptions options;
+        options.database = folder / "gamecenter.sqlite3";
+        std::string error;
+        service = devserver::MountGameCenter(server.Http(), options, error);
+        server.Start("127.0.0.1", 0);
+        Proto::mServerList()["Server_game"] = server.BaseUrl();
+        auto& driver = LoginToPVEServer::Instance();
+        driver.StartLogin();
+        while (driver.State == PVEServerLoginState::None) engine.Step(1e-4);
+    }
+    ~Peer() {
+        server.Stop();
+        Proto::Reset();
+        engine::Preferences::Reset();
+        std::filesystem::remove_all(folder);
+    }
+    std::filesystem::path folder;
+    engine::Engine engine;
+    devserver::DevServer server;
+    std::shared_ptr<devserver::GameCenterService> service;
+};
+
+Peer& SharedPeer() {
+    static Peer peer;
+    return peer;
+}
+
+// The session-check body of the logged-in client.
+std::string SessionCheckBody() {
+    auto pp = ProtoParam::Create("checkSession");
+    pp->AddParam("key", Proto::Instance().GetCryptKey());
+    pp->AddParam("language", ProtoLogin::GetLanguageCode());
+    std::string body = pp->ToString();
+    ProtoParam::Recycle(std::move(pp));
+    return body;
+}
+
+// Through the framework: sign, dedup table, logging, routine, answer parse and item grant.
+// (ProtoLogin's handler would also save the record, a durable store commit, on every answer;
+// that is the account's cost, not the protocol's, and is left out.)
+void BM_ProtoServerCall(benchmark::State& state) {
+    Peer& peer = SharedPeer();
+    const std::string body = SessionCheckBody();
+    int64_t failures = 0;
+    for (auto _ : state) {
+        bool done = false;
+        auto request = std::make_shared<ProtoRequest>();
+        request->Sign = "1_2";
+        request->Route = "user";
+        request->BodyBytes = body;
+        request->OnResponse = [&](ProtoRequest&, ProtoResponseParse& p) {
+            failures += p.GetInt("ret") != 200;
+            done = true;
+        };
+        request->OnFailed = [&] { done = true, ++failures; };
+        Proto::SocialProto()->Call(std::move(request));
+        while (!done) peer.engine.Step(1e-4);
+    }
+    state.counters["calls_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["failures"] = double(failures);
+}
+
+// The whole account call: as above plus the handler's parse of the base data and the durable
+// save of the record (one preferences-store commit per answer).
+void BM_CallCheckSession(benchmark::State& state) {
+    Peer& peer = SharedPeer();
+    ProtoLogin& login = Proto::Instance().Login();
+    int64_t failures = 0;
+    for (auto _ : state) {
+        bool done = false;
+        login.Call_CheckSession([&] { done = true; }, [&] { done = true, ++failures; });
+        while (!done) peer.engine.Step(1e-4);
+    }
+    state.counters["calls_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["failures"] = double(failures);
+}
+
+size_t Discard(char*, size_t size, size_t n, void* sink) {
+    static_cast<std::string*>(sink)->append(size * n, ' ');
+    return size * n;
+}
+
+// The baseline: the same body, cookie and content type, posted with a reused curl handle.
+void BM_RawCurlPost(benchmark::State& state) {
+    Peer& peer = SharedPeer();
+    const std::string body = SessionCheckBody();
+    const std::string url = peer.server.BaseUrl() + "user";
+    const std::string cookie = "device=" + engine::Device::DeviceUniqueIdentifier();
+    CURL* curl = curl_easy_init();
+    curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/octet-stream");
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_COOKIE, cookie.c_str());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, long(body.size()));
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 5L);
+    std::string answer;
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Discard);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &answer);
+    int64_t failures = 0;
+    for (auto _ : state) {
+        answer.clear();
+        if (curl_easy_perform(curl) != CURLE_OK) ++failures;
+    }
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(curl);
+    state.counters["calls_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["failures"] = double(failures);
+}
+
+// A login answer of about 4 KiB: the usual members and a long item list.
+std::string LoginAnswer() {
+    std::string items;
+    for (int i = 0; items.size() < 3600; ++i) {
+        if (i) items += ',';
+        items += R"({"id":)" + std::to_string(1000 + i) + R"(,"num":)" + std::to_string(i * 7) +
+                 R"(,"date":0,"time":0,"deltanum":0})";
+    }
+    return R"({"ret":200,"uid":10001,"openId":"0123456789abcdef0123456789abcdef","svrTime":1800000000,)"
+           R"("session":"3339e2637b4b14151fb66ae8f852d070","isTrueName":1,"gold":0,"batGold":0,)"
+           R"("nick":"player1","bindFrom":"qq,1;wx","gameitems":[)" +
+           items + R"(],"ip":{"game":"http://127.0.0.1:8080/"}})";
+}
+
+void BM_ProtoResponseParse(benchmark::State& state) {
+    const std::string text = LoginAnswer();
+    ProtoResponseParse parse;
+    engine::Log::SetConsoleEnabled(false);
+    for (auto _ : state) {
+        parse.SetResponse(text);
+        benchmark::DoNotOptimize(parse.GetInt("ret"));
+        benchmark::DoNotOptimize(parse.GetInt64("uid"));
+        benchmark::DoNotOptimize(parse.GetString("session"));
+        benchmark::DoNotOptimize(parse.GetArray("gameitems"));
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+    state.counters["answer_bytes"] = double(text.size());
+}
+
+void BM_RawJsonParse(benchmark::State& state) {
+    const std::string text = LoginAnswer();
+    for (auto _ : state) {
+        nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+        benchmark::DoNotOptimize(j["ret"].get<int>());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+
+BENCHMARK(BM_ProtoServerCall)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_RawCurlPost)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_CallCheckSession)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_ProtoResponseParse);
+BENCHMARK(BM_RawJsonParse);
+
+}  // namespace

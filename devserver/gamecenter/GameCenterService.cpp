@@ -1,0 +1,299 @@
+#include "devserver/gamecenter/GameCenterService.h"
+
+#include <httplib.h>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+
+#include <ctime>
+
+#include "core/UtilCrypt.h"
+#include "engine/core/Log.h"
+
+namespace dh::devserver {
+namespace {
+
+using Json = GameCenterService::Json;
+
+// Codes of the service's answers.
+constexpr int32_t kOk = 200;
+constexpr int32_t kParamErr = 10000;
+constexpr int32_t kRelogin = 10002;
+constexpr int32_t kGoldNotEnough = 10006;
+constexpr int32_t kOrderNotExist = 10008;
+constexpr int32_t kCfgNotExist = 10015;
+constexpr int32_t kWrongRewardCode = 20001;
+constexpr int32_t kRewardCodeUsed = 20002;
+constexpr int32_t kMaxAmount = 1000;
+// Device and SDK accounts live apart: the stored open id carries its kind.
+const std::string kDevicePrefix = "device:";
+const std::string kSdkPrefix = "sdk:";
+
+Json Ret(int32_t code) { return Json{{"ret", code}}; }
+
+std::string Str(const Json& data, const char* key) {
+    auto it = data.find(key);
+    return it != data.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+// A whole decimal number in text form, within [lo, hi].
+std::optional<int64_t> IntText(const std::string& text, int64_t lo, int64_t hi) {
+    if (text.empty() || text.size() > 18) return std::nullopt;
+    size_t i = text[0] == '-' ? 1 : 0;
+    if (i == text.size()) return std::nullopt;
+    for (size_t k = i; k < text.size(); ++k)
+        if (text[k] < '0' || text[k] > '9') return std::nullopt;
+    int64_t v = std::stoll(text);
+    if (v < lo || v > hi) return std::nullopt;
+    return v;
+}
+
+bool SameText(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
+Json ItemsJson(const std::vector<StoredItem>& items) {
+    Json list = Json::array();
+    for (const StoredItem& i : items)
+        list.push_back({{"id", i.id}, {"num", i.num}, {"date", i.date}, {"time", i.time}, {"deltanum", i.deltanum}});
+    return list;
+}
+
+std::string CookieDevice(const std::string& cookie) {
+    size_t start = 0;
+    while (start < cookie.size()) {
+        size_t end = cookie.find(';', start);
+        if (end == std::string::npos) end = cookie.size();
+        std::string part = cookie.substr(start, end - start);
+        size_t first = part.find_first_not_of(' ');
+        if (first != std::string::npos && part.compare(first, 7, "device=") == 0) return part.substr(first + 7);
+        start = end + 1;
+    }
+    return {};
+}
+
+std::string HmacHex(const std::string& key, const std::string& message) {
+    unsigned char mac[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
+         reinterpret_cast<const unsigned char*>(message.data()), message.size(), mac, &len);
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned int i = 0; i < len; ++i) {
+        out += kHex[mac[i] >> 4];
+        out += kHex[mac[i] & 15];
+    }
+    return out;
+}
+
+std::string ValueText(const Json& v) {
+    return v.is_string() ? v.get<std::string>() : v.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+}  // namespace
+
+std::optional<std::string> DecodeRequestKey(const std::string& key) {
+    std::string base64 = key;
+    for (char& c : base64) {
+        if (c == '-') c = '+';
+        else if (c == '_') c = '/';
+    }
+    return UtilCrypt::DecodeAES(base64);
+}
+
+std::string GameCenterService::SignEntity(const Json& entity, const std::string& key) {
+    std::string message;
+    for (auto it = entity.begin(); it != entity.end(); ++it) {
+        if (!message.empty()) message += '&';
+        message += it.key() + "=" + ValueText(it.value());
+    }
+    return HmacHex(key, message);
+}
+
+GameCenterService::GameCenterService(GameCenterOptions options) : options_(std::move(options)) {}
+
+bool GameCenterService::Open(std::string& error) { return store_.Open(options_.database, error); }
+
+int64_t GameCenterService::Now() const {
+    return options_.clock ? options_.clock() : static_cast<int64_t>(std::time(nullptr));
+}
+
+void GameCenterService::Mount(httplib::Server& server) {
+    server.Post(options_.baseRoute + "user", [self = shared_from_this(), this](const httplib::Request& req, httplib::Response& res) {
+        std::string base = "http://" + req.get_header_value("Host") + options_.baseRoute;
+        res.set_content(Handle(req.body, CookieDevice(req.get_header_value("Cookie")), base), "application/json");
+    });
+    server.Post(options_.baseRoute + "sdk/pay", [self = shared_from_this(), this](const httplib::Request& req, httplib::Response& res) {
+        // The SDK stand-in's payment side: {"uid":N,"shopId":N,"sign":HMAC("uid=N&shopId=N")}.
+        Json body = Json::parse(req.body, nullptr, false);
+        Json answer = Ret(kParamErr);
+        if (body.is_object() && body.contains("uid") && body["uid"].is_number_integer() &&
+            body.contains("shopId") && body["shopId"].is_number_integer() && !options_.sdkSharedKey.empty()) {
+            int64_t uid = body["uid"].get<int64_t>();
+            int64_t shopId = body["shopId"].get<int64_t>();
+            std::string expected =
+                HmacHex(options_.sdkSharedKey, "uid=" + std::to_string(uid) + "&shopId=" + std::to_string(shopId));
+            if (SameText(Str(body, "sign"), expected) && shopId > 0 && shopId <= INT32_MAX &&
+                options_.findOffer && options_.findOffer(static_cast<int32_t>(shopId)))
+                answer = Json{{"ret", kOk},
+                              {"order_id", store_.AddPaidOrder(uid, static_cast<int32_t>(shopId))},
+                              {"shopId", shopId}};
+        }
+        res.set_content(answer.dump(), "application/json");
+    });
+}
+
+std::string GameCenterService::Handle(const std::string& body, const std::string& cookieDevice,
+                                      const std::string& baseUrl) {
+    Json envelope = Json::parse(body, nullptr, false);
+    Answer answer = Ret(kParamErr);
+    if (envelope.is_object() && envelope.contains("Cmd") && envelope["Cmd"].is_string() &&
+        envelope.contains("Data") && envelope["Data"].is_object() && !cookieDevice.empty()) {
+        const std::string cmd = envelope["Cmd"].get<std::string>();
+        const Json& data = envelope["Data"];
+        Caller caller;
+        if (cmd == "loginGameCenter") {
+            answer = LoginGameCenter(data, cookieDevice, baseUrl);
+        } else if (cmd == "loginSDK") {
+            answer = LoginSDK(data, cookieDevice, baseUrl);
+        } else if (!Authenticate(data, cookieDevice, caller)) {
+            answer = Ret(kRelogin);
+        } else if (cmd == "checkSession") {
+            answer = CheckSession(caller);
+        } else if (cmd == "checkOrdId") {
+            answer = CheckOrdId(caller, data);
+        } else if (cmd == "buyItemFormShop") {
+            answer = BuyItemFormShop(caller, data);
+        } else if (cmd == "getRewardCode") {
+            answer = GetRewardCode(caller, data);
+        }
+    }
+    return answer.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+bool GameCenterService::Authenticate(const Json& data, const std::string& device, Caller& caller) {
+    auto plain = DecodeRequestKey(Str(data, "key"));
+    if (!plain) return false;
+    Json key = Json::parse(*plain, nullptr, false);
+    if (!key.is_object()) return false;
+    caller.device = Str(key, "device");
+    caller.openId = Str(key, "openId");
+    caller.session = Str(key, "session");
+    if (caller.device != device || caller.openId.empty() || caller.session.empty()) return false;
+    std::string accountKey, sessionDevice;
+    if (!store_.FindSession(caller.session, caller.uid, accountKey, sessionDevice)) return false;
+    return sessionDevice == device &&
+           (accountKey == kDevicePrefix + caller.openId || accountKey == kSdkPrefix + caller.openId);
+}
+
+void GameCenterService::AddBase(Answer& answer, int64_t uid, const std::string& session) {
+    answer["svrTime"] = Now();
+    answer["session"] = session;
+    answer["isTrueName"] = 1;
+    answer["gold"] = 0;
+    answer["batGold"] = 0;
+    answer["nick"] = "player" + std::to_string(uid);
+    answer["gameitems"] = ItemsJson(store_.Items(uid));
+}
+
+GameCenterService::Answer GameCenterService::LoginAnswer(int64_t uid, const std::string& openId,
+                                                         const std::string& session, const std::string& baseUrl) {
+    Answer answer = Ret(kOk);
+    answer["uid"] = uid;
+    answer["openId"] = openId;
+    AddBase(answer, uid, session);
+    answer["ip"] = Json{{"game", baseUrl}};
+    return answer;
+}
+
+GameCenterService::Answer GameCenterService::LoginGameCenter(const Json& data, const std::string& device,
+                                                             const std::string& baseUrl) {
+    const std::string openId = Str(data, "openId");
+    const std::string claimedDevice = Str(data, "device");
+    auto plain = DecodeRequestKey(Str(data, "key"));
+    if (openId.empty() || claimedDevice != device || !plain || !SameText(*plain, openId + claimedDevice))
+        return Ret(kParamErr);
+    int64_t uid = store_.FindOrCreateAccount(kDevicePrefix + openId, options_.initialItems);
+    if (!uid) return Ret(kParamErr);
+    return LoginAnswer(uid, openId, store_.NewSession(uid, device), baseUrl);
+}
+
+GameCenterService::Answer GameCenterService::LoginSDK(const Json& data, const std::string& device,
+                                                      const std::string& baseUrl) {
+    auto entity = data.find("entity");
+    if (options_.sdkSharedKey.empty() || entity == data.end() || !entity->is_object()) return Ret(kParamErr);
+    const std::string openId = entity->contains("openId") ? ValueText((*entity)["openId"]) : "";
+    auto plain = DecodeRequestKey(Str(data, "key"));
+    Json key = plain ? Json::parse(*plain, nullptr, false) : Json();
+    if (openId.empty() || Str(data, "device") != device || !key.is_object() || Str(key, "device") != device ||
+        !SameText(Str(data, "sign"), SignEntity(*entity, options_.sdkSharedKey)))
+        return Ret(kParamErr);
+    int64_t uid = store_.FindOrCreateAccount(kSdkPrefix + openId, options_.initialItems);
+    if (!uid) return Ret(kParamErr);
+    return LoginAnswer(uid, openId, store_.NewSession(uid, device), baseUrl);
+}
+
+GameCenterService::Answer GameCenterService::CheckSession(const Caller& caller) {
+    Answer answer = Ret(kOk);
+    AddBase(answer, caller.uid, caller.session);
+    return answer;
+}
+
+GameCenterService::Answer GameCenterService::CheckOrdId(const Caller& caller, const Json& data) {
+    const std::string orderId = Str(data, "ordId");
+    int64_t owner = 0;
+    int32_t shopId = 0;
+    OrderState state = store_.GetOrder(orderId, owner, shopId);
+    if (state == OrderState::Missing || owner != caller.uid) return Ret(kOrderNotExist);
+    Answer answer = Ret(kOk);
+    std::vector<StoredItem> changed;
+    if (state == OrderState::Paid) {
+        auto offer = options_.findOffer ? options_.findOffer(shopId) : std::nullopt;
+        if (!offer || !store_.GrantOrder(orderId, caller.uid, offer->goods, changed)) return Ret(kOrderNotExist);
+    }
+    answer["gameitems"] = ItemsJson(changed);
+    return answer;
+}
+
+GameCenterService::Answer GameCenterService::BuyItemFormShop(const Caller& caller, const Json& data) {
+    auto shopId = IntText(Str(data, "purchaseID"), 1, INT32_MAX);
+    const std::string amountText = Str(data, "amount");
+    auto amount = amountText.empty() ? std::optional<int64_t>(1) : IntText(amountText, 1, kMaxAmount);
+    if (!shopId || !amount) return Ret(kParamErr);
+    auto offer = options_.findOffer ? options_.findOffer(static_cast<int32_t>(*shopId)) : std::nullopt;
+    if (!offer || offer->candyPrice <= 0) return Ret(kCfgNotExist);
+    const int64_t price = int64_t(offer->candyPrice) * *amount;
+    if (store_.ItemCount(caller.uid, 1) < price) return Ret(kGoldNotEnough);
+    std::vector<ItemGrant> deltas{{1, static_cast<int32_t>(-price), 0}};
+    for (const ItemGrant& g : offer->goods)
+        deltas.push_back({g.id, static_cast<int32_t>(g.num * *amount), g.date});
+    std::vector<StoredItem> changed;
+    if (!store_.ApplyItems(caller.uid, deltas, changed)) return Ret(kGoldNotEnough);
+    Answer answer = Ret(kOk);
+    answer["gameitems"] = ItemsJson(changed);
+    return answer;
+}
+
+GameCenterService::Answer GameCenterService::GetRewardCode(const Caller& caller, const Json& data) {
+    std::vector<StoredItem> changed;
+    switch (store_.ClaimRewardCode(Str(data, "code"), caller.uid, changed)) {
+        case GameCenterStore::CodeState::Unknown: return Ret(kWrongRewardCode);
+        case GameCenterStore::CodeState::Used: return Ret(kRewardCodeUsed);
+        case GameCenterStore::CodeState::Granted: break;
+    }
+    Answer answer = Ret(kOk);
+    answer["gameitems"] = ItemsJson(changed);
+    // The digest the client checks: MD5 of the compact items text followed by the session.
+    answer["sign"] = UtilCrypt::MD5Hash(std::string_view(answer["gameitems"].dump() + caller.session));
+    return answer;
+}
+
+std::shared_ptr<GameCenterService> MountGameCenter(httplib::Server& server, const GameCenterOptions& options,
+                                                   std::string& error) {
+    auto service = std::make_shared<GameCenterService>(options);
+    if (!service->Open(error)) return nullptr;
+    service->Mount(server);
+    return service;
+}
+
+}  // namespace dh::devserver

@@ -1,0 +1,106 @@
+#pragma once
+// The real client against the real game-center service on loopback: a fresh engine, a
+// private persistent folder, the demo tables, and the service's SQLite file in the temp folder.
+#include <httplib.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+#include "config/ConfigManager.h"
+#include "core/Settings.h"
+#include "devserver/DevServer.h"
+#include "devserver/gamecenter/GameCenterService.h"
+#include "devserver/gamecenter/ShopCatalog.h"
+#include "engine/platform/Device.h"
+#include "engine/platform/Preferences.h"
+#include "engine/testsupport/EngineFixture.h"
+#include "gamecenter/GameItemMgr.h"
+#include "gamecenter/LoginToPVEServer.h"
+#include "gamecenter/Proto.h"
+#include "gamecenter/UserInfo.h"
+#include "sdk/SDKManager.h"
+#include "shop/RecordUnFinishOrder.h"
+
+namespace dh::test {
+
+inline constexpr const char* kSdkKey = "test-sdk-shared-key";
+inline constexpr int64_t kServerClock = 1'800'000'000;
+
+class GameCenterFixture : public EngineFixture {
+protected:
+    void SetUp() override {
+        engine::Device::Reset();
+        engine::Device::SetPersistentDataPath(TempDir().string());
+        engine::Device::SetDeviceUniqueIdentifier("0123456789abcdef0123456789abcdef");
+        engine::Preferences::Reset();
+        Engine().SetWallClockBase(double(kServerClock));
+        ResetClientState();
+
+        auto& config = ConfigManager::Instance();
+        config.Init();
+        config.SetIsEditorRead(true);
+        config.SetFilePath((SourceDir() / "demo").string());
+
+        std::string error;
+        ASSERT_TRUE(catalog.Load(SourceDir() / "demo" / "Config", error)) << error;
+        devserver::GameCenterOptions options;
+        options.database = TempDir() / "gamecenter.sqlite3";
+        options.findOffer = [this](int32_t id) { return catalog.Find(id); };
+        options.initialItems = {{1, 100, 0}};
+        options.sdkSharedKey = kSdkKey;
+        options.clock = [] { return kServerClock; };
+        service = devserver::MountGameCenter(server.Http(), options, error);
+        ASSERT_TRUE(service) << error;
+        server.Http().set_pre_routing_handler([this](const httplib::Request&, httplib::Response&) {
+            ++requests;
+            return httplib::Server::HandlerResponse::Unhandled;
+        });
+        ASSERT_GT(server.Start("127.0.0.1", 0), 0);
+        Proto::mServerList()["Server_game"] = server.BaseUrl();
+    }
+
+    void TearDown() override {
+        server.Stop();
+        ResetClientState();
+        ConfigManager::SetInstance(nullptr);
+        engine::Preferences::Reset();
+        engine::Device::Reset();
+    }
+
+    static void ResetClientState() {
+        Proto::Reset();
+        RecordUnFinishOrder::Reset();
+        GameItemMgr::Instance().InitData(nullptr);
+        GameItemMgr::SetScriptCall(nullptr);
+        SDKManager::ResetLoginModeCache();
+        SDKManager::Instance().loginCompleteJson.clear();
+        UserInfo::Instance().Reset();
+    }
+
+    // Steps frames until `done` holds; false once `seconds` of real time have passed. The
+    // service answers on its own threads in real time; the frames are short (0.1 ms) so that
+    // waiting for it barely moves the engine clock.
+    bool StepUntil(const std::function<bool()>& done, double seconds = 10) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!done() && std::chrono::steady_clock::now() < end) Step(1e-4);
+        return done();
+    }
+
+    ProtoLogin& Login() { return Proto::Instance().Login(); }
+
+    // Device login through the driver; true when it succeeded.
+    bool DeviceLogin() {
+        auto& driver = LoginToPVEServer::Instance();
+        driver.StartLogin();
+        StepUntil([&] { return driver.State != PVEServerLoginState::None; });
+        return driver.State == PVEServerLoginState::Success;
+    }
+
+    devserver::DevServer server;
+    devserver::ShopCatalog catalog;
+    std::shared_ptr<devserver::GameCenterService> service;
+    std::atomic<int> requests{0};
+};
+
+}  // namespace dh::test

@@ -1,0 +1,81 @@
+// The script side: the demo's road (device login, candy count, a candy purchase, the changed
+// items) written in Lua against the real service.
+#include <gtest/gtest.h>
+
+#include "gamecenter/tests/GameCenterFixture.h"
+#include "lua/LuaEnv.h"
+#include "lua/bind/Bindings.h"
+
+namespace dh::lua {
+void BindGameCenter(lua_State* L);
+}
+
+namespace dh::test {
+namespace {
+
+class LuaBindingTest : public GameCenterFixture {
+protected:
+    void SetUp() override {
+        GameCenterFixture::SetUp();
+        lua::BindEngine(env.L());
+        lua::BindGameCenter(env.L());
+    }
+    void Run(std::string_view code) {
+        auto error = env.DoString(code, "test");
+        ASSERT_FALSE(error) << error->message << "\n" << error->traceback;
+    }
+    bool Flag(const char* name) {
+        lua_getglobal(env.L(), name);
+        bool value = lua_toboolean(env.L(), -1);
+        lua_pop(env.L(), 1);
+        return value;
+    }
+    std::string Text(const char* name) {
+        lua_getglobal(env.L(), name);
+        std::string value = lua_isstring(env.L(), -1) ? lua_tostring(env.L(), -1) : "<nil>";
+        lua_pop(env.L(), 1);
+        return value;
+    }
+    lua::LuaEnv env;
+};
+
+TEST_F(LuaBindingTest, DeviceLoginCandyAndAPurchaseFromLua) {
+    Run("LoginToPVEServer.Instance:StartLogin()");
+    ASSERT_TRUE(StepUntil([&] { return LoginToPVEServer::Instance().State != PVEServerLoginState::None; }));
+    Run(R"(
+        state = LoginToPVEServer.Instance.State
+        candy = LoginDataExtension.GetCandyNum()
+        valid = Proto.Instance.Login.LoginData.IsValidSession
+        sign = Proto.GetProtoSign(ProtoPurchase.Id, ProtoPurchase.buyItemFormShop)
+        Proto.Instance.Login:Call_UserMessage(function() bought = true end, function() failed = true end,
+            ProtoPurchase.Id, ProtoPurchase.buyItemFormShop, "buyItemFormShop",
+            {{"purchaseID", "101"}, {"plat", "1"}},
+            function(parse) changed = parse:GetString("gameitems"); ret = parse:GetInt("ret") end)
+    )");
+    EXPECT_EQ(Text("state"), "2");
+    EXPECT_EQ(Text("candy"), "100");
+    EXPECT_TRUE(Flag("valid"));
+    EXPECT_EQ(Text("sign"), "20_1");
+    ASSERT_TRUE(StepUntil([&] { return Flag("bought") || Flag("failed"); }));
+    EXPECT_TRUE(Flag("bought"));
+    EXPECT_EQ(Text("ret"), "200");
+    EXPECT_NE(Text("changed").find("\"id\":1001"), std::string::npos);
+    Run("candy = LoginDataExtension.GetCandyNum()");
+    EXPECT_EQ(Text("candy"), "70");
+}
+
+TEST_F(LuaBindingTest, FailuresAndConstants) {
+    Proto::mServerList().clear();
+    Run(R"(
+        Proto.Instance.Login:Call_CheckOrdId(nil, function() failed = true end, {"o1"})
+        code = ProtoError.ProtoStatusGoldNotEnough
+        ok, err = pcall(Proto.Instance.Login.Call_CheckSession, Proto.Instance.Login, 5)
+    )");
+    EXPECT_TRUE(Flag("failed"));
+    EXPECT_EQ(Text("code"), "10006");
+    EXPECT_FALSE(Flag("ok"));
+    EXPECT_NE(Text("err").find("function or nil expected"), std::string::npos) << Text("err");
+}
+
+}  // namespace
+}  // namespace dh::test
