@@ -1,18 +1,30 @@
 #include "engine/core/Log.h"
 
+#include <spdlog/logger.h>
+#include <spdlog/sinks/stdout_color_sinks.h>
+
 #include <atomic>
-#include <cstdio>
-#include <unistd.h>
 #include <map>
 
 namespace dh::engine {
 namespace {
+
+// The console: stderr, the level in colour when stderr is a terminal. Not registered with
+// spdlog's registry, so nothing tears it down before the last log line at exit.
+std::shared_ptr<spdlog::logger> MakeConsole() {
+    auto sink = std::make_shared<spdlog::sinks::stderr_color_sink_st>();
+    auto logger = std::make_shared<spdlog::logger>("deckhand", std::move(sink));
+    logger->set_pattern("%^[%l]%$ %v");
+    logger->set_level(spdlog::level::info);
+    return logger;
+}
 
 struct LogState {
     std::mutex mutex;
     std::map<int, Log::Sink> sinks;
     int nextId = 1;
     std::atomic<bool> console{true};
+    std::shared_ptr<spdlog::logger> consoleLogger = MakeConsole();
 };
 
 LogState& State() {
@@ -20,13 +32,13 @@ LogState& State() {
     return *state;
 }
 
-const char* ColourOf(LogLevel level) {
+spdlog::level::level_enum SpdlogLevel(LogLevel level) {
     switch (level) {
-        case LogLevel::Info: return "\033[0m";
-        case LogLevel::Warning: return "\033[33m";
-        case LogLevel::Error: return "\033[31m";
+        case LogLevel::Info: return spdlog::level::info;
+        case LogLevel::Warning: return spdlog::level::warn;
+        case LogLevel::Error: return spdlog::level::err;
     }
-    return "";
+    return spdlog::level::info;
 }
 
 }  // namespace
@@ -44,14 +56,7 @@ void Log::Write(LogLevel level, std::string_view message) {
     LogState& s = State();
     std::lock_guard lock(s.mutex);
     if (s.console.load(std::memory_order_relaxed)) {
-        static const bool colour = isatty(fileno(stderr));
-        if (colour) {
-            std::fprintf(stderr, "%s[%s] %.*s\033[0m\n", ColourOf(level), LogLevelName(level),
-                         static_cast<int>(message.size()), message.data());
-        } else {
-            std::fprintf(stderr, "[%s] %.*s\n", LogLevelName(level),
-                         static_cast<int>(message.size()), message.data());
-        }
+        s.consoleLogger->log(SpdlogLevel(level), spdlog::string_view_t(message.data(), message.size()));
     }
     if (s.sinks.empty()) return;
     LogRecord record{level, std::string(message)};
