@@ -1,7 +1,9 @@
 // bench-deps: dh_lua
 // The Lua bridge beside the raw Lua C API: the per-frame Update(dt, udt) call, a bound method
-// call from Lua, and require of a 200 KiB encrypted module (decrypt + load + run).
+// call from Lua, and require of a 200 KiB encrypted module (decrypt + load + run) beside raw
+// loading of the plaintext and raw OpenSSL decryption plus loading.
 #include <benchmark/benchmark.h>
+#include <openssl/evp.h>
 
 #include <memory>
 #include <string>
@@ -126,6 +128,14 @@ std::string BigModule() {
     return s + "return M\n";
 }
 
+// Each require leaves a 200 KiB module of garbage; collecting it outside the timed part keeps
+// one variant's collector debt from landing in another's iterations.
+void CollectUntimed(benchmark::State& state, lua_State* L) {
+    state.PauseTiming();
+    lua_gc(L, LUA_GCCOLLECT);
+    state.ResumeTiming();
+}
+
 class BenchBundle : public ILuaBundle {
   public:
     std::string bytes;
@@ -142,11 +152,47 @@ void BM_Require200KiB_RawLoad(benchmark::State& state) {
         luaL_loadbuffer(L, source.data(), source.size(), "@Big.lua");
         lua_call(L, 0, 1);
         lua_pop(L, 1);
+        CollectUntimed(state, L);
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(source.size()));
     lua_close(L);
 }
 BENCHMARK(BM_Require200KiB_RawLoad)->Unit(benchmark::kMillisecond);
+
+// Raw: OpenSSL AES-128-CBC decryption of the same asset, then load and run the plaintext.
+std::string RawDecrypt(const std::string& cipher, const std::string& key) {
+    const auto* k = reinterpret_cast<const unsigned char*>(key.data());
+    std::string plain(cipher.size(), '\0');
+    auto* out = reinterpret_cast<unsigned char*>(plain.data());
+    int n = 0, tail = 0;
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    EVP_DecryptInit_ex(ctx, EVP_aes_128_cbc(), nullptr, k, k);
+    EVP_DecryptUpdate(ctx, out, &n, reinterpret_cast<const unsigned char*>(cipher.data()),
+                      static_cast<int>(cipher.size()));
+    EVP_DecryptFinal_ex(ctx, out + n, &tail);
+    EVP_CIPHER_CTX_free(ctx);
+    plain.resize(static_cast<size_t>(n + tail));
+    return plain;
+}
+
+void BM_Require200KiB_RawDecryptAndLoad(benchmark::State& state) {
+    const std::string key = "bench-script-key";
+    GameUtility::PassWord = key;
+    const std::string source = BigModule();
+    const std::string cipher = GameUtility::EncodeAES(source);
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    for (auto _ : state) {
+        const std::string plain = RawDecrypt(cipher, key);
+        luaL_loadbuffer(L, plain.data(), plain.size(), "@Big.lua");
+        lua_call(L, 0, 1);
+        lua_pop(L, 1);
+        CollectUntimed(state, L);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(source.size()));
+    lua_close(L);
+}
+BENCHMARK(BM_Require200KiB_RawDecryptAndLoad)->Unit(benchmark::kMillisecond);
 
 void BM_Require200KiB_EncryptedCustomLoader(benchmark::State& state) {
     engine::Log::SetConsoleEnabled(false);
@@ -162,6 +208,7 @@ void BM_Require200KiB_EncryptedCustomLoader(benchmark::State& state) {
         env.DoString("package.loaded['Big'] = nil; require('Big')");
         state.PauseTiming();
         engine.Step(1.1);  // lets the one-second asset releases run
+        lua_gc(env.L(), LUA_GCCOLLECT);
         state.ResumeTiming();
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(source.size()));

@@ -28,6 +28,11 @@ class LuaManagerPVP : public ComponentSingleton<LuaManagerPVP> {
     // The loaded Lua script bundle; null until LoadRes succeeds.
     static inline std::shared_ptr<ILuaBundle> luaAB;
 
+    // Takes over the "pvpVersion" a game-center response carries (read with default -1).
+    // Scripts pass the parsed response; the binding reads the number out of it, so the host
+    // does not depend on the game-center client.
+    static void SetPVPVersion(int32_t responsePvpVersion) { pvpVersion = responsePvpVersion; }
+
     // The content system's side of loading (null: LoadRes finds nothing).
     static void SetAssetSource(ILuaAssetSource* source) { assetSource_ = source; }
 

@@ -16,7 +16,9 @@ return function(text)
   local v = json.decode(text)
   if v == nil then return end
   local once = json.encode(v, options)
-  local twice = json.encode(assert(json.decode(once)), options)
+  local again = json.decode(once)
+  assert(again ~= nil, once)  -- false is a value like any other
+  local twice = json.encode(again, options)
   assert(once == twice, once)
 end
 )lua";

@@ -1,5 +1,6 @@
 #include "lua/ClassBuilder.h"
 
+#include "engine/core/Log.h"
 #include "lua/ObjectHandle.h"
 #include "lua/StubRegistry.h"
 
@@ -91,7 +92,7 @@ ClassBuilder::ClassBuilder(lua_State* L, std::string name, std::string summary)
     lua_newtable(L);  // class table
     lua_newtable(L);  // static getters
     lua_newtable(L);  // static setters
-    luaL_newmetatable(L, InstanceMetatableName(name_).c_str());
+    PushInstanceMetatable();
     lua_newtable(L);  // methods
     lua_newtable(L);  // getters
     lua_newtable(L);  // setters
@@ -99,7 +100,7 @@ ClassBuilder::ClassBuilder(lua_State* L, std::string name, std::string summary)
     lua_State* s = L_;
     const int base = top_;
     lua_pushboolean(s, 1);
-    lua_setfield(s, base + kMeta, "__dhobject");
+    lua_rawsetp(s, base + kMeta, &detail::kObjectMarker);
     lua_pushstring(s, name_.c_str());
     lua_setfield(s, base + kMeta, "__name");
     lua_pushcfunction(s, ObjectGc);
@@ -112,7 +113,27 @@ ClassBuilder::ClassBuilder(lua_State* L, std::string name, std::string summary)
     lua_setfield(s, base + kMethods, "IsNull");
 }
 
+// A binding may register a metatable of its own under the class's instance name for values
+// that are not engine objects. Taking that one over would give those values the object
+// handle's __gc, so the builder then fills a detached table and leaves the other one alone.
+void ClassBuilder::PushInstanceMetatable() {
+    const std::string metaName = InstanceMetatableName(name_);
+    if (luaL_getmetatable(L_, metaName.c_str()) != LUA_TNIL &&
+        lua_rawgetp(L_, -1, &detail::kObjectMarker) == LUA_TNIL) {
+        lua_pop(L_, 2);
+        lua_newtable(L_);
+        metatableTaken_ = true;
+        return;
+    }
+    lua_settop(L_, top_ + kStaticSet);
+    luaL_newmetatable(L_, metaName.c_str());
+}
+
 ClassBuilder::~ClassBuilder() {
+    if (metatableTaken_ && hasInstanceMembers_) {
+        engine::Log::Error("ClassBuilder: the instance members of " + name_ +
+                           " are not bound, its metatable name belongs to another value type");
+    }
     if (hasInstanceMembers_) Record("IsNull", "fun(self: " + name_ + "): boolean");
     lua_State* s = L_;
     const int base = top_;

@@ -36,12 +36,14 @@ class ClassBuilder {
 
   private:
     void Record(const char* member, std::string type);
+    void PushInstanceMetatable();
 
     lua_State* L_;
     std::string name_;
     int top_;  // stack height before the builder pushed its tables
     bool hasInstanceMembers_ = false;
     bool hasProperties_ = false;
+    bool metatableTaken_ = false;  // the instance name belongs to another binding's values
 };
 
 // Name of the instance metatable of a class ("dh.<Class>").

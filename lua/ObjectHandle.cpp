@@ -10,7 +10,7 @@ namespace {
 
 detail::ObjectBox* ToBox(lua_State* L, int index) {
     if (lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index)) return nullptr;
-    const bool isObject = lua_getfield(L, -1, "__dhobject") == LUA_TBOOLEAN;
+    const bool isObject = lua_rawgetp(L, -1, &detail::kObjectMarker) == LUA_TBOOLEAN;
     lua_pop(L, 2);
     return isObject ? static_cast<detail::ObjectBox*>(lua_touserdata(L, index)) : nullptr;
 }

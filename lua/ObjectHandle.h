@@ -35,6 +35,9 @@ namespace detail {
 struct ObjectBox {
     engine::Ref<engine::Object> ref;
 };
+// Key (as light userdata) that marks the instance metatables of bound classes; a raw lookup
+// by pointer is the cheapest test a bound method runs on its self argument.
+inline const char kObjectMarker = 0;
 }  // namespace detail
 
 }  // namespace dh::lua

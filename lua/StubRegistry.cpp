@@ -11,6 +11,10 @@ void StubRegistry::BeginClass(const std::string& name, const std::string& summar
     classes_[name] = ClassInfo{summary, {}};
 }
 
+void StubRegistry::BeginValueType(const std::string& name, const std::string& summary) {
+    classes_[name] = ClassInfo{summary, {}, false};
+}
+
 void StubRegistry::AddMember(const std::string& className, std::string member, std::string type) {
     auto& members = classes_[className].members;
     for (auto& m : members) {
@@ -30,7 +34,7 @@ std::string StubRegistry::WriteAnnotations() const {
         if (!info.summary.empty()) out += "--- " + info.summary + "\n";
         out += "---@class " + name + "\n";
         for (const auto& m : info.members) out += "---@field " + m.name + " " + m.type + "\n";
-        out += name + " = {}\n";
+        if (info.global) out += name + " = {}\n";
     }
     return out;
 }

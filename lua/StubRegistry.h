@@ -16,12 +16,15 @@ class StubRegistry {
     struct ClassInfo {
         std::string summary;
         std::vector<Member> members;
+        bool global = true;  // false for value types scripts only receive (no global table)
     };
 
     static StubRegistry& Instance();
 
     // Starts (or restarts) the record of a class.
     void BeginClass(const std::string& name, const std::string& summary);
+    // A type scripts get values of but that has no global table of its own.
+    void BeginValueType(const std::string& name, const std::string& summary);
     void AddMember(const std::string& className, std::string member, std::string type);
 
     const std::map<std::string, ClassInfo>& Classes() const { return classes_; }

@@ -313,6 +313,14 @@ TEST_F(LuaManagerPVPTest, ScriptsReachTheHostAndItsState) {
         assert(m.HasGameStart == true)
         assert(not m.luaUpdater:IsNull())
         assert(LuaManagerPVP.pvpVersion == -1)
+        local function answer(fields)
+          return { GetInt = function(_, key, default) return fields[key] or default end }
+        end
+        LuaManagerPVP.SetPVPVersion(answer({ pvpVersion = 7 }))
+        assert(LuaManagerPVP.pvpVersion == 7)
+        LuaManagerPVP.SetPVPVersion(answer({}))
+        assert(LuaManagerPVP.pvpVersion == -1)
+        assert(not pcall(LuaManagerPVP.SetPVPVersion, 5))
         LuaManagerPVP.pvpVersion = 3
         local bytes, path = LuaManagerPVP.CustomLoader("GameMain")
         assert(path == "GameMain.lua" and bytes:find("GameMain"))

@@ -6,6 +6,7 @@ void OpenBindings(lua_State* L) {
     BindEngine(L);
     BindCore(L);
     BindBoot(L);
+    BindContent(L);
     BindGameCenter(L);
 }
 

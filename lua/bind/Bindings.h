@@ -10,6 +10,7 @@ void OpenBindings(lua_State* L);
 void BindEngine(lua_State* L);
 void BindCore(lua_State* L);
 void BindBoot(lua_State* L);
+void BindContent(lua_State* L);
 void BindGameCenter(lua_State* L);
 
 }  // namespace dh::lua

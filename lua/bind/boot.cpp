@@ -47,6 +47,19 @@ int SetPvpVersion(lua_State* L) {
     LuaManagerPVP::pvpVersion = static_cast<int32_t>(luaL_checkinteger(L, 1));
     return 0;
 }
+// SetPVPVersion(parse): any parsed response with GetInt(key, default), read as
+// parse:GetInt("pvpVersion", -1).
+int SetPVPVersion(lua_State* L) {
+    luaL_checkany(L, 1);
+    lua_settop(L, 1);
+    lua_getfield(L, 1, "GetInt");
+    lua_pushvalue(L, 1);
+    lua_pushstring(L, "pvpVersion");
+    lua_pushinteger(L, -1);
+    lua_call(L, 3, 1);
+    LuaManagerPVP::SetPVPVersion(static_cast<int32_t>(luaL_checkinteger(L, -1)));
+    return 0;
+}
 // CustomLoader(filepath) → bytes or nil, and the rewritten path.
 int ManagerCustomLoader(lua_State* L) {
     const std::string_view name = CheckString(L, 1);
@@ -137,6 +150,7 @@ void BindBoot(lua_State* L) {
         .StaticProperty("Instance", Instance, nullptr, "LuaManagerPVP")
         .StaticProperty("pvpVersion", GetPvpVersion, SetPvpVersion, "integer")
         .Function("CustomLoader", ManagerCustomLoader, "fun(filepath: string): string?, string")
+        .Function("SetPVPVersion", SetPVPVersion, "fun(parse: ProtoResponseParse)")
         .Property("HasGameStart", HasGameStart, nullptr, "boolean")
         .Property("luaUpdater", GetUpdater, SetUpdater, "LuaUpdater?")
         .Method("LoadRes", LoadRes, "fun(): Wait")

@@ -173,7 +173,9 @@ class Writer {
         } else {
             const double v = lua_tonumber(L_, index);
             if (!std::isfinite(v)) return Fail("cannot encode NaN or infinity");
-            if (v == std::floor(v) && std::fabs(v) < 9007199254740992.0)
+            if (v == 0 && std::signbit(v))
+                std::snprintf(buffer, sizeof buffer, "-0.0");  // "-0" would read back as 0
+            else if (v == std::floor(v) && std::fabs(v) < 9007199254740992.0)
                 std::snprintf(buffer, sizeof buffer, "%.0f", v);
             else
                 std::snprintf(buffer, sizeof buffer, "%.17g", v);

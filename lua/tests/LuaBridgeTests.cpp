@@ -4,6 +4,7 @@
 
 #include "core/ApplicationPauseSignal.h"
 #include "engine/testsupport/EngineFixture.h"
+#include "lua/ClassBuilder.h"
 #include "lua/LuaEnv.h"
 #include "lua/StubRegistry.h"
 #include "lua/bind/Bindings.h"
@@ -199,6 +200,10 @@ TEST_F(LuaBridgeTest, CoroutineErrorsAndBadYieldsEndTheCoroutineWithALog) {
     ASSERT_TRUE(RunLua(env, R"(
         Coroutine.Start(function() coroutine.yield() error("late") end)
         Coroutine.Start(function() coroutine.yield({}) reached = true end)
+        Coroutine.Start(function()
+          table.sort({ 2, 1 }, function(a, b) coroutine.yield() return a < b end)
+          reached = true
+        end)
     )"));
     StepFrames(3);
     EXPECT_EQ(
@@ -206,6 +211,9 @@ TEST_F(LuaBridgeTest, CoroutineErrorsAndBadYieldsEndTheCoroutineWithALog) {
         1u);
     EXPECT_TRUE(
         log.Contains(LogLevel::Error, "Lua coroutine error : cannot wait for a table value\n"));
+    EXPECT_EQ(log.CountPrefix(LogLevel::Error,
+                              "Lua coroutine error : attempt to yield across a C-call boundary\n"),
+              1u);
     EXPECT_TRUE(RunLua(env, "assert(reached == nil)"));
 }
 
@@ -252,6 +260,43 @@ TEST_F(LuaBridgeTest, ScriptsListenToSignalsAndRemoveTheirHandler) {
     ASSERT_TRUE(RunLua(env, "ApplicationPauseSignal:Remove(onPause)"));
     SignalFactory::Create<ApplicationPauseSignal>().Dispatch(false);
     EXPECT_TRUE(RunLua(env, "assert(table.concat(pauses, ',') == 'true')"));
+}
+
+}  // namespace
+}  // namespace dh::test
+
+namespace dh::test {
+namespace {
+
+int Answer(lua_State* L) {
+    lua_pushinteger(L, 42);
+    return 1;
+}
+
+// A binding's own value type may share its class's instance metatable name.
+TEST_F(LuaBridgeTest, ClassBuilderLeavesAnotherBindingsMetatableAlone) {
+    lua_State* L = env.L();
+    luaL_newmetatable(L, "dh.Thing");
+    lua_newtable(L);
+    lua_pushcfunction(L, Answer);
+    lua_setfield(L, -2, "Get");
+    lua_setfield(L, -2, "__index");
+    lua_pop(L, 1);
+    auto make = [](lua_State* s) {
+        lua_newuserdatauv(s, 1, 0);
+        luaL_setmetatable(s, "dh.Thing");
+        return 1;
+    };
+    lua::ClassBuilder(L, "Thing").Function("Make", make, "fun(): any");
+    EXPECT_TRUE(RunLua(env, "assert(Thing.Make():Get() == 42)"));
+    EXPECT_TRUE(log.Messages(LogLevel::Error).empty());
+
+    // Instance members cannot be bound then: said once, and the values keep working.
+    lua::ClassBuilder(L, "Thing")
+        .Function("Make", make, "fun(): any")
+        .Method("Other", Answer, "fun(): integer");
+    EXPECT_TRUE(RunLua(env, "assert(Thing.Make():Get() == 42 and Thing.Make().Other == nil)"));
+    EXPECT_EQ(log.CountPrefix(LogLevel::Error, "ClassBuilder: the instance members of Thing"), 1u);
 }
 
 }  // namespace

@@ -42,6 +42,9 @@ TEST_F(LuaRapidJsonTest, NumbersAreDoublesAndIntegralOnesPrintWithoutFraction) {
         assert(v[4] == 9007199254740992)  -- as a double holds it
         assert(json.encode({ 3, 3.0, 0.1, 2^53 }) == "[3,3,0.10000000000000001,9007199254740992]")
         assert(json.encode(math.maxinteger) == "9223372036854775807")
+        -- negative zero keeps its sign through a round trip; bare scalars are documents too
+        assert(json.encode(-0.0) == "-0.0" and 1 / json.decode(json.encode(-0.0)) < 0)
+        assert(json.decode("false") == false and json.decode("null") == json.null)
     )"));
 }
 
