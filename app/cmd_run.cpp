@@ -4,6 +4,8 @@
 // the loading bar's fill amount.
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -16,6 +18,7 @@
 #include "core/Settings.h"
 #include "engine/content/ContentSystem.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/platform/Device.h"
 
 namespace dh::app {
@@ -45,19 +48,57 @@ std::string Padding(const std::string& text, int columns) {
     return std::string(static_cast<size_t>(std::max(1, columns - used)), ' ');
 }
 
+// The log in the terminal, on stdout beside the loading lines. An information record spread
+// over several lines (a downloaded JSON body, say) is folded onto one line; warnings and
+// errors keep their lines (tracebacks read better that way).
+class TerminalLog {
+public:
+    TerminalLog() : consoleWas_(engine::Log::ConsoleEnabled()) {
+        engine::Log::SetConsoleEnabled(false);
+        sink_ = engine::Log::AddSink([](const engine::LogRecord& r) {
+            const std::string text = r.level == engine::LogLevel::Info ? Folded(r.message) : r.message;
+            std::printf("[%s] %s\n", engine::LogLevelName(r.level), text.c_str());
+            std::fflush(stdout);
+        });
+    }
+    ~TerminalLog() {
+        engine::Log::RemoveSink(sink_);
+        engine::Log::SetConsoleEnabled(consoleWas_);
+    }
+    TerminalLog(const TerminalLog&) = delete;
+    TerminalLog& operator=(const TerminalLog&) = delete;
+
+private:
+    // Each line break with the indentation after it becomes one space; a final one goes.
+    static std::string Folded(std::string_view message) {
+        std::string out;
+        for (size_t i = 0; i < message.size(); ++i) {
+            if (message[i] != '\n' && message[i] != '\r') {
+                out += message[i];
+                continue;
+            }
+            while (i + 1 < message.size() && std::isspace(static_cast<unsigned char>(message[i + 1]))) ++i;
+            if (i + 1 < message.size()) out += ' ';
+        }
+        return out;
+    }
+
+    bool consoleWas_;
+    int sink_;
+};
+
 // One terminal line per change of the loading screen: "  更新配置      [###.......]   6%".
 class TerminalLoadingScreen {
 public:
-    void Draw() {
-        GameLaunch* launch = GameLaunch::Instance();
-        if (!launch || !launch->loadText || !launch->sliderText || !launch->slider) return;
-        const std::string step = launch->loadText->GetText();
-        const std::string percent = launch->sliderText->GetText();
+    void Draw(const GameLaunch& launch) {
+        if (!launch.loadText || !launch.sliderText || !launch.slider) return;
+        const std::string step = launch.loadText->GetText();
+        const std::string percent = launch.sliderText->GetText();
         if (step == step_ && percent == percent_) return;
         step_ = step;
         percent_ = percent;
         constexpr int kWidth = 30;
-        const int filled = static_cast<int>(std::lround(launch->slider->FillAmount() * kWidth));
+        const int filled = static_cast<int>(std::lround(launch.slider->FillAmount() * kWidth));
         std::printf("  %s%s [%s%s] %5s\n", step.c_str(), Padding(step, 16).c_str(), std::string(filled, '#').c_str(),
                     std::string(kWidth - filled, '.').c_str(), percent.c_str());
         std::fflush(stdout);
@@ -83,6 +124,8 @@ int BootContent(const BootOptions& o) {
         engine::Device::SetPersistentDataPath(o.dataDir);
     }
 
+    const auto bootStart = std::chrono::steady_clock::now();
+    TerminalLog terminalLog;
     engine::Engine engine;
     engine.SetTargetFrameRate(60);
     engine::ContentSystem::Instance().SetBuiltInRoot(o.package);
@@ -93,16 +136,17 @@ int BootContent(const BootOptions& o) {
         return 1;
     }
     TerminalLoadingScreen screen;
+    GameLaunch::onLoadingWritten = [&screen](const GameLaunch& launch) { screen.Draw(launch); };
     bool announced = false;
     double startedAt = 0;
     engine.AddFrameHook(engine::FrameHook::AfterLateUpdate, [&] {
-        screen.Draw();
         auto* lua = engine.FindObjectOfType<LuaManagerPVP>(true);
         if (!announced && lua && lua->HasGameStart()) {
             announced = true;
             startedAt = engine.GetTime().realtimeSinceStartup;
+            const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - bootStart;
             std::printf("GameMain.Start() reached after %lld frames, %.2f s\n",
-                        static_cast<long long>(engine.GetTime().frameCount), startedAt);
+                        static_cast<long long>(engine.GetTime().frameCount), wall.count());
             std::fflush(stdout);
         }
         if (announced && o.afterStart >= 0 && engine.GetTime().realtimeSinceStartup - startedAt >= o.afterStart)
@@ -113,6 +157,7 @@ int BootContent(const BootOptions& o) {
     run.maxSeconds = o.seconds;
     run.fast = o.fast;
     const int code = engine.Run(run);
+    GameLaunch::onLoadingWritten = nullptr;
     if (!announced) {
         std::fprintf(stderr, "deckhand run: stopped before GameMain.Start()\n");
         return code != 0 ? code : 1;

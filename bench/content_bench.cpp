@@ -4,6 +4,8 @@
 //     check, rename into the cache) vs a raw libcurl download of the same file plus SHA-256;
 //   - the demo booted to GameMain.Start() on a fresh device (wall time, peak RSS) vs an empty
 //     engine stepping the same number of frames.
+// Peak RSS is the whole process's: for a clean figure run the boot alone
+// (--benchmark_filter=Boot) and the baseline alone (--benchmark_filter=Empty).
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <openssl/sha.h>
@@ -35,46 +37,71 @@ using namespace dh::engine;
 
 constexpr size_t kBundleBytes = 8 << 20;
 
-// A temporary folder with packed content and a server for it, made once per process.
-struct Fixture {
-    fs::path root = fs::temp_directory_path() / ("deckhand-content-bench-" + std::to_string(::getpid()));
-    Ed25519KeyPair key = *Ed25519::Generate();
-    devserver::DevServer server;
-    fs::path demoOut = root / "demo";
-    fs::path bigOut = root / "big";
-    int64_t bootFrames = 0;
+fs::path BenchRoot() { return fs::temp_directory_path() / ("deckhand-content-bench-" + std::to_string(::getpid())); }
 
-    Fixture() {
-        Log::SetConsoleEnabled(false);
-        Settings::Instance().Set("scriptKey", "DeckhandBenchKey");
-        GameUtility::LoadSettings();
-        auto encrypt = [](std::string_view s) { return std::optional<std::string>(GameUtility::EncodeAES(s)); };
-        PackContent({fs::path(__FILE__).parent_path().parent_path() / "demo", demoOut, key.privatePem, encrypt});
-        // One incompressible bundle of kBundleBytes.
-        const fs::path src = root / "big-src";
-        fs::create_directories(src / "data");
-        std::string blob(kBundleBytes, '\0');
-        uint32_t x = 1;
-        for (auto& c : blob) c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
-        std::ofstream(src / "data/blob.bin", std::ios::binary) << blob;
-        std::ofstream(src / "pack.json") << R"({"bundles": [{"name": "big.bundle", "key": "big",
-            "assets": [{"src": "data", "address": "{path}"}]}]})";
-        PackContent({src, bigOut, key.privatePem, {}});
-        server.ServeFolder("/demo/", demoOut / "ServerData");
-        server.ServeFolder("/big/", bigOut / "ServerData");
+const Ed25519KeyPair& Key() {
+    static const Ed25519KeyPair key = *Ed25519::Generate();
+    return key;
+}
+
+// Packed content in a temporary folder and a loopback server for its update tree. Each kind is
+// made on first use, so a run of the boot alone never holds the large bundle in memory.
+struct Served {
+    fs::path root;
+    fs::path out = root / "out";
+    devserver::DevServer server;
+
+    explicit Served(fs::path folder) : root(std::move(folder)) {}
+    void Serve() {
+        server.ServeFolder("/", out / "ServerData");
         server.Start("127.0.0.1", 0);
     }
-    ~Fixture() {
+    ~Served() {
         server.Stop();
         std::error_code ec;
         fs::remove_all(root, ec);
     }
 };
 
-Fixture& Shared() {
-    static Fixture f;
-    return f;
+Served& Demo() {
+    static Served demo(BenchRoot() / "demo");
+    static const bool packed = [] {
+        Log::SetConsoleEnabled(false);
+        Settings::Instance().Set("scriptKey", "DeckhandBenchKey");
+        GameUtility::LoadSettings();
+        auto encrypt = [](std::string_view s) { return std::optional<std::string>(GameUtility::EncodeAES(s)); };
+        PackContent({fs::path(__FILE__).parent_path().parent_path() / "demo", demo.out, Key().privatePem, encrypt});
+        demo.Serve();
+        return true;
+    }();
+    (void)packed;
+    return demo;
 }
+
+// One incompressible bundle of kBundleBytes under the key "big".
+Served& Big() {
+    static Served big(BenchRoot() / "big");
+    static const bool packed = [] {
+        Log::SetConsoleEnabled(false);
+        const fs::path src = big.root / "src";
+        fs::create_directories(src / "data");
+        {
+            std::string blob(kBundleBytes, '\0');
+            uint32_t x = 1;
+            for (auto& c : blob) c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
+            std::ofstream(src / "data/blob.bin", std::ios::binary) << blob;
+        }
+        std::ofstream(src / "pack.json") << R"({"bundles": [{"name": "big.bundle", "key": "big",
+            "assets": [{"src": "data", "address": "{path}"}]}]})";
+        PackContent({src, big.out, Key().privatePem, {}});
+        big.Serve();
+        return true;
+    }();
+    (void)packed;
+    return big;
+}
+
+int64_t bootFrames = 0;
 
 template <class F>
 void Pump(Engine& engine, F done) {
@@ -85,17 +112,17 @@ void Pump(Engine& engine, F done) {
 }
 
 void BM_ContentDownloadAndVerify(benchmark::State& state) {
-    Fixture& f = Shared();
+    Served& f = Big();
     for (auto _ : state) {
         state.PauseTiming();
         Engine engine;
         auto& cs = ContentSystem::Instance();
-        cs.SetBuiltInRoot((f.bigOut / "Package").string());
-        cs.SetPublicKey(f.key.publicHex);
+        cs.SetBuiltInRoot((f.out / "Package").string());
+        cs.SetPublicKey(Key().publicHex);
         cs.SetCacheFolder((f.root / "cache").string());
         std::error_code ec;
         fs::remove_all(f.root / "cache", ec);
-        cs.SetPlaceholder("ContentKeyInfo.appCDN", [&] { return f.server.BaseUrl() + "big/"; });
+        cs.SetPlaceholder("ContentKeyInfo.appCDN", [&] { return f.server.BaseUrl(); });
         cs.InitializeAsync();
         auto update = cs.UpdateCatalogs({"main"});
         Pump(engine, [&] { return update->IsDone(); });
@@ -114,10 +141,10 @@ size_t Collect(char* data, size_t size, size_t n, void* user) {
 }
 
 void BM_RawCurlDownloadAndSha256(benchmark::State& state) {
-    Fixture& f = Shared();
-    const std::string url = f.server.BaseUrl() + "big/Android/big.bundle";
+    const std::string url = Big().server.BaseUrl() + "Android/big.bundle";
     for (auto _ : state) {
         std::string body;
+        body.reserve(kBundleBytes + (64 << 10));  // the bundle plus its zip framing: no regrowth
         CURL* curl = curl_easy_init();
         curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
@@ -139,9 +166,9 @@ double PeakRssMb() {
 }
 
 void BM_BootDemoToGameMainStart(benchmark::State& state) {
-    Fixture& f = Shared();
-    Settings::Instance().Set("updateServerUrl", f.server.BaseUrl() + "demo/");
-    Settings::Instance().Set("catalogPublicKey", f.key.publicHex);
+    Served& f = Demo();
+    Settings::Instance().Set("updateServerUrl", f.server.BaseUrl());
+    Settings::Instance().Set("catalogPublicKey", Key().publicHex);
     int64_t frames = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -152,17 +179,17 @@ void BM_BootDemoToGameMainStart(benchmark::State& state) {
         ConfigManager::SetInstance(nullptr);
         state.ResumeTiming();
         Engine engine;
-        ContentSystem::Instance().SetBuiltInRoot((f.demoOut / "Package").string());
+        ContentSystem::Instance().SetBuiltInRoot((f.out / "Package").string());
         GameLaunch::RegisterComponents();
         std::string error;
-        if (!GameLaunch::LoadFirstScene((f.demoOut / "Package").string(), error)) state.SkipWithError(error.c_str());
+        if (!GameLaunch::LoadFirstScene((f.out / "Package").string(), error)) state.SkipWithError(error.c_str());
         Pump(engine, [&] {
             auto* lua = engine.FindObjectOfType<LuaManagerPVP>(true);
             return lua && lua->HasGameStart();
         });
         frames = engine.GetTime().frameCount;
     }
-    Shared().bootFrames = frames;
+    bootFrames = frames;
     state.counters["frames"] = static_cast<double>(frames);
     state.counters["peak_rss_mb"] = PeakRssMb();
 }
@@ -170,7 +197,7 @@ BENCHMARK(BM_BootDemoToGameMainStart)->Unit(benchmark::kMillisecond);
 
 // Baseline: an engine with an empty scene stepping as many frames as the boot took.
 void BM_EmptyEngineSameFrames(benchmark::State& state) {
-    const int64_t frames = Shared().bootFrames > 0 ? Shared().bootFrames : 30;
+    const int64_t frames = bootFrames > 0 ? bootFrames : 30;
     for (auto _ : state) {
         Engine engine;
         engine.LoadSceneNow("Empty");

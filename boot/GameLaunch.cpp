@@ -145,6 +145,7 @@ void GameLaunch::WriteLoading(std::string_view step, std::string_view percent, f
     if (loadText) loadText->SetText(std::string(step));
     if (sliderText) sliderText->SetText(std::string(percent));
     if (slider) slider->SetFillAmount(fill);
+    if (onLoadingWritten) onLoadingWritten(*this);
 }
 
 void GameLaunch::Update() {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "boot/GameLaunch.h"
+#include "boot/GlobalSettings.h"
 #include "boot/LuaManagerPVP.h"
 #include "boot/LuaUpdater.h"
 #include "config/ConfigManager.h"
@@ -37,11 +38,15 @@ protected:
         RecordingLaunch::writes.clear();
         GameLaunch::sdkInitStep = nullptr;
         GameLaunch::audioInitStep = nullptr;
+        GameLaunch::onLoadingWritten = nullptr;
         TaskManager::Instance().RemoveAll();
         GameLaunch::RegisterComponents();
         engine::ComponentRegistry::Instance().Register<RecordingLaunch>("GameLaunch", GameLaunch::ReadFields);
     }
-    void TearDown() override { GameLaunch::RegisterComponents(); }
+    void TearDown() override {
+        GameLaunch::onLoadingWritten = nullptr;
+        GameLaunch::RegisterComponents();
+    }
 
     // The first scene from the package, the way `deckhand run` starts it.
     GameLaunch* StartScene() {
@@ -67,10 +72,15 @@ protected:
 };
 
 TEST_F(GameLaunchTest, RunsEveryStepInOrderAndHandsOverToTheScripts) {
+    std::vector<std::string> observed;  // what a display outside the engine sees
+    GameLaunch::onLoadingWritten = [&observed](const GameLaunch& l) {
+        if (l.loadText->GetText() != "更新资源") observed.push_back(l.sliderText->GetText());
+    };
     GameLaunch* launch = StartScene();
     ASSERT_TRUE(launch);
     ASSERT_TRUE(RunUntilStarted());
     EXPECT_EQ(Percentages(), (std::vector<std::string>{"6%", "23%", "28%", "34%", "39%", "45%", "50%"}));
+    EXPECT_EQ(observed, Percentages());
     std::vector<std::string> steps;
     for (const auto& [step, percent] : RecordingLaunch::writes)
         if (steps.empty() || steps.back() != step) steps.push_back(step);
@@ -191,6 +201,60 @@ TEST_F(GameLaunchTest, SetLoadingRoundsUpAndSurvivesUnwiredWidgets) {
     EXPECT_EQ(launch->sliderText->GetText(), "17%");
     EXPECT_EQ(launch->loadText->GetText(), "步骤");
     EXPECT_FLOAT_EQ(launch->slider->FillAmount(), 3.0f / 18.0f);
+}
+
+// GlobalSettings: a built-in bundle with two object templates, read from the package.
+class GlobalSettingsTest : public dh::test::EngineFixture {
+protected:
+    void SetUp() override {
+        const auto src = TempDir() / "src";
+        dh::test::WriteBytes(src / "pack.json", R"({"platform": "Android", "catalogId": "main",
+          "bundles": [{"name": "t.bundle", "builtIn": true,
+                       "assets": [{"src": "t", "address": "T/{path}", "type": "GameObject"}]}]})");
+        dh::test::WriteBytes(src / "t/A.json", R"({"name": "A"})");
+        dh::test::WriteBytes(src / "t/B.json", R"({"name": "B"})");
+        auto packed = dh::test::PackTestContent(src, TempDir() / "out");
+        ASSERT_TRUE(packed.ok) << packed.error;
+        auto& cs = engine::ContentSystem::Instance();
+        const auto android = TempDir() / "out/Package/Android";
+        cs.SetBuiltInRoot((TempDir() / "out/Package").string());
+        cs.SetPublicKey(dh::test::TestKey().publicHex);
+        cs.SetCacheFolder((TempDir() / "cache").string());
+        cs.SetWebRequestOverride([android](engine::ContentRequest& r) { r.url = (android / "t.bundle").string(); });
+        ASSERT_EQ(cs.InitializeAsync()->Status(), engine::OperationStatus::Succeeded);
+        settings = Engine().CreateGameObject("Settings")->AddComponent<GlobalSettings>();
+    }
+
+    // Clicks and waits for the instantiation; the new object, or null.
+    engine::GameObject* ClickAndWait(const std::string& name) {
+        settings->Click();
+        dh::test::PumpUntil(Engine(), [&] { return Engine().Find(name) != nullptr; });
+        return Engine().Find(name);
+    }
+
+    GlobalSettings* settings = nullptr;
+};
+
+TEST_F(GlobalSettingsTest, ClickPicksTheTemplateByWholeSecondsAndPlacesIt) {
+    settings->Click();  // empty list: nothing
+    StepFrames(3);
+    EXPECT_EQ(log.CountPrefix(LogLevel::Warning, "Instantiate from addresabe complete"), 0u);
+
+    settings->list = {"T/A.json", "T/B.json"};
+    engine::GameObject* a = ClickAndWait("A");  // second 0: the first
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->GetTransform().Position(), glm::vec3(70.0f, 60.0f, 40.0f));
+    StepSeconds(1.0);
+    EXPECT_TRUE(ClickAndWait("B"));  // second 1: the second
+    EXPECT_EQ(log.CountPrefix(LogLevel::Warning, "Instantiate from addresabe complete"), 2u);
+}
+
+TEST_F(GlobalSettingsTest, MissingTemplateLogsNothing) {
+    settings->list = {"T/Missing.json"};
+    settings->Click();
+    StepFrames(5);
+    EXPECT_EQ(log.CountPrefix(LogLevel::Warning, "Instantiate from addresabe complete"), 0u);
+    EXPECT_EQ(log.CountPrefix(LogLevel::Error, ""), 0u);
 }
 
 }  // namespace

@@ -329,6 +329,7 @@ Routine ContentSystem::RunUpdate(ContentSystem* self, std::vector<std::string> i
         else
             *existing = std::move(*catalog);
     }
+    self->PruneStaging();
     if (failures.empty())
         op->Succeed();
     else
@@ -341,6 +342,16 @@ fs::path ContentSystem::CachedPath(const BundleInfo& bundle) const { return Cach
 
 fs::path ContentSystem::StagingPath(const BundleInfo& bundle) const {
     return CacheFolder() / "staging" / (bundle.sha256 + ".part");
+}
+
+void ContentSystem::PruneStaging() const {
+    std::set<std::string> keep;
+    for (const auto& catalog : catalogs_)
+        for (const auto& b : catalog.bundles) keep.insert(b.sha256 + ".part");
+    for (const auto& [sha, running] : downloading_) keep.insert(sha + ".part");
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(CacheFolder() / "staging", ec))
+        if (!keep.contains(e.path().filename().string())) fs::remove(e.path(), ec);
 }
 
 bool ContentSystem::IsCached(const BundleInfo& bundle) const {
@@ -410,6 +421,25 @@ Routine ContentSystem::RunDownloads(ContentSystem* self, std::vector<Need> needs
 
 Routine ContentSystem::Download(ContentSystem* self, Need need, std::shared_ptr<uint64_t> received,
                                 std::shared_ptr<std::string> error) {
+    const std::string sha = need.bundle.sha256;
+    if (auto it = self->downloading_.find(sha); it != self->downloading_.end()) {
+        const std::shared_ptr<InFlight> running = it->second;
+        while (!running->done) {
+            *received = *running->received;
+            co_await Wait::NextFrame();
+        }
+        *error = *running->error;
+        co_return;
+    }
+    auto running = std::make_shared<InFlight>(InFlight{received, error});
+    self->downloading_[sha] = running;
+    co_await Fetch(self, std::move(need), received, error);
+    running->done = true;
+    self->downloading_.erase(sha);
+}
+
+Routine ContentSystem::Fetch(ContentSystem* self, Need need, std::shared_ptr<uint64_t> received,
+                             std::shared_ptr<std::string> error) {
     const BundleInfo& b = need.bundle;
     const fs::path staging = self->StagingPath(b), cached = self->CachedPath(b);
     std::error_code ec;

@@ -100,6 +100,12 @@ private:
         CatalogSource source;
         std::string hash;
     };
+    // A running bundle download that later callers wait for.
+    struct InFlight {
+        std::shared_ptr<uint64_t> received;
+        std::shared_ptr<std::string> error;
+        bool done = false;
+    };
     struct Need {
         BundleInfo bundle;
         std::string url;  // after placeholders and the override
@@ -119,15 +125,20 @@ private:
     Need NeedOf(const BundleInfo& bundle) const;
     std::filesystem::path CachedPath(const BundleInfo& bundle) const;
     std::filesystem::path StagingPath(const BundleInfo& bundle) const;
+    // Removes partial downloads of bundles no catalog lists any more (they can never resume).
+    void PruneStaging() const;
 
     static Routine RunFetch(std::string url, std::shared_ptr<TextOperation> op);
     static Routine RunCheck(ContentSystem* self, std::shared_ptr<CatalogCheckOperation> op);
     static Routine RunUpdate(ContentSystem* self, std::vector<std::string> ids,
                              std::shared_ptr<CatalogUpdateOperation> op);
     static Routine RunDownloads(ContentSystem* self, std::vector<Need> needs, ContentHandle op);
-    // Brings one bundle into the cache; `error` stays empty on success.
+    // Brings one bundle into the cache; `error` stays empty on success. A bundle already being
+    // downloaded is not fetched a second time: the later caller waits for the running download.
     static Routine Download(ContentSystem* self, Need need, std::shared_ptr<uint64_t> received,
                             std::shared_ptr<std::string> error);
+    static Routine Fetch(ContentSystem* self, Need need, std::shared_ptr<uint64_t> received,
+                         std::shared_ptr<std::string> error);
     // Loads one bundle (downloading it first when it is remote and not cached).
     static Routine Acquire(ContentSystem* self, Need need, std::map<std::string, std::string> types,
                            std::shared_ptr<AssetBundlePtr> out, std::shared_ptr<std::string> error);
@@ -150,6 +161,7 @@ private:
     std::map<std::string, Held, std::less<>> held_;  // by catalog id
     std::shared_ptr<CatalogCheckOperation> storedCheck_;
     std::map<std::string, std::weak_ptr<AssetBundle>, std::less<>> loaded_;  // by sha256
+    std::map<std::string, std::shared_ptr<InFlight>, std::less<>> downloading_;  // by sha256
 };
 
 }  // namespace dh::engine

@@ -1,6 +1,12 @@
 // The content system against a loopback update server: initialise, check, update, download,
 // load, release, and the faults it must survive.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "engine/content/ContentSystem.h"
 #include "engine/content/Sha256.h"
@@ -14,6 +20,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// What the game's override does: built-in bundles come from the package.
+void ConfigureContent(ContentSystem& cs, const fs::path& root, const std::string& serverUrl, const std::string& key) {
+    cs.SetBuiltInRoot((root / "out/Package").string());
+    cs.SetPublicKey(key);
+    cs.SetCacheFolder((root / "cache").string());
+    cs.SetPlaceholder("ContentKeyInfo.appCDN", [serverUrl] { return serverUrl; });
+    cs.SetWebRequestOverride([root](ContentRequest& r) {
+        if (r.url.ends_with("/base.bundle")) r.url = (root / "out/Package/Android/base.bundle").string();
+    });
+}
+
 class ContentSystemTest : public dh::test::EngineFixture {
 protected:
     void SetUp() override {
@@ -26,15 +43,7 @@ protected:
     }
 
     void Configure() {
-        auto& cs = ContentSystem::Instance();
-        cs.SetBuiltInRoot((TempDir() / "out/Package").string());
-        cs.SetPublicKey(dh::test::TestKey().publicHex);
-        cs.SetCacheFolder((TempDir() / "cache").string());
-        cs.SetPlaceholder("ContentKeyInfo.appCDN", [this] { return peer_->BaseUrl(); });
-        // What the game's override does: built-in bundles come from the package.
-        cs.SetWebRequestOverride([this](ContentRequest& r) {
-            if (r.url.ends_with("/base.bundle")) r.url = (TempDir() / "out/Package/Android/base.bundle").string();
-        });
+        ConfigureContent(ContentSystem::Instance(), TempDir(), peer_->BaseUrl(), dh::test::TestKey().publicHex);
     }
 
     template <class Op>
@@ -222,6 +231,21 @@ TEST_F(ContentSystemTest, PartialFileLeftByAKillIsResumedOrStartedOver) {
     }
 }
 
+TEST_F(ContentSystemTest, CatalogUpdateDropsPartialsOfBundlesNoLongerListed) {
+    InitializeAndUpdate();
+    const BundleInfo data = DataBundle();
+    const fs::path stale = TempDir() / "cache/staging" / (std::string(64, 'c') + ".part");
+    WriteBytes(stale, "old bundle");
+    WriteBytes(Staging(data), "partial");
+    fs::remove(TempDir() / "cache/catalogs/main.json");  // so the server's catalog counts as new
+    auto& cs = ContentSystem::Instance();
+    Done(cs.InitializeAsync());
+    auto update = Done(cs.UpdateCatalogs({"main"}));
+    ASSERT_EQ(update->Status(), OperationStatus::Succeeded) << update->Error();
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(Staging(data)));  // still resumable
+}
+
 TEST_F(ContentSystemTest, CorruptCachedBundleIsFetchedAgainNeverOpened) {
     InitializeAndUpdate();
     Done(ContentSystem::Instance().DownloadDependenciesAsync({"data"}));
@@ -232,11 +256,103 @@ TEST_F(ContentSystemTest, CorruptCachedBundleIsFetchedAgainNeverOpened) {
     EXPECT_EQ(log.CountPrefix(LogLevel::Error, "Content: bundle data.bundle: size or SHA-256 mismatch"), 1u);
 }
 
+TEST_F(ContentSystemTest, LoadsSharingAnUncachedBundleDownloadItOnce) {
+    InitializeAndUpdate();
+    auto& cs = ContentSystem::Instance();
+    auto hello = cs.LoadAssetAsync("Data/hello.txt", "TextAsset");
+    auto blob = cs.LoadAssetAsync("Data/blob.bin", "TextAsset");
+    auto pre = cs.DownloadDependenciesAsync({"data"});
+    ASSERT_TRUE(dh::test::PumpUntil(Engine(), [&] { return hello->IsDone() && blob->IsDone() && pre->IsDone(); }));
+    EXPECT_EQ(hello->Status(), OperationStatus::Succeeded) << hello->Error();
+    EXPECT_EQ(blob->Status(), OperationStatus::Succeeded) << blob->Error();
+    EXPECT_EQ(pre->Status(), OperationStatus::Succeeded) << pre->Error();
+    EXPECT_EQ(peer_->CountRequests("data.bundle"), 1u);
+    EXPECT_EQ(log.CountPrefix(LogLevel::Error, ""), 0u);
+}
+
 TEST_F(ContentSystemTest, PlaceholdersResolveAndUnknownOnesStay) {
     auto& cs = ContentSystem::Instance();
     cs.SetPlaceholder("A", [] { return std::string("x"); });
     EXPECT_EQ(cs.ResolvePlaceholders("{A}/y/{B}/{A}"), "x/y/{B}/x");
     EXPECT_EQ(cs.ResolvePlaceholders("no { close"), "no { close");
+}
+
+}  // namespace
+
+namespace {
+
+// Runs only inside the child process that ProcessKilledMidDownload starts: downloads the
+// "data" bundle into the parent's cache and reports on the pipe once half of it arrived; the
+// parent kills it there.
+TEST(ContentKillProbe, DownloadsUntilKilled) {
+    const char* dir = std::getenv("DH_KILL_PROBE_DIR");
+    if (!dir) GTEST_SKIP() << "only run by the kill test";
+    Engine engine;
+    auto& cs = ContentSystem::Instance();
+    ConfigureContent(cs, dir, std::getenv("DH_KILL_PROBE_URL"), std::getenv("DH_KILL_PROBE_KEY"));
+    ASSERT_EQ(cs.InitializeAsync()->Status(), OperationStatus::Succeeded);  // the catalog the parent cached
+    auto download = cs.DownloadDependenciesAsync({"data"});
+    dh::test::PumpUntil(engine, [&] { return download->IsDone() || download->Progress() >= 0.45f; });
+    ASSERT_FALSE(download->IsDone()) << download->Error();
+    const int fd = std::atoi(std::getenv("DH_KILL_PROBE_FD"));
+    ASSERT_EQ(write(fd, "r", 1), 1);
+    dh::test::PumpUntil(engine, [&] { return download->IsDone(); });  // the kill comes first
+}
+
+TEST_F(ContentSystemTest, ProcessKilledMidDownloadLeavesNoCorruptionAndTheRestartCompletes) {
+    InitializeAndUpdate();
+    const BundleInfo data = DataBundle();
+    peer_->StallNext("data.bundle", data.size / 2);
+
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    std::string self = fs::read_symlink("/proc/self/exe").string();
+    std::vector<std::string> env = {"DH_KILL_PROBE_DIR=" + TempDir().string(), "DH_KILL_PROBE_URL=" + peer_->BaseUrl(),
+                                    "DH_KILL_PROBE_KEY=" + dh::test::TestKey().publicHex,
+                                    "DH_KILL_PROBE_FD=" + std::to_string(report[1])};
+    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    std::vector<char*> envp, argv;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string filter = "--gtest_filter=ContentKillProbe.*";
+    argv = {self.data(), filter.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, report[0]);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, self.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(report[1]);
+    ASSERT_EQ(spawned, 0);
+
+    // Kill the child once it has half of the bundle.
+    pollfd ready{report[0], POLLIN, 0};
+    char byte = 0;
+    const bool reported = poll(&ready, 1, 10000) == 1 && read(report[0], &byte, 1) == 1;
+    close(report[0]);
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(reported) << "the child never reported its progress";
+    ASSERT_TRUE(WIFSIGNALED(status));
+    peer_->ReleaseStalls();
+
+    // The kill left a partial staging file and nothing that counts as cached.
+    EXPECT_FALSE(fs::exists(Cached(data)));
+    const uint64_t partial = fs::file_size(Staging(data));
+    EXPECT_GT(partial, 0u);
+    EXPECT_LT(partial, data.size);
+
+    // The restarted client resumes from the partial file and completes the bundle.
+    auto& cs = ContentSystem::Instance();
+    ASSERT_EQ(Done(cs.InitializeAsync())->Status(), OperationStatus::Succeeded);
+    auto download = Done(cs.DownloadDependenciesAsync({"data"}));
+    ASSERT_EQ(download->Status(), OperationStatus::Succeeded) << download->Error();
+    EXPECT_EQ(peer_->Requests().back().range, "bytes=" + std::to_string(partial) + "-");
+    EXPECT_EQ(Sha256File(Cached(data)), data.sha256);
+    EXPECT_FALSE(fs::exists(Staging(data)));
+    EXPECT_EQ(LoadText("Data/hello.txt"), "hello");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // content source to pack.
 #include <httplib.h>
 
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -47,6 +48,7 @@ public:
         });
         port_ = server_.Start("127.0.0.1", 0);
     }
+    ~ContentTestPeer() { ReleaseStalls(); }
 
     std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
     // The next `count` requests whose path ends with `suffix` answer `status`.
@@ -58,6 +60,20 @@ public:
     void CutNext(std::string suffix, size_t bytes) {
         std::lock_guard lock(mutex_);
         faults_[std::move(suffix)] = Fault{1, 0, bytes};
+    }
+    // The next request whose path ends with `suffix` sends `bytes` of the body, then holds the
+    // connection open without sending more until ReleaseStalls (or the peer's end).
+    void StallNext(std::string suffix, size_t bytes) {
+        std::lock_guard lock(mutex_);
+        faults_[std::move(suffix)] = Fault{1, 0, bytes, true};
+    }
+    // Lets every stalled answer drop its connection.
+    void ReleaseStalls() {
+        {
+            std::lock_guard lock(mutex_);
+            released_ = true;
+        }
+        releasedChanged_.notify_all();
     }
     std::vector<Seen> Requests() const {
         std::lock_guard lock(mutex_);
@@ -74,6 +90,7 @@ private:
         int count;
         int status;
         size_t cutAfter;
+        bool stall = false;
     };
 
     // Records the request; true when a fault answered it.
@@ -98,11 +115,18 @@ private:
         }
         auto body = std::make_shared<std::string>(ReadBytes(root_ / req.path.substr(1)));
         size_t cut = std::min(fault->cutAfter, body->size());
+        const bool stall = fault->stall;
         res.set_content_provider(body->size(), "application/octet-stream",
-                                 [body, cut](size_t offset, size_t, httplib::DataSink& sink) {
-                                     if (offset >= cut) return false;  // drop the connection
-                                     sink.write(body->data() + offset, cut - offset);
-                                     return true;
+                                 [this, body, cut, stall](size_t offset, size_t, httplib::DataSink& sink) {
+                                     if (offset < cut) {
+                                         sink.write(body->data() + offset, cut - offset);
+                                         return true;
+                                     }
+                                     if (stall) {
+                                         std::unique_lock lock(mutex_);
+                                         releasedChanged_.wait(lock, [this] { return released_; });
+                                     }
+                                     return false;  // drop the connection
                                  });
         return true;
     }
@@ -113,6 +137,8 @@ private:
     mutable std::mutex mutex_;
     std::map<std::string, Fault> faults_;
     std::vector<Seen> seen_;
+    bool released_ = false;
+    std::condition_variable releasedChanged_;
 };
 
 // Steps frames (letting the network work between them) until `done` holds or ~10 s passed.
