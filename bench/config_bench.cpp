@@ -80,7 +80,7 @@ class BenchTable : public dh::ConfigReader<BenchRow> {
 
   protected:
     void initConfigPath() override { SetPath("/Config/Bench.csv"); }
-    void parseCsv(std::span<const std::string> items) override {
+    void parseCsv(dh::TableRow items) override {
         auto r = std::make_unique<BenchRow>();
         r->Id = ParseInt(Field(items, "Id"));
         r->Name = Field(items, "Name");

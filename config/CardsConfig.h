@@ -32,7 +32,7 @@ class CardsConfig : public ConfigReader<CardInfo> {
 
   protected:
     void initConfigPath() override { SetPath(""); }
-    void parseCsv(std::span<const std::string>) override {}
+    void parseCsv(TableRow) override {}
 };
 
 }  // namespace dh

@@ -17,7 +17,11 @@ struct ColumnKeyHash {
 // Column key -> zero-based column index (the reader's idxDic).
 using ColumnIndex = std::unordered_map<std::string, int32_t, ColumnKeyHash, std::equal_to<>>;
 
+// The cells of one data row. They point into the text being parsed and are valid only during
+// the row's hand-off: a row parser copies what it keeps.
+using TableRow = std::span<const std::string_view>;
+
 // One data row and the line of the file it came from (counted from 1).
-using RowHandler = std::function<void(std::span<const std::string> row, int32_t line)>;
+using RowHandler = std::function<void(TableRow row, int32_t line)>;
 
 }  // namespace dh

@@ -2,7 +2,7 @@
 
 namespace dh {
 
-void CommonConfig::parseCsv(std::span<const std::string> items) {
+void CommonConfig::parseCsv(TableRow items) {
     auto data = std::make_unique<CommonData>();
     data->ID = ParseInt(Field(items, "ID"));
     data->Value = ParseInt(Field(items, "Value"));

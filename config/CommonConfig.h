@@ -25,7 +25,7 @@ class CommonConfig : public ConfigReader<CommonData> {
 
   protected:
     void initConfigPath() override { SetPath("/Config/CommonConfig.csv"); }
-    void parseCsv(std::span<const std::string> items) override;
+    void parseCsv(TableRow items) override;
 
   private:
     int32_t ValueOr(int32_t id, int32_t fallback) const;

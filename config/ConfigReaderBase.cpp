@@ -1,5 +1,6 @@
 #include "config/ConfigReaderBase.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstring>
@@ -44,6 +45,54 @@ std::string_view WithoutPlus(std::string_view s) {
     return s;
 }
 
+// Plain digits that cannot overflow, the common table cell: no trimming or sign to handle.
+bool TryParseShortUnsigned(std::string_view s, int32_t& value) {
+    if (s.empty() || s.size() > 9) return false;
+    int32_t v = 0;
+    for (char c : s) {
+        const unsigned d = static_cast<unsigned char>(c) - unsigned{'0'};
+        if (d > 9) return false;
+        v = v * 10 + static_cast<int32_t>(d);
+    }
+    value = v;
+    return true;
+}
+
+// A short decimal ("-12.5", "0.25", "3"): an optional '-', digits, optionally '.' and digits,
+// at most 7 digits in all. The digits form an integer below 2^24 and the scale is a power of
+// ten up to 10^7, both exact in single precision, so their quotient is the correctly rounded
+// value of the text, the same that from_chars gives.
+bool TryParseShortDecimal(std::string_view s, float& value) {
+    static constexpr float kPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f};
+    const bool negative = !s.empty() && s[0] == '-';
+    if (negative) s.remove_prefix(1);
+    if (s.empty() || s.size() > 8) return false;
+    uint32_t m = 0;
+    int digits = 0;
+    int fraction = -1;  // digits after the '.', -1 without one
+    for (char c : s) {
+        if (c == '.') {
+            if (fraction >= 0 || digits == 0) return false;
+            fraction = 0;
+            continue;
+        }
+        const unsigned d = static_cast<unsigned char>(c) - unsigned{'0'};
+        if (d > 9) return false;
+        m = m * 10 + d;
+        ++digits;
+        if (fraction >= 0) ++fraction;
+    }
+    if (digits > 7 || fraction == 0) return false;
+    const float v = static_cast<float>(m) / kPowers[fraction < 0 ? 0 : fraction];
+    value = negative ? -v : v;
+    return true;
+}
+
+// Pieces `text` splits into on `split`.
+size_t PieceCount(std::string_view text, char split) {
+    return 1 + static_cast<size_t>(std::count(text.begin(), text.end(), split));
+}
+
 bool IsDigits(std::string_view s) {
     for (char c : s)
         if (c < '0' || c > '9') return false;
@@ -57,13 +106,9 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-const std::string kEmpty;
-
 size_t CountLines(std::string_view text) {
     size_t lines = 0;
-    for (const char *p = text.data(), *end = p + text.size();
-         (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)))); ++p)
-        ++lines;
+    for (char c : text) lines += c == '\n';  // a loop the compiler vectorises
     return lines;
 }
 
@@ -153,7 +198,7 @@ void ConfigReaderBase::ClearIndex() {
     keyCursor_ = 0;
 }
 
-void ConfigReaderBase::ParseRow(std::span<const std::string> row, int32_t line) {
+void ConfigReaderBase::ParseRow(TableRow row, int32_t line) {
     currentLine_ = line;
     keyCursor_ = 0;
     parseCsv(row);
@@ -164,7 +209,7 @@ void ConfigReaderBase::ParsePackagedText(std::string_view text) {
     expectedRecords_ = CountLines(text);
     std::optional<std::string> error = PackagedTableParser::Parse(
         text, idxDic_,
-        [this](std::span<const std::string> row, int32_t line) { ParseRow(row, line); });
+        [this](TableRow row, int32_t line) { ParseRow(row, line); });
     if (error) {
         engine::Log::Error(*error);
         engine::Log::Error("config:" + configPath_ + " load stopped at that line");
@@ -174,7 +219,7 @@ void ConfigReaderBase::ParsePackagedText(std::string_view text) {
 void ConfigReaderBase::ParseLocalLines(std::span<const std::string> lines) {
     ClearIndex();
     expectedRecords_ = lines.size();
-    LocalTableParser::Parse(lines, idxDic_, [this](std::span<const std::string> row, int32_t line) {
+    LocalTableParser::Parse(lines, idxDic_, [this](TableRow row, int32_t line) {
         ParseRow(row, line);
     });
 }
@@ -198,12 +243,6 @@ int32_t ConfigReaderBase::LookUpIdx(std::string_view key) {
     return 0;
 }
 
-const std::string& ConfigReaderBase::Field(std::span<const std::string> items,
-                                           std::string_view key) {
-    const size_t idx = static_cast<size_t>(getIdx(key));
-    return idx < items.size() ? items[idx] : kEmpty;
-}
-
 void ConfigReaderBase::RejectRow(std::string_view reason, std::string_view value) const {
     engine::Log::Error("config:" + configPath_ + " row " + std::to_string(currentLine_) +
                        " rejected, " + std::string(reason) + ": " + std::string(value));
@@ -214,6 +253,7 @@ void ConfigReaderBase::ReportBadElement(std::string_view text) const {
 }
 
 bool ConfigReaderBase::TryParseInt(std::string_view text, int32_t& value) {
+    if (TryParseShortUnsigned(text, value)) return true;
     std::string_view s = WithoutPlus(TrimWhite(text));
     if (s.empty()) return false;
     int32_t v = 0;
@@ -224,6 +264,7 @@ bool ConfigReaderBase::TryParseInt(std::string_view text, int32_t& value) {
 }
 
 bool ConfigReaderBase::TryParseFloat(std::string_view text, float& value) {
+    if (TryParseShortDecimal(text, value)) return true;
     std::string_view s = WithoutPlus(TrimWhite(text));
     if (s.empty()) return false;
     float v = 0;
@@ -231,16 +272,6 @@ bool ConfigReaderBase::TryParseFloat(std::string_view text, float& value) {
     if (ec != std::errc() || p != s.data() + s.size()) return false;
     value = v;
     return true;
-}
-
-int32_t ConfigReaderBase::ParseInt(std::string_view text) {
-    int32_t v = 0;
-    return TryParseInt(text, v) ? v : 0;
-}
-
-float ConfigReaderBase::ParseFloat(std::string_view text) {
-    float v = 0;
-    return TryParseFloat(text, v) ? v : 0.0f;
 }
 
 bool ConfigReaderBase::TryParseInts(std::string_view text, char split, std::vector<int32_t>& values,
@@ -264,6 +295,7 @@ bool ConfigReaderBase::TryParseInts(std::string_view text, char split, std::vect
 std::vector<int32_t> ConfigReaderBase::GetInts(std::string_view text, char split) {
     std::vector<int32_t> out;
     if (text.empty()) return out;
+    out.reserve(PieceCount(text, split));
     ForEachPiece(text, split, [&](std::string_view piece) { out.push_back(ParseInt(piece)); });
     return out;
 }
@@ -271,6 +303,7 @@ std::vector<int32_t> ConfigReaderBase::GetInts(std::string_view text, char split
 std::vector<std::string> ConfigReaderBase::GetStrings(std::string_view text, char split) {
     std::vector<std::string> out;
     if (text.empty()) return out;
+    out.reserve(PieceCount(text, split));
     ForEachPiece(text, split, [&](std::string_view piece) { out.emplace_back(piece); });
     return out;
 }
@@ -278,6 +311,7 @@ std::vector<std::string> ConfigReaderBase::GetStrings(std::string_view text, cha
 std::vector<float> ConfigReaderBase::GetFloats(std::string_view text) {
     std::vector<float> out;
     if (text.empty()) return out;
+    out.reserve(PieceCount(text, ','));
     ForEachPiece(text, ',', [&](std::string_view piece) { out.push_back(ParseFloat(piece)); });
     return out;
 }

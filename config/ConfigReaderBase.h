@@ -3,6 +3,7 @@
 // index, the path, both reading modes, and the value parsers the row parsers use.
 // ConfigReader<T> adds the record maps on top of it.
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
@@ -59,10 +60,13 @@ class ConfigReaderBase : public IConfigReader {
     ConfigReaderBase() = default;
 
     virtual void initConfigPath() = 0;
-    virtual void parseCsv(std::span<const std::string> items) = 0;
+    virtual void parseCsv(TableRow items) = 0;
 
     // The cell of column `key` in `items` (empty when the row is shorter).
-    const std::string& Field(std::span<const std::string> items, std::string_view key);
+    std::string_view Field(TableRow items, std::string_view key) {
+        const size_t idx = static_cast<size_t>(getIdx(key));
+        return idx < items.size() ? items[idx] : std::string_view();
+    }
 
     // Logs that the current row is rejected, naming the table, the row and the value.
     void RejectRow(std::string_view reason, std::string_view value) const;
@@ -79,8 +83,14 @@ class ConfigReaderBase : public IConfigReader {
     void ParseStr(std::string_view text, std::vector<float>& list) const;
 
     // Lenient cell values: text that is not a number gives 0.
-    static int32_t ParseInt(std::string_view text);
-    static float ParseFloat(std::string_view text);
+    static int32_t ParseInt(std::string_view text) {
+        int32_t v = 0;
+        return TryParseInt(text, v) ? v : 0;
+    }
+    static float ParseFloat(std::string_view text) {
+        float v = 0;
+        return TryParseFloat(text, v) ? v : 0.0f;
+    }
     // Strict integer parsing (surrounding white space and a sign allowed).
     static bool TryParseInt(std::string_view text, int32_t& value);
     static bool TryParseFloat(std::string_view text, float& value);
@@ -100,15 +110,33 @@ class ConfigReaderBase : public IConfigReader {
         int32_t index = 0;
     };
     static constexpr size_t MaxKeySequence = 256;
-    // Column keys are short: a plain loop beats a call to memcmp.
+    // Column keys are short: compare them with at most two overlapping loads per side
+    // instead of a call to memcmp.
     static bool SameText(const std::string& a, std::string_view b) {
-        if (a.size() != b.size()) return false;
-        for (size_t i = 0; i < b.size(); ++i)
-            if (a[i] != b[i]) return false;
+        const size_t n = b.size();
+        if (a.size() != n) return false;
+        const char* x = a.data();
+        const char* y = b.data();
+        if (n >= 8) {
+            if (n > 16) return std::memcmp(x, y, n) == 0;
+            return Load<uint64_t>(x) == Load<uint64_t>(y) &&
+                   Load<uint64_t>(x + n - 8) == Load<uint64_t>(y + n - 8);
+        }
+        if (n >= 4)
+            return Load<uint32_t>(x) == Load<uint32_t>(y) &&
+                   Load<uint32_t>(x + n - 4) == Load<uint32_t>(y + n - 4);
+        for (size_t i = 0; i < n; ++i)
+            if (x[i] != y[i]) return false;
         return true;
     }
+    template <class W>
+    static W Load(const char* p) {
+        W w;
+        std::memcpy(&w, p, sizeof w);
+        return w;
+    }
     int32_t LookUpIdx(std::string_view key);
-    void ParseRow(std::span<const std::string> row, int32_t line);
+    void ParseRow(TableRow row, int32_t line);
     void ClearIndex();
 
     std::vector<KeyAnswer> keySequence_;

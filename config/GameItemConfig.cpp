@@ -6,7 +6,7 @@
 
 namespace dh {
 
-void GameItemConfig::parseCsv(std::span<const std::string> items) {
+void GameItemConfig::parseCsv(TableRow items) {
     auto data = std::make_unique<GameItemData>();
     data->Id = ParseInt(Field(items, "ID"));
     data->Desc = Field(items, "Desc");

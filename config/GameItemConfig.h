@@ -35,7 +35,7 @@ class GameItemConfig : public ConfigReader<GameItemData> {
 
   protected:
     void initConfigPath() override { SetPath("/Config/GameItem.csv"); }
-    void parseCsv(std::span<const std::string> items) override;
+    void parseCsv(TableRow items) override;
 
   private:
     void InitSpecialCard(int32_t id);

@@ -50,6 +50,7 @@ void LocalTableParser::Parse(std::span<const std::string> lines, ColumnIndex& id
     PooledSplitter pooled;
     StringSplitter& ss = *pooled.ss;
     std::string line;
+    std::vector<std::string_view> row;
     for (size_t i = 0; i < lines.size(); ++i) {
         line = lines[i];
         line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
@@ -69,9 +70,12 @@ void LocalTableParser::Parse(std::span<const std::string> lines, ColumnIndex& id
         if (line.empty()) continue;
         const int32_t count = ss.SafeSplit(line, kLineSplit);
         if (count < static_cast<int32_t>(idxDic.size()) || ss.Results()[0].empty()) continue;
-        for (int32_t p = 0; p < count; ++p) Unquote(ss.Results()[p]);
-        onRow(std::span<const std::string>(ss.Results().data(), count),
-              static_cast<int32_t>(i + 1));
+        row.resize(static_cast<size_t>(count));
+        for (int32_t p = 0; p < count; ++p) {
+            Unquote(ss.Results()[p]);
+            row[static_cast<size_t>(p)] = ss.Results()[p];
+        }
+        onRow(row, static_cast<int32_t>(i + 1));
     }
 }
 

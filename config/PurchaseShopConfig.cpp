@@ -54,7 +54,7 @@ void PurchaseShopConfig::SetLanguage(std::function<std::string()> query) {
     LanguageQuery() = std::move(query);
 }
 
-void PurchaseShopConfig::parseCsv(std::span<const std::string> items) {
+void PurchaseShopConfig::parseCsv(TableRow items) {
     auto d = std::make_unique<PurchaseShopData>();
     d->Id = ParseInt(Field(items, "Id"));
     d->Name = Field(items, "Name");

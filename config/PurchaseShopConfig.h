@@ -96,7 +96,7 @@ class PurchaseShopConfig : public ConfigReader<PurchaseShopData> {
 
   protected:
     void initConfigPath() override { SetPath("/Config/PurchaseShop.csv"); }
-    void parseCsv(std::span<const std::string> items) override;
+    void parseCsv(TableRow items) override;
 
   private:
     PurchaseShopData* Entry(int32_t id) const;

@@ -2,7 +2,7 @@
 
 namespace dh {
 
-void PurchaseShopCurrencyPriceConfig::parseCsv(std::span<const std::string> items) {
+void PurchaseShopCurrencyPriceConfig::parseCsv(TableRow items) {
     auto d = std::make_unique<PurchaseShopCurrencyPriceData>();
     d->Id = ParseInt(Field(items, "Id"));
     d->ProductId = Field(items, "ProductId");

@@ -36,7 +36,7 @@ class PurchaseShopCurrencyPriceConfig : public ConfigReader<PurchaseShopCurrency
 
   protected:
     void initConfigPath() override { SetPath("/Config/PurchaseShopCurrencyPrice.csv"); }
-    void parseCsv(std::span<const std::string> items) override;
+    void parseCsv(TableRow items) override;
 
   private:
     std::optional<PriceMap> priceCached_;

@@ -26,7 +26,7 @@ class PurchaseShopOwnerTypeConfig : public ConfigReader<PurchaseShopOwnerTypeDat
 
   protected:
     void initConfigPath() override { SetPath("/Config/PurchaseShopOwnerType.csv"); }
-    void parseCsv(std::span<const std::string> items) override {
+    void parseCsv(TableRow items) override {
         auto d = std::make_unique<PurchaseShopOwnerTypeData>();
         d->Id = ParseInt(Field(items, "Id"));
         d->OwnerType = ParseInt(Field(items, "OwnerType"));

@@ -26,7 +26,7 @@ class PurchaseShopTagIdConfig : public ConfigReader<PurchaseShopTagIdData> {
 
   protected:
     void initConfigPath() override { SetPath("/Config/PurchaseShopTagId.csv"); }
-    void parseCsv(std::span<const std::string> items) override {
+    void parseCsv(TableRow items) override {
         auto d = std::make_unique<PurchaseShopTagIdData>();
         d->Id = ParseInt(Field(items, "Id"));
         d->TagId = ParseInt(Field(items, "TagId"));

@@ -2,7 +2,7 @@
 
 namespace dh {
 
-void SoundAudioClipConfig::parseCsv(std::span<const std::string> items) {
+void SoundAudioClipConfig::parseCsv(TableRow items) {
     auto data = std::make_unique<SoundAudioClipData>();
     data->ClipID = ParseInt(Field(items, "ClipID"));
     data->AssetsName = Field(items, "AssetsName");
@@ -15,7 +15,7 @@ void SoundAudioClipConfig::parseCsv(std::span<const std::string> items) {
     data->EarlyTime = ParseFloat(Field(items, "EarlyTime"));
     data->FadeInTime = ParseFloat(Field(items, "FadeInTime"));
     data->FadeOutTime = ParseFloat(Field(items, "FadeOutTime"));
-    const std::string& handles = Field(items, "ExtraHandleIds");
+    std::string_view handles = Field(items, "ExtraHandleIds");
     if (!handles.empty()) {
         std::vector<int32_t> ids;
         std::string bad;

@@ -31,7 +31,7 @@ class SoundAudioClipConfig : public ConfigReader<SoundAudioClipData> {
   protected:
     void initConfigPath() override { SetPath("/Config/SoundAudioClip.csv"); }
     // A piece of ExtraHandleIds that is not an integer rejects the row.
-    void parseCsv(std::span<const std::string> items) override;
+    void parseCsv(TableRow items) override;
 };
 
 }  // namespace dh

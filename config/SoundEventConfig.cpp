@@ -4,7 +4,7 @@
 
 namespace dh {
 
-void SoundEventConfig::parseCsv(std::span<const std::string> items) {
+void SoundEventConfig::parseCsv(TableRow items) {
     auto data = std::make_unique<SoundEventData>();
     data->EventName = Field(items, "EventName");
     data->CanBeBreak = ParseInt(Field(items, "CanBeBreak")) == 1;

@@ -31,7 +31,7 @@ class SoundEventConfig : public ConfigReader<SoundEventData> {
 
   protected:
     void initConfigPath() override { SetPath("/Config/SoundEvent.csv"); }
-    void parseCsv(std::span<const std::string> items) override;
+    void parseCsv(TableRow items) override;
 };
 
 }  // namespace dh

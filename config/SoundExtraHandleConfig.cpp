@@ -2,7 +2,7 @@
 
 namespace dh {
 
-void SoundExtraHandleConfig::parseCsv(std::span<const std::string> items) {
+void SoundExtraHandleConfig::parseCsv(TableRow items) {
     auto data = std::make_unique<SoundExtraHandleData>();
     data->HandleID = ParseInt(Field(items, "HandleID"));
     data->ExtraHandleType = ParseInt(Field(items, "ExtraHandleType"));

@@ -22,7 +22,7 @@ class SoundExtraHandleConfig : public ConfigReader<SoundExtraHandleData> {
 
   protected:
     void initConfigPath() override { SetPath("/Config/SoundExtraHandle.csv"); }
-    void parseCsv(std::span<const std::string> items) override;
+    void parseCsv(TableRow items) override;
 };
 
 }  // namespace dh

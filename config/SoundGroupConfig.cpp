@@ -2,11 +2,11 @@
 
 namespace dh {
 
-void SoundGroupConfig::parseCsv(std::span<const std::string> items) {
+void SoundGroupConfig::parseCsv(TableRow items) {
     auto data = std::make_unique<SoundGroupData>();
     data->GroupID = ParseInt(Field(items, "GroupID"));
     data->GroupType = ParseInt(Field(items, "GroupType"));
-    const std::string& clips = Field(items, "AudioClipsIds");
+    std::string_view clips = Field(items, "AudioClipsIds");
     std::string bad;
     if (clips.empty()) {
         RejectRow("empty AudioClipsIds", clips);

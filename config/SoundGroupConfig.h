@@ -20,7 +20,7 @@ class SoundGroupConfig : public ConfigReader<SoundGroupData> {
   protected:
     void initConfigPath() override { SetPath("/Config/SoundGroup.csv"); }
     // An empty AudioClipsIds, or a piece of it that is not an integer, rejects the row.
-    void parseCsv(std::span<const std::string> items) override;
+    void parseCsv(TableRow items) override;
 };
 
 }  // namespace dh

@@ -2,7 +2,7 @@
 
 namespace dh {
 
-void SoundStateConfig::parseCsv(std::span<const std::string> items) {
+void SoundStateConfig::parseCsv(TableRow items) {
     auto data = std::make_unique<SoundStateData>();
     data->StateName = Field(items, "StateName");
     data->StateGroupName = Field(items, "StateGroupName");

@@ -33,7 +33,7 @@ class SoundStateConfig : public ConfigReader<SoundStateData> {
 
   protected:
     void initConfigPath() override { SetPath("/Config/SoundState.csv"); }
-    void parseCsv(std::span<const std::string> items) override;
+    void parseCsv(TableRow items) override;
 };
 
 }  // namespace dh

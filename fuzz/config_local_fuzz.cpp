@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     dh::ColumnIndex idx;
-    dh::LocalTableParser::Parse(lines, idx, [&](std::span<const std::string> row, int32_t) {
+    dh::LocalTableParser::Parse(lines, idx, [&](dh::TableRow row, int32_t) {
         if (row.size() < idx.size() || row.empty()) std::abort();
     });
     return 0;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cstring>
+#include <initializer_list>
 #include <variant>
 
 #include "ConfigTestSupport.h"
@@ -31,6 +34,46 @@ TEST_F(ConfigReaderTest, ValueParsers) {
     EXPECT_EQ(std::get<std::string>((*list)[2]), "");  // an empty piece is the empty text
     EXPECT_EQ(std::get<std::string>((*list)[3]), "99999999999");  // beyond int32: text
     EXPECT_FALSE(TestTable::GetArrayList(""));
+}
+
+TEST_F(ConfigReaderTest, NumberCellsParseLikeFromChars) {
+    // Every decimal of up to six digits, with the '.' at every place and with a sign, reads as
+    // exactly the float that from_chars gives.
+    for (int32_t n = 0; n < 1000000; n += (n < 20000 ? 1 : 37)) {
+        const std::string digits = std::to_string(n);
+        for (size_t dot = 0; dot <= digits.size(); ++dot) {
+            std::string text = digits;
+            if (dot < digits.size()) text.insert(dot == 0 ? 0 : dot, dot == 0 ? "0." : ".");
+            for (const std::string& t : {text, "-" + text}) {
+                float expected = 0;
+                std::from_chars(t.data(), t.data() + t.size(), expected);
+                const float got = TestTable::ParseFloat(t);
+                ASSERT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << t;
+            }
+        }
+    }
+    struct IntCase {
+        const char* text;
+        int32_t value;
+    };
+    for (const IntCase& c : std::initializer_list<IntCase>{{"0", 0},
+                                                           {"007", 7},
+                                                           {"999999999", 999999999},
+                                                           {"2147483647", 2147483647},
+                                                           {"2147483648", 0},
+                                                           {"-2147483648", -2147483647 - 1},
+                                                           {" 42 ", 42},
+                                                           {"+5", 5},
+                                                           {"4x", 0},
+                                                           {"", 0}})
+        EXPECT_EQ(TestTable::ParseInt(c.text), c.value) << c.text;
+    for (const char* odd : {".5", "5.", "1e3", "12345678.5", "0.000000001", " 2.5", "-", "."}) {
+        float expected = 0;
+        std::string_view s = odd;
+        while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+        std::from_chars(s.data(), s.data() + s.size(), expected);
+        EXPECT_EQ(TestTable::ParseFloat(odd), expected) << odd;
+    }
 }
 
 TEST_F(ConfigReaderTest, ParseStrReportsAndSkipsBadElements) {

@@ -32,13 +32,15 @@ class TestTable : public ConfigReader<TestRow> {
     using ConfigReaderBase::GetFloats;
     using ConfigReaderBase::GetInts;
     using ConfigReaderBase::GetStrings;
+    using ConfigReaderBase::ParseFloat;
+    using ConfigReaderBase::ParseInt;
     using ConfigReaderBase::ParseStr;
 
     std::vector<std::vector<std::string>> seen;
 
   protected:
     void initConfigPath() override { SetPath(path_); }
-    void parseCsv(std::span<const std::string> items) override {
+    void parseCsv(TableRow items) override {
         seen.emplace_back(items.begin(), items.end());
         auto row = std::make_unique<TestRow>();
         row->id = ParseInt(Field(items, "ID"));

@@ -19,7 +19,7 @@ struct Parsed {
 
 Parsed Parse(const Lines& lines) {
     Parsed p;
-    LocalTableParser::Parse(lines, p.idx, [&](std::span<const std::string> row, int32_t) {
+    LocalTableParser::Parse(lines, p.idx, [&](TableRow row, int32_t) {
         p.rows.emplace_back(row.begin(), row.end());
     });
     return p;

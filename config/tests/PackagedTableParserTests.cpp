@@ -20,7 +20,7 @@ struct Parsed {
 Parsed Parse(std::string_view text) {
     Parsed p;
     p.error = PackagedTableParser::Parse(text, p.idx,
-                                         [&](std::span<const std::string> row, int32_t line) {
+                                         [&](TableRow row, int32_t line) {
                                              p.rows.emplace_back(row.begin(), row.end());
                                              p.lines.push_back(line);
                                          });
@@ -48,6 +48,11 @@ TEST(PackagedTableParserTest, RecordsFieldsAndLineEnds) {
          "d\nA;B;C\n1;2;3\n4\n",
          {{"1", "2", "3"}, {"4", "", ""}}},
         {"empty fields kept", "d\nA;B\n;\n", {{"", ""}}},
+        // Separators just after a record's end belong to the next record.
+        {"short records side by side",
+         "d\nA;B;C\nx\n;;\ny;z\n1;2;3",
+         {{"x", "", ""}, {"", "", ""}, {"y", "z", ""}, {"1", "2", "3"}}},
+        {"long fields", "d\nA;B\n0123456789abcdefg;h\n", {{"0123456789abcdefg", "h"}}},
         {"only header", "d\nA;B\n", {}},
     };
     for (const Case& c : cases) {
