@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/Boot.h"
 #include "app/Command.h"
 #include "core/GameUtility.h"
 #include "core/Settings.h"

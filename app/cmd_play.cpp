@@ -7,26 +7,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/Boot.h"
 #include "app/Command.h"
 #include "devserver/DevServer.h"
 #include "engine/platform/Device.h"
 
 namespace dh::app {
 namespace fs = std::filesystem;
-
-struct BootOptions {
-    std::string package;
-    std::string serverUrl;
-    std::string publicKey;
-    std::string dataDir;
-    int64_t frames = -1;
-    double seconds = -1;
-    double afterStart = -1;
-    bool fast = false;
-};
-int BootContent(const BootOptions& options);
-fs::path DefaultSigningKey();
-bool PackFolder(const fs::path& source, const fs::path& out, const fs::path& keyPath, std::string& publicKey);
 
 namespace {
 

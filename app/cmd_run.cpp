@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "app/Boot.h"
 #include "app/Command.h"
 #include "boot/GameLaunch.h"
 #include "boot/LuaUpdater.h"  // before LuaManagerPVP.h, which needs the complete type
@@ -20,19 +21,9 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Device.h"
+#include "engine/platform/Preferences.h"
 
 namespace dh::app {
-
-struct BootOptions {
-    std::string package;
-    std::string serverUrl;
-    std::string publicKey;
-    std::string dataDir;
-    int64_t frames = -1;
-    double seconds = -1;
-    double afterStart = -1;  // stop this many seconds after GameMain.Start() (-1: keep running)
-    bool fast = false;
-};
 
 namespace {
 
@@ -158,6 +149,7 @@ int BootContent(const BootOptions& o) {
     run.fast = o.fast;
     const int code = engine.Run(run);
     GameLaunch::onLoadingWritten = nullptr;
+    engine::Preferences::Save();  // a normal quit keeps what the game stored
     if (!announced) {
         std::fprintf(stderr, "deckhand run: stopped before GameMain.Start()\n");
         return code != 0 ? code : 1;
