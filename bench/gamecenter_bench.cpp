@@ -1,6 +1,7 @@
-// bench-deps: dh_devserver dh_gamecenter sqlite3 curl
+// bench-deps: dh_devserver dh_gamecenter dh_content sqlite3 curl
 // Game-center calls per second through ProtoServer.Call (session checks against the in-process
-// game-center service on loopback, one at a time, the frame loop pumping the HTTP client)
+// game-center service on loopback, one at a time, the frame loop pumping the HTTP client and
+// sleeping on its sockets between frames)
 // beside raw libcurl posting the same bodies to the same server; and the parse of a 4 KiB
 // login answer through ProtoResponseParse (with the reads a login makes) beside a raw JSON
 // parse of the same text.
@@ -11,11 +12,13 @@
 #include <memory>
 #include <string>
 
+#include "content/VersionManager.h"
 #include "core/Settings.h"
 #include "devserver/DevServer.h"
 #include "devserver/gamecenter/GameCenterService.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/net/HttpClient.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/Preferences.h"
 #include "gamecenter/LoginToPVEServer.h"
@@ -39,9 +42,18 @@ struct Peer {
         service = devserver::MountGameCenter(server.Http(), options, error);
         server.Start("127.0.0.1", 0);
         Proto::mServerList()["Server_game"] = server.BaseUrl();
+        VersionManager::Instance().vInfo.isSDKLogin = false;
         auto& driver = LoginToPVEServer::Instance();
         driver.StartLogin();
         while (driver.State == PVEServerLoginState::None) engine.Step(1e-4);
+    }
+    // Frames until `done`; between frames the loop sleeps until the socket is ready (as a
+    // paced frame loop would) instead of spinning against the server's threads.
+    void RunUntil(const bool& done) {
+        while (!done) {
+            engine::HttpClient::Instance().Wait(1);
+            engine.Step(1e-4);
+        }
     }
     ~Peer() {
         server.Stop();
@@ -89,7 +101,7 @@ void BM_ProtoServerCall(benchmark::State& state) {
         };
         request->OnFailed = [&] { done = true, ++failures; };
         Proto::SocialProto()->Call(std::move(request));
-        while (!done) peer.engine.Step(1e-4);
+        peer.RunUntil(done);
     }
     state.counters["calls_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["failures"] = double(failures);
@@ -104,7 +116,7 @@ void BM_CallCheckSession(benchmark::State& state) {
     for (auto _ : state) {
         bool done = false;
         login.Call_CheckSession([&] { done = true; }, [&] { done = true, ++failures; });
-        while (!done) peer.engine.Step(1e-4);
+        peer.RunUntil(done);
     }
     state.counters["calls_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["failures"] = double(failures);

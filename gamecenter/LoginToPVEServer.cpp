@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "content/VersionManager.h"
 #include "core/LogUtility.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/Device.h"
@@ -36,7 +37,7 @@ LoginToPVEServer& LoginToPVEServer::Instance() {
 }
 
 void LoginToPVEServer::StartLogin() {
-    if (isSDKLogin_)
+    if (VersionManager::Instance().vInfo.isSDKLogin)
         LoginBySDK();
     else
         LoginByDevice();

@@ -22,9 +22,6 @@ public:
     // The SDK finished its login: runs the SDK login when the scripts asked to wait for it.
     void SDKManager_LoginCompletedCallBack();
 
-    // Whether StartLogin uses the SDK (the version manifest's isSDKLogin; set by the launch).
-    static void SetSDKLogin(bool isSDKLogin) { isSDKLogin_ = isSDKLogin; }
-
     bool bNeedWaitForLogin = false;
     PVEServerLoginState State = PVEServerLoginState::None;
 
@@ -33,7 +30,6 @@ private:
     std::function<void()> OnFailedHandler();
     void OnLoginSuccess();
     void OnLoginFailed();
-    inline static bool isSDKLogin_ = false;
 };
 
 }  // namespace dh

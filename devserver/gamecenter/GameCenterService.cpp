@@ -118,12 +118,15 @@ int64_t GameCenterService::Now() const {
     return options_.clock ? options_.clock() : static_cast<int64_t>(std::time(nullptr));
 }
 
-void GameCenterService::Mount(httplib::Server& server) {
-    server.Post(options_.baseRoute + "user", [self = shared_from_this(), this](const httplib::Request& req, httplib::Response& res) {
-        std::string base = "http://" + req.get_header_value("Host") + options_.baseRoute;
+void GameCenterService::Mount(httplib::Server& server) { Mount(server, options_.baseRoute); }
+
+void GameCenterService::Mount(httplib::Server& server, const std::string& baseRoute) {
+    server.Post(baseRoute + "user", [self = shared_from_this(), this, baseRoute](const httplib::Request& req,
+                                                                                  httplib::Response& res) {
+        std::string base = "http://" + req.get_header_value("Host") + baseRoute;
         res.set_content(Handle(req.body, CookieDevice(req.get_header_value("Cookie")), base), "application/json");
     });
-    server.Post(options_.baseRoute + "sdk/pay", [self = shared_from_this(), this](const httplib::Request& req, httplib::Response& res) {
+    server.Post(baseRoute + "sdk/pay", [self = shared_from_this(), this](const httplib::Request& req, httplib::Response& res) {
         // The SDK stand-in's payment side: {"uid":N,"shopId":N,"sign":HMAC("uid=N&shopId=N")}.
         Json body = Json::parse(req.body, nullptr, false);
         Json answer = Ret(kParamErr);

@@ -48,9 +48,11 @@ public:
 
     explicit GameCenterService(GameCenterOptions options);
     bool Open(std::string& error);
-    // Adds the routes "<base>user" and "<base>sdk/pay" (the SDK stand-in's payment side); the
+    // Adds the routes "<base>user" and "<base>sdk/pay" (the SDK stand-in's payment side) under
+    // the options' base route, or under `baseRoute` (one service may answer under several); the
     // routes keep the service alive. The service must be owned by a shared_ptr.
     void Mount(httplib::Server& server);
+    void Mount(httplib::Server& server, const std::string& baseRoute);
 
     // One call: the envelope text, the request's device cookie and the service's base URL
     // (for the server list). Returns the answer text.

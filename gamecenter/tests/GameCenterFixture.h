@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "config/ConfigManager.h"
+#include "content/VersionManager.h"
 #include "core/Settings.h"
 #include "devserver/DevServer.h"
 #include "devserver/gamecenter/GameCenterService.h"
@@ -36,6 +37,7 @@ protected:
         engine::Preferences::Reset();
         Engine().SetWallClockBase(double(kServerClock));
         ResetClientState();
+        VersionManager::Instance().vInfo.isSDKLogin = false;  // device login unless a test says
 
         auto& config = ConfigManager::Instance();
         config.Init();

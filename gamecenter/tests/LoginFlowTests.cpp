@@ -357,10 +357,9 @@ TEST_F(LoginFlowTest, SdkLoginWithTheStandInSignature) {
     Json record = {{"entity", {{"openId", "sdk-user-7"}, {"time", 1700000000}}},
                    {"sign", devserver::GameCenterService::SignEntity(entity, kSdkKey)}};
     SDKManager::Instance().loginCompleteJson = record.dump();
-    LoginToPVEServer::SetSDKLogin(true);
+    VersionManager::Instance().vInfo.isSDKLogin = true;
     auto& driver = LoginToPVEServer::Instance();
     driver.StartLogin();
-    LoginToPVEServer::SetSDKLogin(false);
     ASSERT_TRUE(StepUntil([&] { return driver.State != PVEServerLoginState::None; }));
     EXPECT_EQ(driver.State, PVEServerLoginState::Success);
     EXPECT_EQ(Login().LoginData().OpenId, "sdk-user-7");

@@ -2,6 +2,8 @@
 // items) written in Lua against the real service.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "gamecenter/tests/GameCenterFixture.h"
 #include "lua/LuaEnv.h"
 #include "lua/bind/Bindings.h"
@@ -62,6 +64,48 @@ TEST_F(LuaBindingTest, DeviceLoginCandyAndAPurchaseFromLua) {
     EXPECT_NE(Text("changed").find("\"id\":1001"), std::string::npos);
     Run("candy = LoginDataExtension.GetCandyNum()");
     EXPECT_EQ(Text("candy"), "70");
+}
+
+TEST_F(LuaBindingTest, ScriptBuiltRequestThroughSocialProto) {
+    ASSERT_TRUE(DeviceLogin());
+    Run(R"(
+        local body = '{"Cmd":"checkSession","Data":{"key":"' .. Proto.GetCryptKey() .. '","language":"2"}}'
+        server = Proto.SocialProto.Server
+        request = {Sign = "1_2", Route = "user", BodyBytes = body, Args = {"a", "b"},
+            OnSuccess = function() succeeded = true end,
+            OnResponse = function(req, parse)
+                sameRequest = req == request
+                ret = parse:GetInt("ret")
+                Proto.HandleResponse(req, ret == 200)
+            end}
+        Proto.SocialProto:Call(request)
+        ok, err = pcall(Proto.SocialProto.Call, Proto.SocialProto, {OnData = 5})
+    )");
+    EXPECT_EQ(Text("server"), server.BaseUrl());
+    EXPECT_FALSE(Flag("ok"));
+    EXPECT_NE(Text("err").find("request.OnData must be a function or nil"), std::string::npos) << Text("err");
+    ASSERT_TRUE(StepUntil([&] { return Flag("succeeded"); }));
+    EXPECT_TRUE(Flag("sameRequest"));
+    EXPECT_EQ(Text("ret"), "200");
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning,
+                             "[Call(" + server.BaseUrl() + "user)]Method:POST Sign:1_2 Route:user Args:a,b"));
+}
+
+TEST_F(LuaBindingTest, ServerListIsTheProcessWideList) {
+    Proto::mServerList().clear();
+    Run(R"(
+        Proto.mServerList["Server_game"] = "http://a/"
+        Proto.mServerList["Server_test"] = "http://b/"
+        Proto.mServerList["Server_test"] = nil
+        game = Proto.mServerList.Server_game
+        count = 0
+        for name, url in pairs(Proto.mServerList) do count = count + 1 end
+        server = Proto.GameServer
+    )");
+    EXPECT_EQ(Proto::mServerList(), (std::map<std::string, std::string>{{"Server_game", "http://a/"}}));
+    EXPECT_EQ(Text("game"), "http://a/");
+    EXPECT_EQ(Text("count"), "1");
+    EXPECT_EQ(Text("server"), "http://a/");
 }
 
 TEST_F(LuaBindingTest, FailuresAndConstants) {

@@ -1,17 +1,20 @@
-// The game-center classes for scripts: Proto (and its Login calls), ProtoError, the parsed
-// answers handed to data callbacks, WebRequest, LoginToPVEServer, UserInfo, LocalUser and the
+// The game-center classes for scripts: Proto (and its Login calls, and SocialProto for requests
+// the scripts build themselves), ProtoError, the parsed answers handed to data callbacks, WebRequest, LoginToPVEServer, UserInfo, LocalUser and the
 // candy count. Plain singletons are their class tables: `Proto.Instance.Login:Call_CheckSession(
 // ok, fail, args)` and `Proto.GetDeviceId()` both work, the table itself standing for self.
 #include <map>
+#include <optional>
 
 #include "boot/LuaManagerPVP.h"
 #include "core/CoroutineManager.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "gamecenter/GameItemMgr.h"
 #include "gamecenter/LocalUser.h"
 #include "gamecenter/LoginDataExtension.h"
 #include "gamecenter/LoginToPVEServer.h"
 #include "gamecenter/Proto.h"
+#include "gamecenter/ProtoServer.h"
 #include "gamecenter/UserInfo.h"
 #include "gamecenter/WebRequest.h"
 #include "lua/ClassBuilder.h"
@@ -26,6 +29,8 @@ namespace {
 
 constexpr const char* kParseMeta = "dh.ProtoResponseParse";
 constexpr const char* kWebRequestMeta = "dh.WebRequest";
+constexpr const char* kServerMeta = "dh.ProtoServer";
+constexpr const char* kServerListMeta = "dh.ProtoServerList";
 
 // Index of the first real argument: 2 when argument 1 is the class table itself (a colon call).
 int First(lua_State* L, const char* className) {
@@ -138,12 +143,45 @@ int ProtoLoginTable(lua_State* L) {
     lua_getglobal(L, "ProtoLogin");
     return 1;
 }
-int ServerList(lua_State* L) {
+// Proto.mServerList is a view of the process-wide list: reads, writes (nil removes) and pairs()
+// go to it.
+int ServerListIndex(lua_State* L) {
+    const auto& list = Proto::mServerList();
+    auto it = list.find(std::string(CheckString(L, 2)));
+    if (it == list.end()) return 0;
+    Push(L, it->second);
+    return 1;
+}
+int ServerListNewIndex(lua_State* L) {
+    const std::string_view name = CheckString(L, 2);
+    const bool remove = lua_isnil(L, 3);
+    const std::string_view url = remove ? std::string_view() : CheckString(L, 3);
+    if (remove)
+        Proto::mServerList().erase(std::string(name));
+    else
+        Proto::mServerList()[std::string(name)] = std::string(url);
+    return 0;
+}
+int ServerListPairs(lua_State* L) {
+    lua_getglobal(L, "next");
     lua_newtable(L);
     for (const auto& [name, url] : Proto::mServerList()) {
         Push(L, url);
         lua_setfield(L, -2, name.c_str());
     }
+    lua_pushnil(L);
+    return 3;
+}
+int ServerList(lua_State* L) {
+    lua_newtable(L);
+    if (luaL_newmetatable(L, kServerListMeta)) {
+        static const luaL_Reg methods[] = {{"__index", ServerListIndex},
+                                           {"__newindex", ServerListNewIndex},
+                                           {"__pairs", ServerListPairs},
+                                           {nullptr, nullptr}};
+        luaL_setfuncs(L, methods, 0);
+    }
+    lua_setmetatable(L, -2);
     return 1;
 }
 int GameServer(lua_State* L) {
@@ -173,6 +211,108 @@ int GetCryptKey(lua_State* L) {
     return 1;
 }
 int HandleResponseCode(lua_State*) { return 0; }
+
+// ---- Script requests: Proto.SocialProto is {Server = url} whose Call(self, request) sends a
+// table of ProtoRequest's fields (Method, Sign, Route, BodyBytes, Args, OnSuccess, OnFailed,
+// OnResponse(request, parse), OnData(parse)); Proto.HandleResponse(request, ok) runs its
+// OnSuccess or OnFailed.
+
+constexpr const char* kRequestCallbacks[] = {"OnSuccess", "OnFailed", "OnResponse", "OnData"};
+
+// Raises unless every callback field of the request table is a function or nil; runs before any
+// C++ object of the caller exists (the error unwinds past them).
+void CheckRequestCallbacks(lua_State* L, int table) {
+    for (const char* name : kRequestCallbacks) {
+        lua_getfield(L, table, name);
+        const bool ok = lua_isnil(L, -1) || lua_isfunction(L, -1);
+        lua_pop(L, 1);
+        if (!ok) luaL_error(L, "request.%s must be a function or nil", name);
+    }
+}
+// The function in field `name` of the table at `table`, checked by CheckRequestCallbacks.
+std::optional<LuaRef> FieldFunction(lua_State* L, int table, const char* name) {
+    lua_getfield(L, table, name);
+    if (!lua_isfunction(L, -1)) {
+        lua_pop(L, 1);
+        return std::nullopt;
+    }
+    return LuaRef::Pop(EnvCore::Of(L)->shared_from_this(), L);
+}
+std::string FieldString(lua_State* L, int table, const char* name, const char* fallback) {
+    lua_getfield(L, table, name);
+    std::string value = lua_isnil(L, -1) ? std::string(fallback) : OptString(L, -1);
+    lua_pop(L, 1);
+    return value;
+}
+std::vector<std::string> StringList(lua_State* L, int index);
+
+// Calls `fn` with the request table and, when given, the answer; errors are logged.
+void CallScript(const LuaRef& fn, const LuaRef* request, const ProtoResponseParse* parse, const char* what) {
+    lua_State* main = fn.MainState();
+    if (!main) return;
+    fn.Push(main);
+    int args = 0;
+    if (request) request->Push(main), ++args;
+    if (parse) PushParse(main, *parse), ++args;
+    if (auto error = ProtectedCall(main, args, 0))
+        engine::Log::Error(std::string(what) + ": " + error->message + "\n" + error->traceback);
+}
+
+int SocialProtoServer(lua_State* L) {
+    lua_newtable(L);
+    Push(L, Proto::GameServer());
+    lua_setfield(L, -2, "Server");
+    luaL_getmetatable(L, kServerMeta);
+    lua_setmetatable(L, -2);
+    return 1;
+}
+int ServerCall(lua_State* L) {
+    luaL_checktype(L, 1, LUA_TTABLE);
+    luaL_checktype(L, 2, LUA_TTABLE);
+    CheckRequestCallbacks(L, 2);
+    const std::string server = FieldString(L, 1, "Server", "");
+    auto onSuccess = FieldFunction(L, 2, "OnSuccess");
+    auto onFailed = FieldFunction(L, 2, "OnFailed");
+    auto onResponse = FieldFunction(L, 2, "OnResponse");
+    auto onData = FieldFunction(L, 2, "OnData");
+    auto request = std::make_shared<ProtoRequest>();
+    request->Method = FieldString(L, 2, "Method", "POST");
+    request->Sign = FieldString(L, 2, "Sign", "");
+    request->Route = FieldString(L, 2, "Route", "");
+    request->BodyBytes = FieldString(L, 2, "BodyBytes", "");
+    lua_getfield(L, 2, "Args");
+    request->Args = StringList(L, -1);
+    lua_pop(L, 1);
+    request->StartTime = static_cast<float>(engine::Engine::Current().GetTime().realtimeSinceStartup);
+    lua_pushvalue(L, 2);
+    LuaRef table = LuaRef::Pop(EnvCore::Of(L)->shared_from_this(), L);
+    if (onSuccess) request->OnSuccess = [fn = *onSuccess] { CallScript(fn, nullptr, nullptr, "Proto OnSuccess"); };
+    if (onFailed) request->OnFailed = [fn = *onFailed] { CallScript(fn, nullptr, nullptr, "Proto OnFailed"); };
+    if (onResponse)
+        request->OnResponse = [fn = *onResponse, table](ProtoRequest&, ProtoResponseParse& parse) {
+            CallScript(fn, &table, &parse, "Proto OnResponse");
+        };
+    if (onData)
+        request->OnData = [fn = *onData](ProtoResponseParse& parse) { CallScript(fn, nullptr, &parse, "Proto OnData"); };
+    ProtoServer::Create(server)->Call(std::move(request));
+    return 0;
+}
+void RegisterServer(lua_State* L) {
+    luaL_newmetatable(L, kServerMeta);
+    lua_newtable(L);
+    lua_pushcfunction(L, ServerCall);
+    lua_setfield(L, -2, "Call");
+    lua_setfield(L, -2, "__index");
+    lua_pop(L, 1);
+}
+int HandleResponse(lua_State* L) {
+    const int a = First(L, "Proto");
+    if (!lua_istable(L, a)) return 0;
+    CheckRequestCallbacks(L, a);
+    auto callback = FieldFunction(L, a, lua_toboolean(L, a + 1) ? "OnSuccess" : "OnFailed");
+    if (callback) CallScript(*callback, nullptr, nullptr, "Proto HandleResponse");
+    return 0;
+}
 
 // ---- ProtoLogin
 std::vector<std::string> StringList(lua_State* L, int index) {
@@ -511,6 +651,7 @@ void BindProtoLogin(lua_State* L) {
 void BindGameCenter(lua_State* L) {
     RegisterParse(L);
     RegisterRequest(L);
+    RegisterServer(L);
     BindProtoError(L);
     BindProtoLogin(L);
     ClassBuilder(L, "ProtoPurchase", "The shop module's request identity")
@@ -521,11 +662,13 @@ void BindGameCenter(lua_State* L) {
         .StaticProperty("Login", ProtoLoginTable, nullptr, "ProtoLogin")
         .StaticProperty("mServerList", ServerList, nullptr, "table<string, string>")
         .StaticProperty("GameServer", GameServer, nullptr, "string")
+        .StaticProperty("SocialProto", SocialProtoServer, nullptr, "table")
         .Function("GetOpenId", GetOpenId, "fun(): string")
         .Function("GetDeviceId", GetDeviceId, "fun(): string")
         .Function("GetProtoSign", GetProtoSign, "fun(id: integer, func: integer): string")
         .Function("GetServers", GetServers, "fun(parse: ProtoResponseParse)")
         .Function("GetCryptKey", GetCryptKey, "fun(): string")
+        .Function("HandleResponse", HandleResponse, "fun(request: table, isSuccess: boolean)")
         .Function("HandleResponseCode", HandleResponseCode, "fun(code: integer, request: any, parse: any)");
     ClassBuilder(L, "WebRequest", "Form and raw-bytes posts; the script sends them")
         .Function("Post", WebPost, "fun(url: string, values: string[]): any")
