@@ -5,7 +5,6 @@
 #include <httplib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -18,11 +17,13 @@
 #include "devserver/update/StaticSite.h"
 #include "engine/net/HttpClient.h"
 #include "engine/net/HttpRequest.h"
+#include "engine/testsupport/DeckhandProcess.h"
 #include "engine/testsupport/EngineFixture.h"
 
 using namespace dh::engine;
 using dh::devserver::DevServer;
 using dh::devserver::StaticSite;
+using dh::test::DeckhandProcess;
 namespace fs = std::filesystem;
 
 namespace {
@@ -248,70 +249,9 @@ TEST_F(DevServerTest, BusyPortFailsToStart) {
     EXPECT_FALSE(server.IsRunning());
 }
 
-// `deckhand serve` as a child process; its first stdout line names the port.
-class ServeCommand {
-  public:
-    explicit ServeCommand(std::vector<std::string> args) {
-        int out[2];
-        if (pipe(out) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(out[1], STDOUT_FILENO);
-            close(out[0]);
-            close(out[1]);
-            std::vector<char*> argv;
-            const std::string exe = Executable().string();
-            argv.push_back(const_cast<char*>(exe.c_str()));
-            for (auto& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(exe.c_str(), argv.data());
-            _exit(127);
-        }
-        close(out[1]);
-        out_ = out[0];
-    }
-    ~ServeCommand() {
-        if (pid_ > 0 && !exited_) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        if (out_ >= 0) close(out_);
-    }
-    // The build tree's executable: this test binary lives in <build>/devserver/.
-    static fs::path Executable() {
-        const fs::path build = std::getenv("DH_BINARY_DIR")
-                                   ? dh::test::BinaryDir()
-                                   : fs::read_symlink("/proc/self/exe").parent_path().parent_path();
-        return build / "app" / "deckhand";
-    }
-
-    std::string ReadLine() {
-        std::string line;
-        char c;
-        while (read(out_, &c, 1) == 1 && c != '\n') line.push_back(c);
-        return line;
-    }
-    // Sends the signal and returns the exit status.
-    int Stop(int signal) {
-        kill(pid_, signal);
-        return Wait();
-    }
-    int Wait() {
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        exited_ = true;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-
-  private:
-    pid_t pid_ = -1;
-    int out_ = -1;
-    bool exited_ = false;
-};
-
 TEST_F(DevServerTest, ServeCommandPrintsThePortAndServesUntilStopped) {
-    if (!fs::exists(ServeCommand::Executable())) GTEST_SKIP() << "deckhand not built";
-    ServeCommand serve({"serve", "--root", root.string(), "--port", "0"});
+    if (!fs::exists(DeckhandProcess::Executable())) GTEST_SKIP() << "deckhand not built";
+    DeckhandProcess serve({"serve", "--root", root.string(), "--port", "0"});
     const std::string line = serve.ReadLine();
     std::smatch match;
     ASSERT_TRUE(std::regex_match(line, match,
@@ -331,8 +271,8 @@ TEST_F(DevServerTest, ServeCommandPrintsThePortAndServesUntilStopped) {
 }
 
 TEST_F(DevServerTest, ServeCommandRefusesAMissingRoot) {
-    if (!fs::exists(ServeCommand::Executable())) GTEST_SKIP() << "deckhand not built";
-    ServeCommand serve({"serve", "--root", (TempDir() / "absent").string()});
+    if (!fs::exists(DeckhandProcess::Executable())) GTEST_SKIP() << "deckhand not built";
+    DeckhandProcess serve({"serve", "--root", (TempDir() / "absent").string()});
     EXPECT_NE(serve.Wait(), 0);
 }
 

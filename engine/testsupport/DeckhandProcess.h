@@ -1,0 +1,34 @@
+#pragma once
+// The build tree's `deckhand` executable run as a child process, its stdout readable line by
+// line (tests of the commands that serve or play).
+#include <filesystem>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace dh::test {
+
+class DeckhandProcess {
+  public:
+    explicit DeckhandProcess(std::vector<std::string> args);
+    ~DeckhandProcess();  // kills the process if it still runs
+    DeckhandProcess(const DeckhandProcess&) = delete;
+    DeckhandProcess& operator=(const DeckhandProcess&) = delete;
+
+    // <build>/app/deckhand (test binaries live one folder below the build tree).
+    static std::filesystem::path Executable();
+
+    // The next stdout line without its line end; "" at the end of the output.
+    std::string ReadLine();
+    // Sends the signal, then waits; the exit status.
+    int Stop(int signal);
+    // Waits for the process to end: its exit code, or 128 + the signal that ended it.
+    int Wait();
+
+  private:
+    pid_t pid_ = -1;
+    int out_ = -1;
+    bool exited_ = false;
+};
+
+}  // namespace dh::test
