@@ -14,6 +14,7 @@
 #include <random>
 #include <string>
 
+#include "bench/MemchrFieldScan.h"
 #include "config/ConfigReader.h"
 
 // The replaced operators pair malloc with free; GCC cannot see that through inlined strings.
@@ -143,17 +144,7 @@ BENCHMARK(BM_PackagedLoad)->Unit(benchmark::kMillisecond);
 void BM_MemchrFieldScan(benchmark::State& state) {
     const std::string& text = TableText();
     for (auto _ : state) {
-        size_t fields = 0;
-        const char* p = text.data();
-        const char* end = p + text.size();
-        while (p < end) {
-            const char* semi = static_cast<const char*>(std::memchr(p, ';', end - p));
-            const char* nl = static_cast<const char*>(std::memchr(p, '\n', end - p));
-            const char* hit = semi && (!nl || semi < nl) ? semi : nl;
-            ++fields;
-            if (!hit) break;
-            p = hit + 1;
-        }
+        size_t fields = MemchrFieldScan(text);
         benchmark::DoNotOptimize(fields);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));

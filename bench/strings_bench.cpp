@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/MemchrFieldScan.h"
 #include "core/StringHelper.h"
 #include "core/StringSplitter.h"
 
@@ -197,16 +198,7 @@ void BM_MemchrScan_TableText(benchmark::State& state) {
     const std::string& text = TableText();
     size_t pieces = 0;
     for (auto _ : state) {
-        const char* p = text.data();
-        const char* end = p + text.size();
-        while (p < end) {
-            const char* semi = static_cast<const char*>(std::memchr(p, ';', end - p));
-            const char* nl = static_cast<const char*>(std::memchr(p, '\n', end - p));
-            const char* hit = semi && (!nl || semi < nl) ? semi : nl;
-            ++pieces;
-            if (!hit) break;
-            p = hit + 1;
-        }
+        pieces += MemchrFieldScan(text);
         benchmark::DoNotOptimize(pieces);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
