@@ -1,6 +1,7 @@
 // `deckhand play`: the main job. Packs the demo content when it changed, serves its update
-// tree on an ephemeral loopback port inside this process, and boots it on a fresh device to
-// GameMain.Start() (the loading steps and the download progress are shown in the terminal).
+// tree and the game-center service on an ephemeral loopback port inside this process, points
+// the application profiles at that service, and boots the content on a fresh device (the
+// loading steps and the download progress are shown in the terminal) until the game quits.
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cstdio>
@@ -9,7 +10,7 @@
 
 #include "app/Boot.h"
 #include "app/Command.h"
-#include "devserver/DevServer.h"
+#include "app/GameCenter.h"
 #include "engine/platform/Device.h"
 
 namespace dh::app {
@@ -40,24 +41,27 @@ int RunPlay(std::vector<std::string> args) {
     CLI::App cli{"Pack, serve and run the demo game"};
     std::string source = DemoSource().string();
     std::string out = (fs::path(engine::Device::DataPath()) / "demo-content").string();
+    std::string keyPath = DefaultSigningKey().string();
     BootOptions o;
-    o.afterStart = 1.0;
     bool repack = false, keepDevice = false;
     cli.add_option("--source", source, "content source folder")->check(CLI::ExistingDirectory);
     cli.add_option("--out", out, "where the packed content goes");
+    cli.add_option("--key", keyPath, "Ed25519 private key (PEM) that signs the catalogs; created when absent");
     cli.add_option("--frames", o.frames, "stop after this many frames");
     cli.add_option("--seconds", o.seconds, "stop after this many seconds");
-    cli.add_option("--after-start", o.afterStart, "seconds to keep running after GameMain.Start() (-1: until the game quits)");
+    cli.add_option("--after-start", o.afterStart,
+                   "seconds to keep running after GameMain.Start() (default -1: until the game quits)");
     cli.add_flag("--fast", o.fast, "step frames as fast as possible instead of pacing real time");
     cli.add_flag("--repack", repack, "pack even when the packed content is up to date");
-    cli.add_flag("--keep-device", keepDevice, "keep the device folder (content cache) of the previous play");
+    cli.add_flag("--keep-device", keepDevice,
+                 "keep the device folder (content cache, stored login) and the game-center account of the previous play");
     std::reverse(args.begin(), args.end());
     try {
         cli.parse(args);
     } catch (const CLI::ParseError& e) {
         return cli.exit(e);
     }
-    const fs::path key = DefaultSigningKey();
+    const fs::path key = keyPath;
     if (repack || NeedsPacking(source, out, key)) {
         if (!PackFolder(source, out, key, o.publicKey)) return 1;
     } else {
@@ -65,27 +69,40 @@ int RunPlay(std::vector<std::string> args) {
         std::printf("demo content in %s is up to date\n", out.c_str());
     }
 
+    o.package = (fs::path(out) / "Package").string();
+    o.dataDir = (fs::path(out) / "device").string();
+    GameCenterArgs gc;
+    gc.database = (fs::path(out) / "gamecenter.sqlite3").string();
+    gc.tables = (fs::path(source) / "Config").string();
+    if (!keepDevice) {  // a fresh device (everything is downloaded) and a fresh account
+        std::error_code ec;
+        fs::remove_all(o.dataDir, ec);
+        for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(gc.database + suffix, ec);
+    }
+
+    devserver::ShopCatalog catalog;  // outlives the server, whose routes read it
     devserver::DevServer server;
     server.ServeFolder("/", fs::path(out) / "ServerData");
+    if (!MountGameCenter("deckhand play", server, gc, catalog)) return 1;
     if (server.Start("127.0.0.1", 0) < 0) {
         std::fprintf(stderr, "deckhand play: cannot start the update server\n");
         return 1;
     }
+    o.serverUrl = server.BaseUrl();
+    PointProfilesAt(server.BaseUrl());
     std::printf("update server on %s\n", server.BaseUrl().c_str());
+    for (const std::string& prefix : gc.prefixes)
+        std::printf("game center on %s%suser\n", server.BaseUrl().c_str(), prefix.c_str() + 1);
     std::fflush(stdout);
 
-    o.package = (fs::path(out) / "Package").string();
-    o.serverUrl = server.BaseUrl();
-    o.dataDir = (fs::path(out) / "device").string();
-    std::error_code ec;
-    if (!keepDevice) fs::remove_all(o.dataDir, ec);  // a fresh device: everything is downloaded
     const int code = BootContent(o);
     server.Stop();
     return code;
 }
 
 const CommandRegistration registration{
-    {"play", "pack, serve and run the demo game headless (the main job)", RunPlay}};
+    {"play", "pack and serve the demo game (update tree, game center) and run it headless (the main job)",
+     RunPlay}};
 
 }  // namespace
 }  // namespace dh::app

@@ -8,6 +8,7 @@
 #include "boot/LuaManagerPVP.h"
 #include "boot/LuaUpdater.h"
 #include "boot/tests/MemoryLuaAssetSource.h"
+#include "content/VersionManager.h"
 #include "core/GameUtility.h"
 #include "engine/testsupport/EngineFixture.h"
 
@@ -345,6 +346,9 @@ namespace {
 
 TEST_F(LuaManagerPVPTest, DemoEntryModulesBootAndHearItemCountChanges) {
     const auto demo = SourceDir() / "demo/lua";
+    // No game center here: the demo's login and purchase road stays off.
+    VersionManager::Instance().vInfo.UrlPellin.clear();
+    VersionManager::Instance().vInfo.UrlTovask.clear();
     source.bundle->AddScript("Common/Main.lua", ReadText(demo / "Common/Main.lua"));
     source.bundle->AddScript("GameMain.lua", ReadText(demo / "GameMain.lua"));
     Boot();

@@ -1,19 +1,83 @@
 -- GameMain: the game's entry module. The host calls GameMain.Start() once, then forwards
 -- scene loads, the application quit and framework messages.
+--
+-- The demo's road: log in to the game center by device, show the candy count, buy a potion
+-- with candy, show the items that purchase changed, then quit (exit code 0, or 1 when a step
+-- failed).
 GameMain = {}
+
+local POTION_SHOP_ID = "101" -- PurchaseShop.csv: 体力药水, one potion (item 1001) for 30 candy
+local PLATFORM_ID = "1" -- the SDK's platform id of this build
+local LOGIN_SUCCESS, LOGIN_FAILED = 2, 3 -- PVEServerLoginState
 
 local handlers = {}
 
 -- Framework messages: TrellCallLua(method, args).
 function handlers.OriginModeItemCountChange(args)
   local id, count = args:match("^(%-?%d+)|(%-?%d+)$")
-  GameMain.items[tonumber(id)] = tonumber(count)
+  id, count = tonumber(id), tonumber(count)
+  GameMain.changes[#GameMain.changes + 1] = { id = id, from = GameMain.items[id] or 0, to = count }
+  GameMain.items[id] = count
+end
+
+local function Fail(what)
+  print("demo: " .. what)
+  Application.Quit(1)
+end
+
+local function LogIn()
+  local driver = LoginToPVEServer.Instance
+  driver:StartLogin()
+  coroutine.yield(Wait.Until(function()
+    return driver.State == LOGIN_SUCCESS or driver.State == LOGIN_FAILED
+  end))
+  return driver.State == LOGIN_SUCCESS
+end
+
+-- Buys one unit of a shop entry with candy; true when the service sold it. The items it
+-- changed are then in GameMain.changes.
+local function BuyWithCandy(shopId)
+  local finished, sold = false, false
+  GameMain.changes = {}
+  Proto.Instance.Login:Call_UserMessage(
+    function() finished, sold = true, true end,
+    function() finished = true end,
+    ProtoPurchase.Id, ProtoPurchase.buyItemFormShop, "buyItemFormShop",
+    { { "purchaseID", shopId }, { "amount", "1" }, { "plat", PLATFORM_ID } })
+  coroutine.yield(Wait.Until(function() return finished end))
+  return sold
+end
+
+local function Road()
+  -- The game server is the active application profile's base URL.
+  Proto.mServerList["Server_game"] = VersionManager.Instance:GetUrl()
+  if not LogIn() then return Fail("login failed") end
+  local account = Proto.Instance.Login.LoginData
+  print(string.format("logged in as %s (uid %d)", account.OpenId, account.UId))
+  print(string.format("candy: %d", LoginDataExtension.GetCandyNum()))
+
+  if not BuyWithCandy(POTION_SHOP_ID) then return Fail("buying shop item " .. POTION_SHOP_ID .. " failed") end
+  print(string.format("bought shop item %s with candy", POTION_SHOP_ID))
+  for _, change in ipairs(GameMain.changes) do
+    print(string.format("item %d changed: %d -> %d", change.id, change.from, change.to))
+  end
+  print(string.format("candy: %d", LoginDataExtension.GetCandyNum()))
+  Application.Quit(0)
 end
 
 function GameMain.Start()
   GameMain.started = true
   GameMain.levels = 0
   GameMain.items = {}
+  GameMain.changes = {}
+  if VersionManager.Instance:GetUrl() == "" then
+    print("demo: no game center configured (the active profile's Url is empty)")
+  else
+    Coroutine.Start(function()
+      local ok, problem = pcall(Road)
+      if not ok then Fail(tostring(problem)) end  -- a script error ends the game too
+    end)
+  end
 end
 
 function GameMain.OnLevelWasLoaded()

@@ -27,10 +27,12 @@
 namespace dh::lua {
 namespace {
 
-constexpr const char* kParseMeta = "dh.ProtoResponseParse";
-constexpr const char* kWebRequestMeta = "dh.WebRequest";
-constexpr const char* kServerMeta = "dh.ProtoServer";
-constexpr const char* kServerListMeta = "dh.ProtoServerList";
+// Value-type metatables. Not "dh.<Class>": those names belong to the instance metatables of
+// bound classes (WebRequest is one).
+constexpr const char* kParseMeta = "dh:ProtoResponseParse";
+constexpr const char* kWebRequestMeta = "dh:WebRequest";
+constexpr const char* kServerMeta = "dh:ProtoServer";
+constexpr const char* kServerListMeta = "dh:ProtoServerList";
 
 // Index of the first real argument: 2 when argument 1 is the class table itself (a colon call).
 int First(lua_State* L, const char* className) {

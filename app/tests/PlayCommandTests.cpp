@@ -1,0 +1,84 @@
+// `deckhand play` end to end: the demo packed, served with the game-center service and booted;
+// its GameMain logs in by device, buys a potion with candy and reports the changed items.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/testsupport/DeckhandProcess.h"
+#include "engine/testsupport/EngineFixture.h"
+
+namespace dh::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Play {
+    std::vector<std::string> lines;
+    int exitCode = -1;
+
+    bool Has(const std::string& line) const {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+    bool HasPrefix(const std::string& prefix) const {
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::string& l) { return l.starts_with(prefix); });
+    }
+};
+
+class PlayCommandTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!fs::exists(DeckhandProcess::Executable())) GTEST_SKIP() << "deckhand not built";
+    }
+    // One play of the demo into the test's own output folder (and with its own signing key),
+    // to the end of its output.
+    Play RunPlay(bool keepDevice) {
+        std::vector<std::string> args{"play",      "--fast",
+                                      "--seconds", "20",
+                                      "--out",     (out.Path() / "content").string(),
+                                      "--key",     (out.Path() / "key.pem").string()};
+        if (keepDevice) args.push_back("--keep-device");
+        DeckhandProcess process(args);
+        Play play;
+        play.lines = process.ReadRemainingLines();
+        play.exitCode = process.Wait();
+        return play;
+    }
+    std::string Output(const Play& play) const {
+        std::string text;
+        for (const std::string& line : play.lines) text += line + "\n";
+        return text;
+    }
+
+    TempFolder out;
+};
+
+TEST_F(PlayCommandTest, DemoLogsInByDeviceBuysWithCandyAndLogsTheChangedItems) {
+    const Play play = RunPlay(false);
+    EXPECT_EQ(play.exitCode, 0) << Output(play);
+    EXPECT_TRUE(play.HasPrefix("game center on http://127.0.0.1:")) << Output(play);
+    EXPECT_TRUE(play.HasPrefix("logged in as ")) << Output(play);
+    for (const char* line : {"candy: 100", "bought shop item 101 with candy",
+                             "item 1 changed: 100 -> 70", "item 1001 changed: 0 -> 1", "candy: 70"})
+        EXPECT_TRUE(play.Has(line)) << line << "\n" << Output(play);
+}
+
+TEST_F(PlayCommandTest, KeptDeviceKeepsTheAccountUntilItsCandyRunsOut) {
+    ASSERT_EQ(RunPlay(false).exitCode, 0);
+    for (const char* change : {"item 1 changed: 70 -> 40", "item 1 changed: 40 -> 10"}) {
+        const Play play = RunPlay(true);
+        EXPECT_EQ(play.exitCode, 0) << Output(play);
+        EXPECT_TRUE(play.Has(change)) << change << "\n" << Output(play);
+    }
+    // 10 candy do not buy a 30-candy potion: the service refuses and the demo exits with 1.
+    const Play poor = RunPlay(true);
+    EXPECT_EQ(poor.exitCode, 1) << Output(poor);
+    EXPECT_TRUE(poor.Has("candy: 10")) << Output(poor);
+    EXPECT_TRUE(poor.Has("demo: buying shop item 101 failed")) << Output(poor);
+    EXPECT_FALSE(poor.HasPrefix("item 1 changed")) << Output(poor);
+}
+
+}  // namespace
+}  // namespace dh::test
