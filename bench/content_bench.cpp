@@ -169,6 +169,9 @@ void BM_BootDemoToGameMainStart(benchmark::State& state) {
     Served& f = Demo();
     Settings::Instance().Set("updateServerUrl", f.server.BaseUrl());
     Settings::Instance().Set("catalogPublicKey", Key().publicHex);
+    // No game center in this measure: the demo's login road stays off.
+    Settings::Instance().Set("appProfiles.Pellin.Url", "");
+    Settings::Instance().Set("appProfiles.Tovask.Url", "");
     int64_t frames = 0;
     for (auto _ : state) {
         state.PauseTiming();

@@ -1,7 +1,9 @@
 #include "engine/content/Ed25519.h"
 
 #include <openssl/evp.h>
+#include <fcntl.h>
 #include <openssl/pem.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <memory>
@@ -86,36 +88,61 @@ bool Ed25519::Verify(std::string_view publicHex, std::string_view data, std::str
                             data.size()) == 1;
 }
 
+namespace {
+
+std::optional<Ed25519KeyPair> LoadKeyFile(const std::filesystem::path& path, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    auto pub = Ed25519::PublicKeyOf(text.str());
+    if (!in || !pub) {
+        error = "not an Ed25519 private key: " + path.string();
+        return std::nullopt;
+    }
+    return Ed25519KeyPair{text.str(), *pub};
+}
+
+// Writes `pem` to a private (0600) temporary file beside `path`, then links it into place, so
+// the key is never readable by others and a reader never sees half a key. False with `error`
+// set on a write error; false with no error when another process published a key first.
+bool PublishKeyFile(const std::filesystem::path& path, const std::string& pem, std::string& error) {
+    const std::filesystem::path temp = path.string() + ".tmp" + std::to_string(getpid());
+    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        error = "cannot write " + path.string();
+        return false;
+    }
+    const bool written = write(fd, pem.data(), pem.size()) == static_cast<ssize_t>(pem.size());
+    close(fd);
+    std::error_code ec;
+    bool linked = false;
+    if (written) {
+        std::filesystem::create_hard_link(temp, path, ec);
+        linked = !ec;
+    }
+    std::filesystem::remove(temp, ec);
+    if (!written || !std::filesystem::exists(path, ec)) {
+        error = "cannot write " + path.string();
+        return false;
+    }
+    return linked;
+}
+
+}  // namespace
+
 std::optional<Ed25519KeyPair> Ed25519::LoadOrCreate(const std::filesystem::path& path,
                                                     std::string& error) {
     std::error_code ec;
-    if (std::filesystem::exists(path, ec)) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        auto pub = PublicKeyOf(text.str());
-        if (!in || !pub) {
-            error = "not an Ed25519 private key: " + path.string();
-            return std::nullopt;
-        }
-        return Ed25519KeyPair{text.str(), *pub};
-    }
+    if (std::filesystem::exists(path, ec)) return LoadKeyFile(path, error);
     auto pair = Generate();
     if (!pair) {
         error = "cannot generate an Ed25519 key";
         return std::nullopt;
     }
     std::filesystem::create_directories(path.parent_path(), ec);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << pair->privatePem;
-    out.close();
-    if (!out) {
-        error = "cannot write " + path.string();
-        return std::nullopt;
-    }
-    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-                                 ec);
-    return pair;
+    if (PublishKeyFile(path, pair->privatePem, error)) return pair;
+    if (!error.empty()) return std::nullopt;
+    return LoadKeyFile(path, error);  // another process published its key first: use that one
 }
 
 }  // namespace dh::engine

@@ -49,6 +49,22 @@ std::string DeckhandProcess::ReadLine() {
     return line;
 }
 
+std::vector<std::string> DeckhandProcess::ReadRemainingLines() {
+    std::vector<std::string> lines;
+    std::string line;
+    char c;
+    while (out_ >= 0 && read(out_, &c, 1) == 1) {
+        if (c != '\n') {
+            line.push_back(c);
+            continue;
+        }
+        lines.push_back(std::move(line));
+        line.clear();
+    }
+    if (!line.empty()) lines.push_back(std::move(line));
+    return lines;
+}
+
 int DeckhandProcess::Stop(int signal) {
     if (pid_ <= 0 || exited_) return -1;
     kill(pid_, signal);

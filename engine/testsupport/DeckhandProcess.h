@@ -20,6 +20,8 @@ class DeckhandProcess {
 
     // The next stdout line without its line end; "" at the end of the output.
     std::string ReadLine();
+    // Every remaining stdout line, to the end of the output (blank lines included).
+    std::vector<std::string> ReadRemainingLines();
     // Sends the signal, then waits; the exit status.
     int Stop(int signal);
     // Waits for the process to end: its exit code, or 128 + the signal that ended it.

@@ -1,10 +1,14 @@
 // Catalog parsing, bundles and signatures: the formats read from outside.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "engine/content/ContentBundle.h"
 #include "engine/content/ContentCatalog.h"
 #include "engine/content/Ed25519.h"
 #include "engine/content/Sha256.h"
+#include "engine/testsupport/EngineFixture.h"
 
 using namespace dh::engine;
 
@@ -116,6 +120,25 @@ TEST(Ed25519Test, VerifiesOnlyTheSignedBytesWithTheRightKey) {
     EXPECT_FALSE(Ed25519::Verify(other->publicHex, "catalog text", *signature));
     EXPECT_FALSE(Ed25519::Verify("zz", "catalog text", *signature));
     EXPECT_FALSE(Ed25519::Verify(key->publicHex, "catalog text", "00"));
+}
+
+TEST(Ed25519Test, KeyFileIsCreatedPrivateOnceAndReusedOrRefused) {
+    dh::test::TempFolder dir;
+    const auto path = dir.Path() / "keys" / "signing.pem";
+    std::string error;
+    auto created = Ed25519::LoadOrCreate(path, error);
+    ASSERT_TRUE(created) << error;
+    const auto perms = std::filesystem::status(path).permissions();
+    EXPECT_EQ(perms & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    auto loaded = Ed25519::LoadOrCreate(path, error);
+    ASSERT_TRUE(loaded) << error;
+    EXPECT_EQ(loaded->publicHex, created->publicHex);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(path.parent_path()), {}), 1);
+
+    std::ofstream(path, std::ios::trunc) << "not a key";
+    EXPECT_FALSE(Ed25519::LoadOrCreate(path, error));
+    EXPECT_EQ(error, "not an Ed25519 private key: " + path.string());
 }
 
 TEST(Sha256Test, KnownDigestAndHex) {
