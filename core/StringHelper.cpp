@@ -67,6 +67,10 @@ std::optional<std::string> CompositeFormat(std::string_view format,
             std::string_view w = spec.substr(comma + 1);
             auto [q, wec] = std::from_chars(w.data(), w.data() + w.size(), width);
             if (wec != std::errc() || q != w.data() + w.size()) return std::nullopt;
+            // Composite formatting refuses alignments of a million or more, as .NET does; an
+            // outside format could otherwise ask for gigabytes of padding.
+            constexpr int kAlignmentLimit = 1'000'000;
+            if (width >= kAlignmentLimit || width <= -kAlignmentLimit) return std::nullopt;
         }
         const std::string& text = data[index];
         size_t pad = static_cast<size_t>(std::abs(width)) > text.size()

@@ -115,7 +115,11 @@ TEST(StringHelperTest, StringArrayFormatting) {
     LogCapture log;
     EXPECT_EQ(StringHelper::Format_NoGC("{8}", eight), "{8}");
     EXPECT_EQ(StringHelper::Format_NoGC("{0}", std::vector<std::string>{}), "{0}");
-    EXPECT_EQ(log.CountPrefix(LogLevel::Error, "Format_NoGC: the format does not match"), 2u);
+    // Alignments of a million or more are refused, not padded (found by fuzzing).
+    EXPECT_EQ(StringHelper::Format_NoGC("{0,999999}", eight).size(), 999999u);
+    EXPECT_EQ(StringHelper::Format_NoGC("{0,1033333333}", eight), "{0,1033333333}");
+    EXPECT_EQ(StringHelper::Format_NoGC("{0,-2147483648}", eight), "{0,-2147483648}");
+    EXPECT_EQ(log.CountPrefix(LogLevel::Error, "Format_NoGC: the format does not match"), 4u);
 }
 
 TEST(StringHelperTest, PoolHandsBackRecycledSplittersByCapacity) {
