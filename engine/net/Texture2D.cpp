@@ -2,6 +2,7 @@
 
 #include <stb_image.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -10,6 +11,12 @@ namespace {
 // Larger images are refused before decoding: a few bytes of header can claim gigabytes.
 constexpr int kMaxSide = 16384;
 constexpr int64_t kMaxPixels = int64_t{1} << 25;
+
+// Some headers give a negative side (a top-down BMP, say); the decoder then uses its size.
+bool TooLarge(int width, int height) {
+    const int64_t w = std::abs(int64_t{width}), h = std::abs(int64_t{height});
+    return w > kMaxSide || h > kMaxSide || w * h > kMaxPixels;
+}
 }  // namespace
 
 uint32_t Texture2D::GetPixel(int32_t x, int32_t y) const {
@@ -29,8 +36,12 @@ std::shared_ptr<Texture2D> Texture2D::Decode(const std::string& bytes, std::stri
     const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
     const int size = static_cast<int>(bytes.size());
     int width = 0, height = 0, channels = 0;
-    if (stbi_info_from_memory(data, size, &width, &height, &channels) &&
-        (width > kMaxSide || height > kMaxSide || int64_t{width} * height > kMaxPixels)) {
+    if (!stbi_info_from_memory(data, size, &width, &height, &channels)) {
+        const char* reason = stbi_failure_reason();
+        error = reason && *reason ? reason : "not a decodable image";
+        return nullptr;
+    }
+    if (TooLarge(width, height)) {
         error = "image too large (" + std::to_string(width) + " x " + std::to_string(height) + ")";
         return nullptr;
     }

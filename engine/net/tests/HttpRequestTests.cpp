@@ -466,6 +466,12 @@ TEST(Texture2DDecode, RefusesHugeImagesBeforeDecoding) {
                        std::string("\x02\x23\0\0\0\0\0\0\x01\0\x18\0", 12) + std::string(40, '\0');
     EXPECT_FALSE(Texture2D::Decode(flat, error));
     EXPECT_EQ(error, "image has no pixels");
+    // A top-down bitmap (negative height) claiming 522 x 458698 pixels (found by fuzzing).
+    const unsigned char topDown[] = {0x42, 0x4d, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x6a,
+                                     0x32, 0x00, 0x00, 0x00, 0x28, 0x00, 0x00, 0x00, 0x0a, 0x02,
+                                     0x00, 0x00, 0x36, 0x00, 0xf9, 0xff, 0x01, 0x00, 0x04};
+    EXPECT_FALSE(Texture2D::Decode(std::string(reinterpret_cast<const char*>(topDown), sizeof topDown), error));
+    EXPECT_TRUE(error.starts_with("image too large (522 x ")) << error;
 }
 
 }  // namespace
