@@ -313,6 +313,16 @@ const gp::Descriptor* FindMessage(PbState& state, std::string_view name) {
     return state.pool.FindMessageTypeByName(TypeName(name));
 }
 
+// A new, empty message of the named type; null with `error` set when no schema defines it.
+std::unique_ptr<gp::Message> NewMessage(PbState& state, std::string_view name, std::string& error) {
+    const gp::Descriptor* d = FindMessage(state, name);
+    if (!d) {
+        error = "unknown message type '" + std::string(name) + "'";
+        return nullptr;
+    }
+    return std::unique_ptr<gp::Message>(state.factory.GetPrototype(d)->New());
+}
+
 int Encode(lua_State* L) {
     const std::string_view name = ArgString(L, 1);
     luaL_checktype(L, 2, LUA_TTABLE);
@@ -320,11 +330,7 @@ int Encode(lua_State* L) {
     std::string error;
     {
         PbState& state = State(L);
-        const gp::Descriptor* d = FindMessage(state, name);
-        if (!d) {
-            error = "unknown message type '" + std::string(name) + "'";
-        } else {
-            std::unique_ptr<gp::Message> msg(state.factory.GetPrototype(d)->New());
+        if (std::unique_ptr<gp::Message> msg = NewMessage(state, name, error)) {
             Encoder encoder(L, state);
             if (!encoder.Message(2, *msg, 0))
                 error = std::move(encoder.error);
@@ -438,24 +444,19 @@ int Decode(lua_State* L) {
     const std::string_view bytes = ArgString(L, 2);
     const int top = lua_gettop(L);
     std::string error;
-    {
-        PbState& state = State(L);
-        const gp::Descriptor* d = FindMessage(state, name);
-        if (!d) {
-            error = "unknown message type '" + std::string(name) + "'";
-        } else {
-            std::unique_ptr<gp::Message> msg(state.factory.GetPrototype(d)->New());
-            if (!msg->ParseFromArray(bytes.data(), static_cast<int>(bytes.size()))) {
-                lua_pushnil(L);
-                lua_pushfstring(L, "cannot decode the bytes as %s", d->full_name().c_str());
-                return 2;
-            }
-            if (PushMessage(L, *msg, 0)) return 1;
-            lua_settop(L, top);
+    // The message lives in this scope only: lua_error below does not return.
+    if (std::unique_ptr<gp::Message> msg = NewMessage(State(L), name, error)) {
+        if (!msg->ParseFromArray(bytes.data(), static_cast<int>(bytes.size()))) {
             lua_pushnil(L);
-            lua_pushstring(L, "message nested too deep");
+            const std::string& type = msg->GetDescriptor()->full_name();
+            lua_pushfstring(L, "cannot decode the bytes as %s", type.c_str());
             return 2;
         }
+        if (PushMessage(L, *msg, 0)) return 1;
+        lua_settop(L, top);
+        lua_pushnil(L);
+        lua_pushstring(L, "message nested too deep");
+        return 2;
     }
     lua_pushlstring(L, error.data(), error.size());
     error.clear();
