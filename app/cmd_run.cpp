@@ -131,8 +131,9 @@ int BootContent(const BootOptions& o) {
     bool announced = false;
     double startedAt = 0;
     engine.AddFrameHook(engine::FrameHook::AfterLateUpdate, [&] {
-        auto* lua = engine.FindObjectOfType<LuaManagerPVP>(true);
-        if (!announced && lua && lua->HasGameStart()) {
+        if (!announced) {
+            auto* lua = engine.FindObjectOfType<LuaManagerPVP>(true);
+            if (!lua || !lua->HasGameStart()) return;
             announced = true;
             startedAt = engine.GetTime().realtimeSinceStartup;
             const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - bootStart;
@@ -140,7 +141,7 @@ int BootContent(const BootOptions& o) {
                         static_cast<long long>(engine.GetTime().frameCount), wall.count());
             std::fflush(stdout);
         }
-        if (announced && o.afterStart >= 0 && engine.GetTime().realtimeSinceStartup - startedAt >= o.afterStart)
+        if (o.afterStart >= 0 && engine.GetTime().realtimeSinceStartup - startedAt >= o.afterStart)
             engine.Quit(0);
     });
     engine::RunOptions run;
