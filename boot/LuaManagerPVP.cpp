@@ -6,9 +6,6 @@
 #include "core/GameUtility.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "lua/bind/Bindings.h"
-#include "lua/modules/LuaPb.h"
-#include "lua/modules/LuaRapidJson.h"
 
 namespace dh {
 namespace {
@@ -38,9 +35,7 @@ void LuaManagerPVP::InitLuaEnv() {
     luaEnv = std::make_unique<lua::LuaEnv>();
     hasGameStart_ = false;
     luaEnv->AddLoader(&LuaManagerPVP::CustomLoader);
-    luaEnv->AddBuildin("pb", luaopen_pb);
-    luaEnv->AddBuildin("rapidjson", luaopen_rapidjson);
-    lua::OpenBindings(luaEnv->L());
+    if (environmentSetUp_) environmentSetUp_(*luaEnv);
 }
 
 engine::Routine LuaManagerPVP::LoadRes() {

@@ -17,7 +17,6 @@
 #include "gamecenter/ProtoParam.h"
 #include "gamecenter/UserInfo.h"
 #include "sdk/SDKManager.h"
-#include "shop/RecordUnFinishOrder.h"
 
 namespace dh {
 namespace {
@@ -293,9 +292,7 @@ void ProtoLogin::Back_CheckSession(ProtoRequest& request, ProtoResponseParse& pa
 void ProtoLogin::Back_CheckOrdId(ProtoRequest& request, ProtoResponseParse& parse) {
     const bool ok = parse.GetInt("ret") == kProtoSuccess;
     if (ok) {
-        const std::string& orderId = ArgAt(request.Args, 0);
-        RecordUnFinishOrder& record = RecordUnFinishOrder::Instance();
-        if (record.GetOrder(orderId)) record.RemoveUnFinishOrder(orderId);
+        SignalFactory::Create<OrderConfirmedSignal>().Dispatch(ArgAt(request.Args, 0));
         SaveLoginData();
     }
     Proto::HandleResponse(&request, ok);

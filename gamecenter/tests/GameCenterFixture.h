@@ -21,7 +21,6 @@
 #include "gamecenter/Proto.h"
 #include "gamecenter/UserInfo.h"
 #include "sdk/SDKManager.h"
-#include "shop/RecordUnFinishOrder.h"
 
 namespace dh::test {
 
@@ -72,7 +71,6 @@ protected:
 
     static void ResetClientState() {
         Proto::Reset();
-        RecordUnFinishOrder::Reset();
         GameItemMgr::Instance().InitData(nullptr);
         GameItemMgr::SetScriptCall(nullptr);
         SDKManager::ResetLoginModeCache();

@@ -1,5 +1,9 @@
 #include "lua/bind/Bindings.h"
 
+#include "lua/LuaEnv.h"
+#include "lua/modules/LuaPb.h"
+#include "lua/modules/LuaRapidJson.h"
+
 namespace dh::lua {
 
 void OpenBindings(lua_State* L) {
@@ -8,6 +12,12 @@ void OpenBindings(lua_State* L) {
     BindBoot(L);
     BindContent(L);
     BindGameCenter(L);
+}
+
+void SetUpScriptEnvironment(LuaEnv& env) {
+    env.AddBuildin("pb", luaopen_pb);
+    env.AddBuildin("rapidjson", luaopen_rapidjson);
+    OpenBindings(env.L());
 }
 
 }  // namespace dh::lua

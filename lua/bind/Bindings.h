@@ -5,7 +5,12 @@
 
 namespace dh::lua {
 
+class LuaEnv;
+
 void OpenBindings(lua_State* L);
+// The one set-up of a script environment: the native modules "pb" and "rapidjson" and every
+// binding. The Lua host, `deckhand lua` and `deckhand stubs` use it.
+void SetUpScriptEnvironment(LuaEnv& env);
 
 void BindEngine(lua_State* L);
 void BindCore(lua_State* L);
