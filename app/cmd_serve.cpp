@@ -8,7 +8,7 @@
 
 #include "app/Command.h"
 #include "app/GameCenter.h"
-#include "engine/platform/Device.h"
+#include "app/Installation.h"
 
 namespace dh::app {
 namespace {
@@ -21,7 +21,7 @@ int RunServe(std::vector<std::string> args) {
     int port = 0;
     bool noGameCenter = false;
     GameCenterArgs gc;
-    gc.database = (fs::path(engine::Device::DataPath()) / "gamecenter.sqlite3").string();
+    gc.database = (UserDataFolder() / "gamecenter.sqlite3").string();
     cli.add_option("--root", root, "folder to serve")->required()->check(CLI::ExistingDirectory);
     cli.add_option("--port", port, "port to listen on (0 picks a free one)")
         ->check(CLI::Range(0, 65535));
