@@ -46,7 +46,12 @@ class LuaManagerPVP : public ComponentSingleton<LuaManagerPVP> {
     void Init() override;
     void Dispose() override;
 
+    // Loads the Lua bundle. A key the catalogs do not know is repaired by rounds of manifest
+    // reload and cache rebuild, at most `luaRepairRounds` (setting; absent or negative: no
+    // limit); any other failure ends the load. LuaBundleError() says why there is no bundle.
     engine::Routine LoadRes();
+    // Empty once the Lua bundle is loaded; else why the last load failed.
+    const std::string& LuaBundleError() const { return luaBundleError_; }
     engine::Routine LoadAllAssetsAsync();
     lua::LuaEnv* GetLuaEnv() const { return luaEnv.get(); }
     void OnInit();
@@ -82,6 +87,7 @@ class LuaManagerPVP : public ComponentSingleton<LuaManagerPVP> {
     void DisposeRetired();
 
     bool hasGameStart_ = false;
+    std::string luaBundleError_ = "the Lua bundle was not loaded";
     // Environments whose disposal had to wait for the Lua call running in them to return.
     std::vector<std::unique_ptr<lua::LuaEnv>> retired_;
     // Bundle loads are kept: the bundle stays loaded for the life of the process.

@@ -3,6 +3,7 @@
 
 #include "boot/tests/LuaManagerPVPFixture.h"
 #include "core/GameUtility.h"
+#include "core/Settings.h"
 
 namespace dh::test {
 namespace {
@@ -23,12 +24,30 @@ TEST_F(LuaManagerPVPTest, LoadResOtherFailureEndsWithoutBundle) {
     LoadBundle();
     EXPECT_EQ(LuaManagerPVP::luaAB, nullptr);
     EXPECT_EQ(source.manifestReloads, 0);
+    EXPECT_EQ(Manager().LuaBundleError(), "connection lost");
     Manager().OnInit();
     EXPECT_EQ(log.CountPrefix(LogLevel::Error,
                               "Load lua script failed : Assets/RoreZOR/AssetsPackage/Lua/Common/"
                               "Main.lua.bytes, You should preload lua assetbundle first!!!"),
               1u);
     EXPECT_EQ(log.CountPrefix(LogLevel::Error, "brane exception : "), 1u);
+}
+
+TEST_F(LuaManagerPVPTest, LoadResGivesUpAfterTheSetRepairRounds) {
+    Settings::Instance().Set("luaRepairRounds", 2);
+    source.missingKeyRounds = 5;
+    LoadBundle();
+    Settings::Instance().Set("luaRepairRounds", nullptr);
+    EXPECT_EQ(LuaManagerPVP::luaAB, nullptr);
+    EXPECT_EQ(source.requestedKeys.size(), 3u);  // the first load and two repaired ones
+    EXPECT_EQ(source.manifestReloads, 2);
+    EXPECT_NE(Manager().LuaBundleError().find("No Location found for Key"), std::string::npos);
+}
+
+TEST_F(LuaManagerPVPTest, LuaBundleErrorIsEmptyOnceTheBundleLoaded) {
+    EXPECT_FALSE(Manager().LuaBundleError().empty());
+    LoadBundle();
+    EXPECT_TRUE(Manager().LuaBundleError().empty());
 }
 
 TEST_F(LuaManagerPVPTest, LoadAllAssetsAsyncWaitsForTheWholeBundle) {
