@@ -53,7 +53,7 @@ bool PackFolder(const fs::path& source, const fs::path& out, const fs::path& key
 namespace {
 
 int RunPack(std::vector<std::string> args) {
-    CLI::App cli{"Pack a content source folder into an update-server tree and a package tree"};
+    CLI::App cli{"Pack a content source folder into an update-server tree and a package tree", "deckhand pack"};
     std::string source, out, keyPath = DefaultSigningKey().string();
     std::vector<std::string> overrides;
     cli.add_option("SRC", source, "content source folder (with pack.json)")->required()->check(CLI::ExistingDirectory);

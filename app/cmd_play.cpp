@@ -35,7 +35,7 @@ bool NeedsPacking(const fs::path& source, const fs::path& out, const fs::path& k
 }
 
 int RunPlay(std::vector<std::string> args) {
-    CLI::App cli{"Pack, serve and run the demo game"};
+    CLI::App cli{"Pack, serve and run the demo game", "deckhand play"};
     std::string source = DemoContent().string();
     std::string out = (UserDataFolder() / "demo-content").string();
     std::string keyPath = DefaultSigningKey().string();

@@ -173,7 +173,7 @@ int BootContent(const BootOptions& o) {
 namespace {
 
 int RunRun(std::vector<std::string> args) {
-    CLI::App cli{"Boot given content (package tree + update server) and run it"};
+    CLI::App cli{"Boot given content (package tree + update server) and run it", "deckhand run"};
     BootOptions o;
     std::string publicKeyFile;
     std::vector<std::string> overrides;

@@ -15,7 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 
 int RunServe(std::vector<std::string> args) {
-    CLI::App cli{"Serve the update tree and the game-center service over HTTP on loopback"};
+    CLI::App cli{"Serve the update tree and the game-center service over HTTP on loopback", "deckhand serve"};
     std::string root;
     std::string host = "127.0.0.1";
     int port = 0;
