@@ -73,7 +73,7 @@ TEST_F(AssetBundleManagerTest, LoadsByAddressWithPathFixAndTypeChoice) {
     // Any other type name loads whatever the location holds.
     EXPECT_EQ(TextOf(Load("/Config/Table.csv", "Anything")), "id,name\n1,one\n");
     for (auto [in, out] : std::vector<std::pair<std::string, std::string>>{
-             {"UnityEngine.Sprite", "Sprite"}, {"a::b::Material", "Material"}, {"TextAsset", "TextAsset"}})
+             {"a.b.Sprite", "Sprite"}, {"a::b::Material", "Material"}, {"TextAsset", "TextAsset"}})
         EXPECT_EQ(AssetBundleManager::SimpleTypeName(in), out);
 }
 
