@@ -164,11 +164,18 @@ void ProtoLogin::Send(ProtoRequestPtr request, const std::string& body) {
     Proto::SocialProto()->Call(std::move(request));
 }
 
+// One routine that waits and lifts the guard: stopping it stops the wait too (a wait started
+// as a routine of its own would outlive a guard cleared early).
+engine::Routine ProtoLogin::LiftLoginGuardAfter(float seconds) {
+    co_await CoroutineManager::CachedWait(seconds);
+    isCallLogin = false;
+}
+
 bool ProtoLogin::callLoginState() {
     if (isCallLogin) return false;
     isCallLogin = true;
     CoroutineManager::StopCoroutine(loginGuardRoutine);
-    loginGuardRoutine = CoroutineManager::StartCoroutineWait(LoginGuardSeconds, [this] { isCallLogin = false; });
+    loginGuardRoutine = CoroutineManager::StartCoroutine(LiftLoginGuardAfter(LoginGuardSeconds));
     return true;
 }
 

@@ -67,6 +67,7 @@ private:
     // False when a guarded call is outstanding; else sets the guard and its 10 s release.
     bool callLoginState();
     void ClearLoginGuard();
+    engine::Routine LiftLoginGuardAfter(float seconds);
 
     void Back_LoginSDK(ProtoRequest& request, ProtoResponseParse& parse);
     void Back_LoginGameCenter(ProtoRequest& request, ProtoResponseParse& parse);

@@ -181,6 +181,19 @@ TEST_F(LoginFlowTest, LoginGuardDropsCallsAndLiftsAfterTenSeconds) {
     EXPECT_EQ(log.CountPrefix(LogLevel::Warning, "[Call("), 2u);
 }
 
+TEST_F(LoginFlowTest, AnAnsweredLoginLeavesNoGuardRoutineRunning) {
+    Step();
+    const size_t before = Engine().Routines().Count();
+    for (int i = 0; i < 3; ++i) {
+        Counter c;
+        Login().Call_CheckSession(c.Success(), c.Failed());
+        ASSERT_TRUE(StepUntil([&] { return c.Done(); }));
+        EXPECT_FALSE(Login().isCallLogin);
+    }
+    Step();
+    EXPECT_EQ(Engine().Routines().Count(), before);
+}
+
 TEST_F(LoginFlowTest, APeerThatNeverAnswersTimesOutAfterFiveSeconds) {
     SilentPeer peer;
     Proto::mServerList()["Server_game"] = peer.BaseUrl();
