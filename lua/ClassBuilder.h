@@ -49,4 +49,10 @@ class ClassBuilder {
 // Name of the instance metatable of a class ("dh.<Class>").
 std::string InstanceMetatableName(const std::string& className);
 
+namespace detail {
+// __index of bound userdata (and of class tables): upvalue 1 the methods table (nil for class
+// tables), upvalue 2 the getters, each called with the indexed value (none for class tables).
+int IndexWithGetters(lua_State* L);
+}  // namespace detail
+
 }  // namespace dh::lua
