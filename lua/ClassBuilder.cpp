@@ -137,8 +137,8 @@ ClassBuilder::~ClassBuilder() {
     if (hasInstanceMembers_) StubRegistry::Instance().AddMethod(name_, "IsNull", "fun(): boolean");
     lua_State* s = L_;
     const int base = top_;
-    // Method-only classes index their methods table directly: a method call costs what it
-    // costs with the plain C API.
+    // Method-only classes index their methods table directly, which keeps a method call close
+    // to its cost with the plain C API.
     lua_pushvalue(s, base + kMethods);
     if (hasProperties_) {
         lua_pushvalue(s, base + kGetters);

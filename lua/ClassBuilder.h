@@ -6,7 +6,9 @@
 //   ClassBuilder(L, "LuaZip", "gzip + Base64 text codec")
 //       .Function("Encode", Encode, "fun(text: string): string");
 //
-// Every member is also recorded (with its LuaLS type) for the annotation stubs.
+// Every function runs inside the call guard (lua/CallGuard.h). Every member is also recorded
+// (with its LuaLS type) for the annotation stubs. Copyable values that are not engine objects
+// are bound with ValueType (lua/ValueType.h).
 #include <lua.hpp>
 #include <string>
 
