@@ -25,7 +25,7 @@ int RunStubs(std::vector<std::string> args) {
     }
     {
         lua::LuaEnv env;
-        lua::OpenBindings(env.L());  // registering the bindings records them
+        lua::SetUpScriptEnvironment(env);  // registering the bindings records them
     }
     std::ofstream file(out, std::ios::binary);
     file << lua::StubRegistry::Instance().WriteAnnotations();

@@ -102,7 +102,7 @@ void LuaManagerPVP::SafeDoString(std::string_view scriptContent) {
 }
 
 void LuaManagerPVP::LogException(const lua::LuaError& error) {
-    engine::Log::Error("brane exception : " + error.message + "\n " + error.traceback);
+    lua::LogLuaError("brane exception : ", error, "\n ");
 }
 
 void LuaManagerPVP::StartHotfix(bool restart) {

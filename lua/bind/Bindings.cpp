@@ -6,18 +6,18 @@
 
 namespace dh::lua {
 
+void SetUpScriptEnvironment(LuaEnv& env) {
+    env.AddBuildin("pb", luaopen_pb);
+    env.AddBuildin("rapidjson", luaopen_rapidjson);
+    OpenBindings(env.L());
+}
+
 void OpenBindings(lua_State* L) {
     BindEngine(L);
     BindCore(L);
     BindBoot(L);
     BindContent(L);
     BindGameCenter(L);
-}
-
-void SetUpScriptEnvironment(LuaEnv& env) {
-    env.AddBuildin("pb", luaopen_pb);
-    env.AddBuildin("rapidjson", luaopen_rapidjson);
-    OpenBindings(env.L());
 }
 
 }  // namespace dh::lua
