@@ -141,6 +141,7 @@ class BenchBundle : public ILuaBundle {
     std::string bytes;
     std::optional<std::string> LoadTextAsset(std::string_view) override { return bytes; }
     void ReleaseTextAsset(std::string_view) override {}
+    size_t LoadedTextAssetCount() const override { return 0; }
     engine::AsyncOperationPtr LoadAllAssetsAsync() override { return nullptr; }
 };
 

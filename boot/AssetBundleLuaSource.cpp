@@ -1,5 +1,7 @@
 #include "boot/AssetBundleLuaSource.h"
 
+#include <map>
+
 #include "content/AssetBundleManager.h"
 #include "content/VersionManager.h"
 #include "engine/content/ContentSystem.h"
@@ -12,18 +14,24 @@ public:
     LuaBundle(engine::AssetBundlePtr bundle, engine::ContentHandle load)
         : bundle_(std::move(bundle)), load_(std::move(load)) {}
 
+    // The loaded asset stays alive until ReleaseTextAsset, as a loaded engine asset does.
     std::optional<std::string> LoadTextAsset(std::string_view name) override {
         auto asset = std::dynamic_pointer_cast<engine::TextAsset>(bundle_->LoadAsset(name, "TextAsset"));
         if (!asset) return std::nullopt;
+        loaded_.emplace(std::string(name), asset);
         return asset->Bytes();
     }
-    // Text assets are decoded per request and not kept, so there is nothing to free.
-    void ReleaseTextAsset(std::string_view) override {}
+    void ReleaseTextAsset(std::string_view name) override {
+        auto it = loaded_.find(std::string(name));
+        if (it != loaded_.end()) loaded_.erase(it);
+    }
+    size_t LoadedTextAssetCount() const override { return loaded_.size(); }
     engine::AsyncOperationPtr LoadAllAssetsAsync() override { return bundle_->LoadAllAssetsAsync(); }
 
 private:
     engine::AssetBundlePtr bundle_;
     engine::ContentHandle load_;
+    std::multimap<std::string, std::shared_ptr<engine::TextAsset>> loaded_;
 };
 
 }  // namespace

@@ -22,6 +22,8 @@ class ILuaBundle {
     virtual std::optional<std::string> LoadTextAsset(std::string_view name) = 0;
     // Destroys the loaded text asset `name` (its bytes are no longer needed).
     virtual void ReleaseTextAsset(std::string_view name) = 0;
+    // Text assets loaded and not released yet.
+    virtual size_t LoadedTextAssetCount() const = 0;
     // Loads every asset of the bundle into memory; completes when all are loaded.
     virtual engine::AsyncOperationPtr LoadAllAssetsAsync() = 0;
 };

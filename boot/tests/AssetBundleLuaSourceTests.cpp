@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "boot/AssetBundleLuaSource.h"
+#include "boot/LuaManagerPVP.h"
+#include "boot/LuaUpdater.h"
 #include "content/AssetBundleManager.h"
 #include "content/VersionManager.h"
 #include "content/tests/ContentFixture.h"
@@ -34,6 +36,9 @@ TEST_F(AssetBundleLuaSourceTest, DeliversTheBundleOrTheMissingKeyError) {
     ASSERT_TRUE(bytes);
     EXPECT_EQ(GameUtility::DecodeAES(*bytes), "GameMain = {}\nfunction GameMain.Start() game_started = true end\n");
     EXPECT_FALSE(delivered[0]->LoadTextAsset("Assets/RoreZOR/AssetsPackage/Lua/Nope.lua.bytes"));
+    EXPECT_EQ(delivered[0]->LoadedTextAssetCount(), 1u);
+    delivered[0]->ReleaseTextAsset("Assets/RoreZOR/AssetsPackage/Lua/GameMain.lua.bytes");
+    EXPECT_EQ(delivered[0]->LoadedTextAssetCount(), 0u);
     auto all = delivered[0]->LoadAllAssetsAsync();
     dh::test::PumpUntil(Engine(), [&] { return all->IsDone(); });
 
@@ -41,6 +46,27 @@ TEST_F(AssetBundleLuaSourceTest, DeliversTheBundleOrTheMissingKeyError) {
     dh::test::PumpUntil(Engine(), [&] { return missing->IsDone(); });
     EXPECT_FALSE(missing->Succeeded());
     EXPECT_NE(missing->ExceptionMessage().find("No Location found for Key"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AssetBundleLuaSourceTest, ScriptAssetsRequiredByTheHostAreReleasedASecondLater) {
+    AssetBundleLuaSource source;
+    LuaManagerPVP::SetAssetSource(&source);
+    LuaManagerPVP::luaAB = nullptr;
+    LuaManagerPVP& host = *LuaManagerPVP::Instance();
+    auto load = host.StartCoroutine(host.LoadRes());
+    dh::test::PumpUntil(Engine(), [&] { return !load.IsRunning(); });
+    ASSERT_NE(LuaManagerPVP::luaAB, nullptr) << host.LuaBundleError();
+    for (int i = 0; i < 1000; ++i) host.SafeDoString("package.loaded['GameMain'] = nil; require('GameMain')");
+    EXPECT_EQ(LuaManagerPVP::luaAB->LoadedTextAssetCount(), 1000u);
+    StepSeconds(1.1);
+    EXPECT_EQ(LuaManagerPVP::luaAB->LoadedTextAssetCount(), 0u);
+    EXPECT_TRUE(log.Messages(engine::LogLevel::Error).empty());
+    LuaManagerPVP::SetAssetSource(nullptr);
+    LuaManagerPVP::luaAB = nullptr;
 }
 
 }  // namespace

@@ -25,6 +25,7 @@ class MemoryLuaBundle : public ILuaBundle {
         return it->second;
     }
     void ReleaseTextAsset(std::string_view name) override { released.emplace_back(name); }
+    size_t LoadedTextAssetCount() const override { return 0; }
     engine::AsyncOperationPtr LoadAllAssetsAsync() override {
         ++loadAllCalls;
         auto op = std::make_shared<engine::ManualOperation>();
