@@ -6,7 +6,7 @@
 #include "core/GameUtility.h"
 #include "core/Settings.h"
 #include "engine/content/ContentSystem.h"
-#include "engine/content/tests/ContentTestPeer.h"
+#include "content/tests/ContentTestPeer.h"
 #include "engine/testsupport/EngineFixture.h"
 
 namespace dh::test {

@@ -1,10 +1,11 @@
 // The packer: layout, determinism and refusals.
 #include <gtest/gtest.h>
 
+#include "engine/content/ContentBundle.h"
 #include "engine/content/ContentCatalog.h"
 #include "engine/content/Ed25519.h"
 #include "engine/content/Sha256.h"
-#include "engine/content/tests/ContentTestPeer.h"
+#include "engine/content/tests/ContentTestSource.h"
 #include "engine/testsupport/EngineFixture.h"
 
 using namespace dh::engine;
