@@ -3,12 +3,14 @@
 // helpers and a frame pump that lets the network work.
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "engine/content/ContentPacker.h"
 #include "engine/content/Ed25519.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Routine.h"
 #include "engine/net/HttpClient.h"
 
 namespace dh::test {
@@ -31,6 +33,21 @@ bool PumpUntil(engine::Engine& engine, F done) {
         engine::HttpClient::Instance().Wait(5);
     }
     return done();
+}
+
+template <class T>
+engine::Routine StoreResult(engine::RoutineOf<T> routine, std::optional<T>& out) {
+    out = co_await std::move(routine);
+}
+
+// Runs the routine to its end (pumping frames and the network) and gives what it handed back;
+// nullopt when it did not end in time.
+template <class T>
+std::optional<T> RunToEnd(engine::Engine& engine, engine::RoutineOf<T> routine) {
+    std::optional<T> out;
+    auto handle = engine.Routines().Start(StoreResult(std::move(routine), out), nullptr);
+    if (!PumpUntil(engine, [&] { return out.has_value(); })) engine.Routines().Stop(handle);
+    return out;
 }
 
 // A content source: a remote bundle "data.bundle" (key "data", a text asset "Data/hello.txt"
