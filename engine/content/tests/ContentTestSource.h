@@ -76,8 +76,18 @@ inline const engine::Ed25519KeyPair& TestKey() {
     return key;
 }
 
+// The names the tests pack under: the game client's, so that the packed trees are what the tests
+// of the layers above expect.
+inline engine::PackNames TestPackNames() {
+    return engine::PackNames{.remoteBase = "{ContentKeyInfo.appCDN}",
+                             .builtInList = "buildInBundleData.json",
+                             .builtInListKey = "BuildInBundleNames",
+                             .versionFile = "VersionInfo.json",
+                             .firstScene = "FirstScene.json"};
+}
+
 inline engine::PackResult PackTestContent(const std::filesystem::path& src, const std::filesystem::path& out) {
-    engine::PackOptions options{src, out, TestKey().privatePem, {}};
+    engine::PackOptions options{src, out, TestKey().privatePem, {}, TestPackNames()};
     return engine::PackContent(options);
 }
 
