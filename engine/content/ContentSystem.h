@@ -12,6 +12,9 @@
 //
 // Every request passes through the web-request override (when set) before it is sent; a URL
 // that is not http(s) after the override is read from the local file system (the package).
+//
+// The work is done by CatalogStore (catalogs), BundleCache (downloads and the on-device cache)
+// and ContentLoader (loads by address); this class composes them.
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -31,8 +34,8 @@
 
 namespace dh::engine {
 
-// Composes the catalog store, the bundle cache and the loader, holds the settings they share
-// (built-in root, cache folder, placeholders, override) and runs their work as operations.
+// Holds the settings the pieces share (built-in root, cache folder, placeholders, override) and
+// runs their work as operations.
 class ContentSystem {
 public:
     using CatalogCheckOperation = ContentOperationOf<std::vector<std::string>>;

@@ -11,8 +11,8 @@
 // seconds, a predicate, the end of the frame, another routine, or an async operation.
 // `co_await` of a routine runs it inline as a child (a RoutineOf<T> hands its `co_return`
 // value to the awaiting routine); `co_yield value` waits one frame and records `value` as the
-// routine's last yielded value. Exceptions escaping a routine are logged
-// and end it; they never reach the engine.
+// routine's last yielded value. Exceptions escaping a routine are logged and end it; they never
+// reach the engine.
 #include <any>
 #include <coroutine>
 #include <cstdint>
