@@ -11,6 +11,7 @@
 #include "app/Boot.h"
 #include "app/Installation.h"
 #include "app/Command.h"
+#include "content/ContentPackNames.h"
 #include "core/GameUtility.h"
 #include "core/Settings.h"
 #include "engine/content/ContentPacker.h"
@@ -37,7 +38,8 @@ bool PackFolder(const fs::path& source, const fs::path& out, const fs::path& key
         return false;
     }
     engine::PackOptions options{source, out, key->privatePem,
-                                [](std::string_view s) { return std::optional<std::string>(GameUtility::EncodeAES(s)); }};
+                                [](std::string_view s) { return std::optional<std::string>(GameUtility::EncodeAES(s)); },
+                                ContentPackNames()};
     const engine::PackResult result = engine::PackContent(options);
     if (!result.ok) {
         std::fprintf(stderr, "deckhand pack: %s\n", result.error.c_str());

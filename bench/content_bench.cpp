@@ -18,6 +18,7 @@
 #include "boot/LuaUpdater.h"  // before LuaManagerPVP.h, which needs the complete type
 #include "boot/LuaManagerPVP.h"
 #include "config/ConfigManager.h"
+#include "content/ContentPackNames.h"
 #include "core/GameUtility.h"
 #include "core/Settings.h"
 #include "devserver/DevServer.h"
@@ -70,7 +71,8 @@ Served& Demo() {
         Settings::Instance().Set("scriptKey", "DeckhandBenchKey");
         GameUtility::LoadSettings();
         auto encrypt = [](std::string_view s) { return std::optional<std::string>(GameUtility::EncodeAES(s)); };
-        PackContent({fs::path(__FILE__).parent_path().parent_path() / "demo", demo.out, Key().privatePem, encrypt});
+        PackContent({fs::path(__FILE__).parent_path().parent_path() / "demo", demo.out, Key().privatePem, encrypt,
+                     ContentPackNames()});
         demo.Serve();
         return true;
     }();
@@ -93,7 +95,7 @@ Served& Big() {
         }
         std::ofstream(src / "pack.json") << R"({"bundles": [{"name": "big.bundle", "key": "big",
             "assets": [{"src": "data", "address": "{path}"}]}]})";
-        PackContent({src, big.out, Key().privatePem, {}});
+        PackContent({src, big.out, Key().privatePem, {}, ContentPackNames()});
         big.Serve();
         return true;
     }();

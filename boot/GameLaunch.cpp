@@ -11,6 +11,7 @@
 #include "boot/AssetBundleLuaSource.h"
 #include "content/AssetBundleManager.h"
 #include "content/AssetBundleTableSource.h"
+#include "content/ContentPackNames.h"
 #include "content/VersionManager.h"
 #include "core/AndroidVersionInfo.h"
 #include "core/ApplicationPauseSignal.h"
@@ -67,7 +68,7 @@ void GameLaunch::RegisterComponents() {
 }
 
 GameLaunch* GameLaunch::LoadFirstScene(const std::string& packageRoot, std::string& error) {
-    const std::filesystem::path file = std::filesystem::path(packageRoot) / "FirstScene.json";
+    const std::filesystem::path file = std::filesystem::path(packageRoot) / kFirstSceneFile;
     std::ifstream in(file, std::ios::binary);
     const nlohmann::json tpl = nlohmann::json::parse(in, nullptr, false);
     if (!in || tpl.is_discarded()) {

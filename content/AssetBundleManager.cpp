@@ -1,7 +1,5 @@
 #include "content/AssetBundleManager.h"
 
-#include <filesystem>
-
 #include "content/AssetTypeName.h"
 #include "content/UpdateManager.h"
 #include "core/LogUtility.h"
@@ -42,12 +40,7 @@ engine::Routine AssetBundleManager::InitializeAsync() { co_await UpdateManager::
 
 engine::Routine AssetBundleManager::FixContentCache() {
     auto& content = engine::ContentSystem::Instance();
-    const std::filesystem::path folder = content.CacheFolder();
-    std::error_code ec;
-    if (std::filesystem::exists(folder, ec)) {
-        std::filesystem::remove_all(folder, ec);
-        if (ec) LogUtility::LogError("无法删除文件夹: " + ec.message());
-    }
+    if (auto deleted = content.DeleteCache(); !deleted) LogUtility::LogError("无法删除文件夹: " + deleted.Error());
     content.ReleaseCatalogCheck();
     co_await UpdateManager::Instance()->InitializeAsync();
 }

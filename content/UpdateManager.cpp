@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "content/ContentKeyInfo.h"
+#include "content/ContentPackNames.h"
 #include "content/ILaunchScreen.h"
 #include "content/VersionManager.h"
 #include "core/LogUtility.h"
@@ -45,8 +46,8 @@ engine::Routine UpdateManager::InitializeAsync() {
 
 engine::Routine UpdateManager::LoadBundleDatas() {
     auto& content = engine::ContentSystem::Instance();
-    const std::string path = content.BuiltInRoot() + "/" +
-                             engine::RuntimePlatformName(engine::Device::Platform()) + "/buildInBundleData.json";
+    const std::string path = content.BuiltInRoot() + "/" + engine::RuntimePlatformName(engine::Device::Platform()) +
+                             "/" + kBuildInBundleDataFile;
     auto op = content.FetchText(path, false);
     co_await op;
     if (op->Status() == engine::OperationStatus::Succeeded)

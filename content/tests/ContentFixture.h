@@ -3,10 +3,11 @@
 // system pointed at it. Used by the content tests and the launch tests.
 #include <gtest/gtest.h>
 
+#include "content/ContentPackNames.h"
 #include "core/GameUtility.h"
 #include "core/Settings.h"
 #include "engine/content/ContentSystem.h"
-#include "engine/content/tests/ContentTestPeer.h"
+#include "content/tests/ContentTestPeer.h"
 #include "engine/testsupport/EngineFixture.h"
 
 namespace dh::test {
@@ -51,9 +52,9 @@ inline void WriteGameSource(const std::filesystem::path& src, const std::string&
 }
 
 inline engine::PackResult PackGameSource(const std::filesystem::path& src, const std::filesystem::path& out) {
-    engine::PackOptions options{src, out, TestKey().privatePem, [](std::string_view s) {
-                                    return std::optional<std::string>(GameUtility::EncodeAES(s));
-                                }};
+    engine::PackOptions options{src, out, TestKey().privatePem,
+                                [](std::string_view s) { return std::optional<std::string>(GameUtility::EncodeAES(s)); },
+                                ContentPackNames()};
     return engine::PackContent(options);
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/AsyncOperation.h"
+#include "engine/core/Result.h"
 
 namespace dh::engine {
 
@@ -24,8 +25,15 @@ public:
     bool IsValid() const { return valid_; }
     float Progress() const override { return progress_ ? progress_() : AsyncOperation::Progress(); }
 
-    void Succeed() { Finish(OperationStatus::Succeeded, {}); }
-    void Fail(std::string error) { Finish(OperationStatus::Failed, std::move(error)); }
+    void Succeed() { End(OperationStatus::Succeeded, {}); }
+    void Fail(std::string error) { End(OperationStatus::Failed, std::move(error)); }
+    // Succeeds or fails as `result` says.
+    void Finish(const engine::Result<void>& result) {
+        if (result)
+            Succeed();
+        else
+            Fail(result.Error());
+    }
     // Progress while running (by bytes for downloads).
     void SetProgressSource(std::function<float()> source) { progress_ = std::move(source); }
     // Called once by the content system on release: drops what the operation holds.
@@ -37,7 +45,7 @@ public:
     void Hold(std::shared_ptr<const void> thing) { holds_.push_back(std::move(thing)); }
 
 private:
-    void Finish(OperationStatus status, std::string error) {
+    void End(OperationStatus status, std::string error) {
         if (IsDone()) return;
         status_ = status;
         error_ = std::move(error);
@@ -56,6 +64,16 @@ class ContentOperationOf : public ContentOperation {
 public:
     const T& Result() const { return result_; }
     T& MutableResult() { return result_; }
+    // Succeeds with the result's value or fails with its error.
+    void Finish(engine::Result<T> result) {
+        if (IsDone()) return;
+        if (!result) {
+            Fail(result.Error());
+            return;
+        }
+        result_ = std::move(result).Value();
+        Succeed();
+    }
     void Release() override {
         result_ = T{};
         ContentOperation::Release();

@@ -42,10 +42,10 @@ fs::path Inside(const fs::path& root, const std::string& relative) {
     return root / p;
 }
 
-std::string Text(const nlohmann::json& j, const char* key, const std::string& fallback = {}) {
+std::string Text(const nlohmann::json& j, const char* key, const std::optional<std::string>& fallback = {}) {
     if (!j.contains(key)) {
-        if (fallback.empty()) throw Failure{std::string("manifest: missing \"") + key + "\""};
-        return fallback;
+        if (!fallback) throw Failure{std::string("manifest: missing \"") + key + "\""};
+        return *fallback;
     }
     if (!j[key].is_string()) throw Failure{std::string("manifest: \"") + key + "\" is not a string"};
     return j[key].get<std::string>();
@@ -81,15 +81,29 @@ void WriteCatalog(const fs::path& base, const ContentCatalog& catalog, const std
     WriteAll(fs::path(base).concat(".sig"), *signature);
 }
 
+// A file the manifest asks for needs a name to be written under.
+void RequireName(const char* manifestKey, const std::string& name) {
+    if (name.empty()) throw Failure{std::string("manifest: \"") + manifestKey + "\" is given but no file name is set for it"};
+}
+
+void CheckNames(const PackNames& names) {
+    for (const std::string* name : {&names.builtInList, &names.versionFile, &names.firstScene})
+        if (!name->empty() && !IsSafeFileName(*name)) throw Failure{"unsafe pack file name \"" + *name + "\""};
+}
+
 PackResult Pack(const PackOptions& o) {
     PackResult result;
     const nlohmann::json manifest = nlohmann::json::parse(ReadAll(o.source / "pack.json"), nullptr, false);
     if (manifest.is_discarded() || !manifest.is_object()) throw Failure{"pack.json is not a JSON object"};
     const std::string platform = Text(manifest, "platform", "Android");
     const std::string catalogId = Text(manifest, "catalogId", "main");
-    const std::string remoteBase = Text(manifest, "remoteBase", "{ContentKeyInfo.appCDN}");
+    const std::string remoteBase = Text(manifest, "remoteBase", o.names.remoteBase);
     if (!IsSafeFileName(platform) || !IsSafeFileName(catalogId)) throw Failure{"manifest: unsafe platform or catalog id"};
     if (!manifest.contains("bundles") || !manifest["bundles"].is_array()) throw Failure{"manifest: missing \"bundles\""};
+    CheckNames(o.names);
+    const bool hasFirstScene = manifest.contains("firstScene"), hasVersionInfo = manifest.contains("versionInfo");
+    if (hasFirstScene) RequireName("firstScene", o.names.firstScene);
+    if (hasVersionInfo) RequireName("versionInfo", o.names.versionFile);
 
     const fs::path server = o.out / "ServerData", package = o.out / "Package";
     fs::remove_all(server);
@@ -154,16 +168,17 @@ PackResult Pack(const PackOptions& o) {
     ContentSettings settings;
     settings.catalogs.push_back({catalogId, platform + "/" + catalogFile, remoteBase + platform + "/" + catalogFile});
     WriteAll(package / "content_settings.json", settings.ToJson());
-    WriteAll(package / platform / "buildInBundleData.json",
-             nlohmann::json{{"BuildInBundleNames", builtInNames}}.dump(2));
-    if (manifest.contains("firstScene")) {
+    if (!o.names.builtInList.empty())
+        WriteAll(package / platform / o.names.builtInList,
+                 nlohmann::json{{o.names.builtInListKey, builtInNames}}.dump(2));
+    if (hasFirstScene) {
         const std::string scene = ReadAll(Inside(o.source, Text(manifest, "firstScene")));
         const auto doc = nlohmann::json::parse(scene, nullptr, false);
         if (doc.is_discarded() || !doc.is_object()) throw Failure{"firstScene is not a JSON object template"};
-        WriteAll(package / "FirstScene.json", scene);
+        WriteAll(package / o.names.firstScene, scene);
     }
-    if (manifest.contains("versionInfo"))
-        WriteAll(server / platform / "VersionInfo.json", ReadAll(Inside(o.source, Text(manifest, "versionInfo"))));
+    if (hasVersionInfo)
+        WriteAll(server / platform / o.names.versionFile, ReadAll(Inside(o.source, Text(manifest, "versionInfo"))));
     result.ok = true;
     return result;
 }

@@ -12,34 +12,37 @@
 //
 // Every request passes through the web-request override (when set) before it is sent; a URL
 // that is not http(s) after the override is read from the local file system (the package).
+//
+// The work is done by CatalogStore (catalogs), BundleCache (downloads and the on-device cache)
+// and ContentLoader (loads by address); this class composes them.
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/content/AssetBundle.h"
+#include "engine/content/BundleCache.h"
+#include "engine/content/CatalogStore.h"
 #include "engine/content/ContentCatalog.h"
+#include "engine/content/ContentLoader.h"
 #include "engine/content/ContentOperation.h"
+#include "engine/content/ContentUrlResolver.h"
+#include "engine/core/Result.h"
 #include "engine/core/Routine.h"
 
 namespace dh::engine {
 
-// What the override sees of each request.
-struct ContentRequest {
-    std::string url;
-};
-
+// Holds the settings the pieces share (built-in root, cache folder, placeholders, override) and
+// runs their work as operations.
 class ContentSystem {
 public:
     using CatalogCheckOperation = ContentOperationOf<std::vector<std::string>>;
     using CatalogUpdateOperation = ContentOperationOf<std::vector<ResourceLocator>>;
     using SizeOperation = ContentOperationOf<int64_t>;
-    using LoadOperation = ContentOperationOf<AssetPtr>;
-    using BundlesOperation = ContentOperationOf<std::vector<AssetBundlePtr>>;
+    using LoadOperation = ContentLoader::LoadOperation;
+    using BundlesOperation = ContentLoader::BundlesOperation;
     using TextOperation = ContentOperationOf<std::string>;
 
     // The placeholder of the persistent data folder.
@@ -47,7 +50,7 @@ public:
     // The cache folder, in placeholder form.
     static constexpr const char* kDefaultCacheFolder = "{Device.PersistentDataPath}/ContentCache";
     // The package file that lists the catalogs.
-    static constexpr const char* kSettingsFile = "content_settings.json";
+    static constexpr const char* kSettingsFile = CatalogStore::kSettingsFile;
 
     static ContentSystem& Instance();
 
@@ -57,11 +60,13 @@ public:
     const std::string& BuiltInRoot() const { return builtInRoot_; }
     // Hex of the raw Ed25519 public key catalogs must be signed with. Empty: every catalog is
     // refused.
-    void SetPublicKey(std::string publicHex) { publicKey_ = std::move(publicHex); }
-    void SetWebRequestOverride(std::function<void(ContentRequest&)> hook) { override_ = std::move(hook); }
+    void SetPublicKey(std::string publicHex) { catalogs_.SetPublicKey(std::move(publicHex)); }
+    void SetWebRequestOverride(std::function<void(ContentRequest&)> hook) { urls_.SetOverride(std::move(hook)); }
     // "{name}" in URLs and paths is replaced by the provider's value.
-    void SetPlaceholder(std::string name, std::function<std::string()> provider);
-    std::string ResolvePlaceholders(std::string_view text) const;
+    void SetPlaceholder(std::string name, std::function<std::string()> provider) {
+        urls_.SetPlaceholder(std::move(name), std::move(provider));
+    }
+    std::string ResolvePlaceholders(std::string_view text) const { return urls_.ResolvePlaceholders(text); }
     void SetCacheFolder(std::string placeholderPath) { cacheFolder_ = std::move(placeholderPath); }
     const std::string& CacheFolderSetting() const { return cacheFolder_; }
     std::filesystem::path CacheFolder() const;
@@ -88,80 +93,32 @@ public:
     std::shared_ptr<TextOperation> FetchText(std::string url, bool useOverride);
     // Drops the operation's hold on its results; releasing twice or a null handle does nothing.
     void Release(const ContentHandle& handle);
+    // Deletes the cache folder (catalogs and bundles); the error says why it could not.
+    Result<void> DeleteCache() { return bundles_.DeleteFolder(); }
 
     // --- state
-    const std::vector<ContentCatalog>& Catalogs() const { return catalogs_; }
+    const std::vector<ContentCatalog>& Catalogs() const { return catalogs_.Catalogs(); }
     // The SHA-256 of the catalog's text as held ("" when the catalog is not loaded).
-    std::string CatalogHash(std::string_view id) const;
-    bool IsCached(const BundleInfo& bundle) const;
+    std::string CatalogHash(std::string_view id) const { return catalogs_.Hash(id); }
+    bool IsCached(const BundleInfo& bundle) const { return bundles_.IsCached(bundle); }
 
 private:
-    struct Held {
-        CatalogSource source;
-        std::string hash;
-    };
-    // A running bundle download that later callers wait for.
-    struct InFlight {
-        std::shared_ptr<uint64_t> received;
-        std::shared_ptr<std::string> error;
-        bool done = false;
-    };
-    struct Need {
-        BundleInfo bundle;
-        std::string url;  // after placeholders and the override
-        bool remote;
-    };
-
     ContentSystem();
-    std::string ApplyOverride(std::string url) const;
-    static bool IsRemote(std::string_view url);
-    std::optional<ContentCatalog> VerifyCatalog(const std::string& json, const std::string& signature,
-                                                std::string& error) const;
-    void LoadCatalogs(ContentOperation& op);
-    void StoreCatalog(const ContentCatalog& catalog, const std::string& json, const std::string& signature);
-    const ContentLocation* FindLocation(std::string_view key, std::string_view type, const ContentCatalog** owner) const;
-    const ContentCatalog* FindCatalog(std::string_view id) const;
-    std::vector<Need> Needs(const std::vector<std::string>& keys) const;
-    Need NeedOf(const BundleInfo& bundle) const;
-    std::filesystem::path CachedPath(const BundleInfo& bundle) const;
-    std::filesystem::path StagingPath(const BundleInfo& bundle) const;
-    // Removes partial downloads of bundles no catalog lists any more (they can never resume).
-    void PruneStaging() const;
+    // The remote bundles the keys need that are not cached yet.
+    std::vector<BundleSource> MissingBundles(const std::vector<std::string>& keys) const;
 
+    Routine RunCheck(std::shared_ptr<CatalogCheckOperation> op);
+    Routine RunUpdate(std::vector<std::string> ids, std::shared_ptr<CatalogUpdateOperation> op);
+    Routine RunDownloads(std::vector<BundleSource> sources, ContentHandle op);
     static Routine RunFetch(std::string url, std::shared_ptr<TextOperation> op);
-    static Routine RunCheck(ContentSystem* self, std::shared_ptr<CatalogCheckOperation> op);
-    static Routine RunUpdate(ContentSystem* self, std::vector<std::string> ids,
-                             std::shared_ptr<CatalogUpdateOperation> op);
-    static Routine RunDownloads(ContentSystem* self, std::vector<Need> needs, ContentHandle op);
-    // Brings one bundle into the cache; `error` stays empty on success. A bundle already being
-    // downloaded is not fetched a second time: the later caller waits for the running download.
-    static Routine Download(ContentSystem* self, Need need, std::shared_ptr<uint64_t> received,
-                            std::shared_ptr<std::string> error);
-    static Routine Fetch(ContentSystem* self, Need need, std::shared_ptr<uint64_t> received,
-                         std::shared_ptr<std::string> error);
-    // Loads one bundle (downloading it first when it is remote and not cached).
-    static Routine Acquire(ContentSystem* self, Need need, std::map<std::string, std::string> types,
-                           std::shared_ptr<AssetBundlePtr> out, std::shared_ptr<std::string> error);
-    // Loads `bundle` and its dependencies; on success `out` holds them, the bundle itself last.
-    static Routine AcquireWithDependencies(ContentSystem* self, std::string catalogId, std::string bundle,
-                                           std::shared_ptr<std::vector<AssetBundlePtr>> out,
-                                           std::shared_ptr<std::string> error);
-    static Routine RunLoad(ContentSystem* self, std::string key, std::string type,
-                           std::shared_ptr<LoadOperation> op);
-    static Routine RunLoadBundles(ContentSystem* self, std::string key, std::shared_ptr<BundlesOperation> op);
-    void Start(Routine routine);
 
     std::string builtInRoot_;
-    std::string publicKey_;
     std::string cacheFolder_ = kDefaultCacheFolder;
-    std::function<void(ContentRequest&)> override_;
-    std::map<std::string, std::function<std::string()>, std::less<>> placeholders_;
-
-    std::vector<ContentCatalog> catalogs_;
-    std::map<std::string, Held, std::less<>> held_;  // by catalog id
+    ContentUrlResolver urls_;
+    CatalogStore catalogs_;
+    BundleCache bundles_;
+    ContentLoader loader_;
     std::shared_ptr<CatalogCheckOperation> storedCheck_;
-    std::map<std::string, std::weak_ptr<AssetBundle>, std::less<>> loaded_;  // by sha256
-    std::map<std::string, std::shared_ptr<InFlight>, std::less<>> downloading_;  // by sha256
 };
 
 }  // namespace dh::engine

@@ -49,7 +49,7 @@ Wait Wait::For(AsyncOperationPtr operation) {
     return w;
 }
 
-void Routine::promise_type::Arm(Wait w) {
+void RoutinePromise::Arm(Wait w) {
     const FrameTime& t = Engine::Current().GetTime();
     wait = std::move(w);
     armedFrame = t.frameCount;
@@ -59,10 +59,10 @@ void Routine::promise_type::Arm(Wait w) {
         deadline = t.realtimeSinceStartup + wait.SecondsToWait();
 }
 
-void Routine::ChildAwaiter::await_suspend(Handle parent) {
-    child.promise().parent = parent;
-    parent.promise().child = child;
-    parent.promise().wait = Wait();
+void RoutinePromise::Adopt(RoutinePromise& awaited) {
+    awaited.parent = this;
+    child = &awaited;
+    wait = Wait();
 }
 
 Routine EmptyRoutine() { co_return; }

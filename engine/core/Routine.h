@@ -9,15 +9,18 @@
 // A routine runs at once up to its first wait when started, then is resumed by the engine's
 // scheduler when what it waits for is satisfied: the next frame, a number of scaled or real
 // seconds, a predicate, the end of the frame, another routine, or an async operation.
-// `co_await` of a Routine runs it inline as a child; `co_yield value` waits one frame and
-// records `value` as the routine's last yielded value. Exceptions escaping a routine are logged
-// and end it; they never reach the engine.
+// `co_await` of a routine runs it inline as a child (a RoutineOf<T> hands its `co_return`
+// value to the awaiting routine); `co_yield value` waits one frame and records `value` as the
+// routine's last yielded value. Exceptions escaping a routine are logged and end it; they never
+// reach the engine.
 #include <any>
 #include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 #include <type_traits>
 #include <utility>
 
@@ -89,96 +92,126 @@ private:
     std::shared_ptr<const Target> target_;
 };
 
-class Routine {
-public:
-    struct promise_type;
-    using Handle = std::coroutine_handle<promise_type>;
+template <class T>
+class RoutineOf;
+// A routine that hands back nothing: the kind the scheduler starts.
+using Routine = RoutineOf<void>;
 
+// The part of every routine's promise that the scheduler drives: what the routine waits for,
+// when that wait was armed, and its place in a chain of routines awaiting one another.
+class RoutinePromise {
+public:
     struct WaitAwaiter {
-        promise_type& promise;
+        RoutinePromise& promise;
         Wait wait;
         bool await_ready() const noexcept { return false; }
-        void await_suspend(Handle) { promise.Arm(std::move(wait)); }
+        void await_suspend(std::coroutine_handle<>) { promise.Arm(std::move(wait)); }
         void await_resume() const noexcept {}
     };
 
-    // Owns the child frame for as long as the parent waits on it.
-    struct ChildAwaiter {
-        Handle child;
-        explicit ChildAwaiter(Handle h) : child(h) {}
-        ChildAwaiter(ChildAwaiter&& o) noexcept : child(std::exchange(o.child, {})) {}
-        ChildAwaiter(const ChildAwaiter&) = delete;
-        ~ChildAwaiter() {
-            if (child) child.destroy();
+    // Owns the child frame for as long as the parent waits on it; hands back its value.
+    template <class U>
+    struct ChildAwaiter;
+
+    Wait wait;
+    double deadline = 0;
+    int64_t armedFrame = -1;
+    int armedPhase = 0;
+    // The last thing the routine yielded: a wait (kept as a Wait, cheap to copy) or a value.
+    Wait lastWait;
+    std::any lastValue;
+    bool lastIsWait = false;
+    // The routine this one awaits (runs first) and the one awaiting this one.
+    RoutinePromise* child = nullptr;
+    RoutinePromise* parent = nullptr;
+    std::coroutine_handle<> frame;  // the coroutine this promise belongs to
+    std::exception_ptr error;
+
+    std::suspend_always initial_suspend() noexcept { return {}; }
+    std::suspend_always final_suspend() noexcept { return {}; }
+    void unhandled_exception() noexcept { error = std::current_exception(); }
+
+    WaitAwaiter await_transform(Wait w) {
+        lastWait = w;
+        lastIsWait = true;
+        return WaitAwaiter{*this, std::move(w)};
+    }
+    WaitAwaiter await_transform(AsyncOperationPtr op) { return await_transform(Wait::For(std::move(op))); }
+    WaitAwaiter await_transform(RoutineHandle h) { return await_transform(Wait::For(std::move(h))); }
+    template <class U>
+    ChildAwaiter<U> await_transform(RoutineOf<U> r);
+
+    template <class V>
+    WaitAwaiter yield_value(V&& value) {
+        if constexpr (std::is_same_v<std::decay_t<V>, Wait>) {
+            return await_transform(std::forward<V>(value));
+        } else {
+            lastValue = std::decay_t<V>(std::forward<V>(value));
+            lastIsWait = false;
+            return WaitAwaiter{*this, Wait::NextFrame()};
         }
-        bool await_ready() const noexcept { return !child || child.done(); }
-        void await_suspend(Handle parent);
-        void await_resume() const noexcept {}
+    }
+
+    // Records the wait and the moment it was armed (frame, phase, deadline).
+    void Arm(Wait w);
+    std::any LastYielded() const { return lastIsWait ? std::any(lastWait) : lastValue; }
+    // Makes `awaited` run in this routine's place until it ends; then this one resumes.
+    void Adopt(RoutinePromise& awaited);
+};
+
+namespace detail {
+
+template <class T>
+struct RoutineReturn {
+    std::optional<T> value;
+    void return_value(T v) { value.emplace(std::move(v)); }
+};
+
+template <>
+struct RoutineReturn<void> {
+    void return_void() noexcept {}
+};
+
+}  // namespace detail
+
+// A routine that hands back a T with `co_return value;` to the routine awaiting it:
+//
+//   RoutineOf<Result<int>> Count() { co_await Wait::NextFrame(); co_return 3; }
+//   Routine User() { Result<int> n = co_await Count(); ... }
+//
+// An awaited routine runs as part of the awaiting one: it stops when that one is stopped (its
+// owner destroyed, say), and an exception escaping it ends the whole chain.
+template <class T>
+class RoutineOf {
+public:
+    struct promise_type : RoutinePromise, detail::RoutineReturn<T> {
+        RoutineOf get_return_object() {
+            auto handle = std::coroutine_handle<promise_type>::from_promise(*this);
+            frame = handle;
+            return RoutineOf(handle);
+        }
     };
+    using Handle = std::coroutine_handle<promise_type>;
 
-    struct promise_type {
-        Wait wait;
-        double deadline = 0;
-        int64_t armedFrame = -1;
-        int armedPhase = 0;
-        // The last thing the routine yielded: a wait (kept as a Wait, cheap to copy) or a value.
-        Wait lastWait;
-        std::any lastValue;
-        bool lastIsWait = false;
-        Handle child;
-        Handle parent;
-        std::exception_ptr error;
-
-        Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
-        std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
-        void return_void() noexcept {}
-        void unhandled_exception() noexcept { error = std::current_exception(); }
-
-        WaitAwaiter await_transform(Wait w) {
-            lastWait = w;
-            lastIsWait = true;
-            return WaitAwaiter{*this, std::move(w)};
-        }
-        WaitAwaiter await_transform(AsyncOperationPtr op) {
-            return await_transform(Wait::For(std::move(op)));
-        }
-        WaitAwaiter await_transform(RoutineHandle h) { return await_transform(Wait::For(std::move(h))); }
-        ChildAwaiter await_transform(Routine r) { return ChildAwaiter(std::exchange(r.handle_, {})); }
-
-        template <class T>
-        WaitAwaiter yield_value(T&& value) {
-            if constexpr (std::is_same_v<std::decay_t<T>, Wait>) {
-                return await_transform(std::forward<T>(value));
-            } else {
-                lastValue = std::decay_t<T>(std::forward<T>(value));
-                lastIsWait = false;
-                return WaitAwaiter{*this, Wait::NextFrame()};
-            }
-        }
-
-        // Records the wait and the moment it was armed (frame, phase, deadline).
-        void Arm(Wait w);
-        std::any LastYielded() const { return lastIsWait ? std::any(lastWait) : lastValue; }
-    };
-
-    Routine() = default;
-    explicit Routine(Handle h) : handle_(h) {}
-    Routine(Routine&& o) noexcept : handle_(std::exchange(o.handle_, {})) {}
-    Routine& operator=(Routine&& o) noexcept {
+    RoutineOf() = default;
+    explicit RoutineOf(Handle h) : handle_(h) {}
+    RoutineOf(RoutineOf&& o) noexcept : handle_(std::exchange(o.handle_, {})) {}
+    RoutineOf& operator=(RoutineOf&& o) noexcept {
         if (this != &o) {
             Reset();
             handle_ = std::exchange(o.handle_, {});
         }
         return *this;
     }
-    Routine(const Routine&) = delete;
-    Routine& operator=(const Routine&) = delete;
-    ~Routine() { Reset(); }
+    RoutineOf(const RoutineOf&) = delete;
+    RoutineOf& operator=(const RoutineOf&) = delete;
+    ~RoutineOf() { Reset(); }
 
     bool Valid() const { return static_cast<bool>(handle_); }
     bool Done() const { return !handle_ || handle_.done(); }
     Handle GetHandle() const { return handle_; }
+    // Gives up the frame: the caller destroys it.
+    Handle Release() { return std::exchange(handle_, {}); }
     void Reset() {
         if (handle_) handle_.destroy();
         handle_ = {};
@@ -187,6 +220,33 @@ public:
 private:
     Handle handle_;
 };
+
+template <class U>
+struct RoutinePromise::ChildAwaiter {
+    using Handle = typename RoutineOf<U>::Handle;
+    RoutinePromise& parent;
+    Handle child;
+
+    ChildAwaiter(RoutinePromise& p, Handle h) : parent(p), child(h) {}
+    ChildAwaiter(ChildAwaiter&& o) noexcept : parent(o.parent), child(std::exchange(o.child, {})) {}
+    ChildAwaiter(const ChildAwaiter&) = delete;
+    ~ChildAwaiter() {
+        if (child) child.destroy();
+    }
+    bool await_ready() const noexcept { return !child || child.done(); }
+    void await_suspend(std::coroutine_handle<>) { parent.Adopt(child.promise()); }
+    U await_resume() {
+        if constexpr (!std::is_void_v<U>) {
+            if (!child || !child.promise().value) throw std::logic_error("awaited a routine that has no value");
+            return std::move(*child.promise().value);
+        }
+    }
+};
+
+template <class U>
+RoutinePromise::ChildAwaiter<U> RoutinePromise::await_transform(RoutineOf<U> r) {
+    return ChildAwaiter<U>(*this, r.Release());
+}
 
 // A routine that ends at once; handy as a stand-in.
 Routine EmptyRoutine();

@@ -8,9 +8,11 @@
 namespace dh::engine {
 namespace {
 
-Routine::Handle Leaf(Routine::Handle h) {
-    while (h.promise().child) h = h.promise().child;
-    return h;
+// The routine at the end of the chain of awaiting routines: the one that runs.
+RoutinePromise& Leaf(RoutinePromise& root) {
+    RoutinePromise* p = &root;
+    while (p->child) p = p->child;
+    return *p;
 }
 
 void LogRoutineError(const std::exception_ptr& error) {
@@ -83,8 +85,7 @@ void RoutineScheduler::RunPass(RoutinePhase phase) {
             continue;
         }
         if (phase == RoutinePhase::EndOfFrame) {
-            Routine::Handle leaf = Leaf(s->routine.GetHandle());
-            if (leaf.promise().wait.GetKind() != Wait::Kind::EndOfFrame) continue;
+            if (Leaf(s->routine.GetHandle().promise()).wait.GetKind() != Wait::Kind::EndOfFrame) continue;
         }
         Advance(*s, phase);
     }
@@ -92,7 +93,7 @@ void RoutineScheduler::RunPass(RoutinePhase phase) {
     if (passDepth_ == 0 && needsCompact_) Compact();
 }
 
-bool RoutineScheduler::Ready(Routine::promise_type& p, RoutinePhase phase) {
+bool RoutineScheduler::Ready(const RoutinePromise& p, RoutinePhase phase) {
     const FrameTime& t = Engine::Current().GetTime();
     const bool laterFrame = p.armedFrame < t.frameCount;
     switch (p.wait.GetKind()) {
@@ -118,10 +119,8 @@ bool RoutineScheduler::Ready(Routine::promise_type& p, RoutinePhase phase) {
 void RoutineScheduler::Advance(RoutineState& s, RoutinePhase phase) {
     s.running = true;
     while (!s.stopRequested) {
-        Routine::Handle root = s.routine.GetHandle();
-        Routine::Handle h = Leaf(root);
-        auto& p = h.promise();
-        if (h.done()) {
+        RoutinePromise& p = Leaf(s.routine.GetHandle().promise());
+        if (p.frame.done()) {
             if (p.error) {
                 LogRoutineError(p.error);
                 s.stopRequested = true;
@@ -131,13 +130,13 @@ void RoutineScheduler::Advance(RoutineState& s, RoutinePhase phase) {
                 s.finished = true;
                 break;
             }
-            p.parent.promise().child = {};
-            p.parent.promise().wait = Wait();
+            p.parent->child = nullptr;
+            p.parent->wait = Wait();
             continue;
         }
         if (!Ready(p, phase)) break;
         p.wait = Wait();
-        h.resume();
+        p.frame.resume();
     }
     s.running = false;
     if (s.stopRequested || s.finished) Finish(s);

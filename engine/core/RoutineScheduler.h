@@ -39,7 +39,7 @@ public:
 
 private:
     void Advance(RoutineState& state, RoutinePhase phase);
-    static bool Ready(Routine::promise_type& p, RoutinePhase phase);
+    static bool Ready(const RoutinePromise& p, RoutinePhase phase);
     void Finish(RoutineState& state);
     void Compact();
 

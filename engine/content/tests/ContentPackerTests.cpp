@@ -1,10 +1,11 @@
 // The packer: layout, determinism and refusals.
 #include <gtest/gtest.h>
 
+#include "engine/content/ContentBundle.h"
 #include "engine/content/ContentCatalog.h"
 #include "engine/content/Ed25519.h"
 #include "engine/content/Sha256.h"
-#include "engine/content/tests/ContentTestPeer.h"
+#include "engine/content/tests/ContentTestSource.h"
 #include "engine/testsupport/EngineFixture.h"
 
 using namespace dh::engine;
@@ -62,7 +63,8 @@ TEST(ContentPackerTest, EncryptsMarkedAssets) {
         "assets":[{"src":"lua","address":"L/{path}.bytes","encrypt":true}]}]})");
     dh::test::WriteBytes(tmp.Path() / "src/lua/Common/Main.lua", "print(1)");
     PackOptions options{tmp.Path() / "src", tmp.Path() / "out", dh::test::TestKey().privatePem,
-                        [](std::string_view s) { return std::optional<std::string>("enc:" + std::string(s)); }};
+                        [](std::string_view s) { return std::optional<std::string>("enc:" + std::string(s)); },
+                        {}};
     auto result = PackContent(options);
     ASSERT_TRUE(result.ok) << result.error;
     std::string error;
@@ -91,5 +93,70 @@ TEST(ContentPackerTest, RefusesBadManifests) {
         auto result = dh::test::PackTestContent(tmp.Path() / "src", tmp.Path() / "out");
         EXPECT_FALSE(result.ok) << c.manifest;
         EXPECT_NE(result.error.find(c.errorPart), std::string::npos) << c.manifest << " -> " << result.error;
+    }
+}
+
+TEST(ContentPackerTest, ClientFileNamesAreInputs) {
+    dh::test::TempFolder tmp;
+    const fs::path src = tmp.Path() / "src";
+    dh::test::WriteBytes(src / "pack.json", R"({"versionInfo": "v.json", "firstScene": "scene.json",
+        "bundles": [{"name": "b.bundle", "builtIn": true, "assets": [{"src": "f.txt", "address": "F"}]}]})");
+    dh::test::WriteBytes(src / "f.txt", "x");
+    dh::test::WriteBytes(src / "v.json", R"({"version": 1})");
+    dh::test::WriteBytes(src / "scene.json", R"({"name": "Start"})");
+    const PackNames names{"{Cdn}", "list.json", "Names", "version.json", "first.json"};
+    auto packed = PackContent(PackOptions{src, tmp.Path() / "out", dh::test::TestKey().privatePem, {}, names});
+    ASSERT_TRUE(packed.ok) << packed.error;
+
+    auto tree = Tree(tmp.Path() / "out");
+    EXPECT_EQ(tree["Package/Android/list.json"], "{\n  \"Names\": [\n    \"b.bundle\"\n  ]\n}");
+    EXPECT_EQ(tree["ServerData/Android/version.json"], R"({"version": 1})");
+    EXPECT_EQ(tree["Package/first.json"], R"({"name": "Start"})");
+    for (const char* f : {"Package/Android/buildInBundleData.json", "ServerData/Android/VersionInfo.json",
+                          "Package/FirstScene.json"})
+        EXPECT_FALSE(tree.contains(f)) << f;
+    std::string error;
+    auto catalog = ContentCatalog::Parse(tree["ServerData/Android/catalog_main.json"], error);
+    ASSERT_TRUE(catalog) << error;
+    EXPECT_EQ(catalog->FindBundle("b.bundle")->url, "{Cdn}Android/b.bundle");
+}
+
+TEST(ContentPackerTest, FilesWithoutANameAreLeftOutOrRefused) {
+    struct Case {
+        std::string manifestExtra;
+        PackNames names;
+        std::string errorPart;  // empty: packs
+    };
+    const std::vector<Case> cases = {
+        {"", {}, ""},
+        {R"("versionInfo": "v.json",)", {}, "\"versionInfo\" is given but no file name is set for it"},
+        {R"("firstScene": "v.json",)", {}, "\"firstScene\" is given but no file name is set for it"},
+        {"", PackNames{"", "../list.json", "", "", ""}, "unsafe pack file name \"../list.json\""},
+    };
+    for (const auto& c : cases) {
+        dh::test::TempFolder tmp;
+        const fs::path src = tmp.Path() / "src";
+        dh::test::WriteBytes(src / "pack.json", "{" + c.manifestExtra +
+                                                    R"("bundles": [{"name": "b.bundle", "assets": [{"src": "v.json", "address": "V"}]}]})");
+        dh::test::WriteBytes(src / "v.json", "{}");
+        auto packed = PackContent(PackOptions{src, tmp.Path() / "out", dh::test::TestKey().privatePem, {}, c.names});
+        if (c.errorPart.empty()) {
+            ASSERT_TRUE(packed.ok) << packed.error;
+            auto tree = Tree(tmp.Path() / "out");
+            std::vector<std::string> files;
+            for (const auto& [name, bytes] : tree) files.push_back(name);
+            EXPECT_EQ(files, (std::vector<std::string>{
+                                 "Package/Android/catalog_main.hash", "Package/Android/catalog_main.json",
+                                 "Package/Android/catalog_main.sig", "Package/content_settings.json",
+                                 "ServerData/Android/b.bundle", "ServerData/Android/catalog_main.hash",
+                                 "ServerData/Android/catalog_main.json", "ServerData/Android/catalog_main.sig"}));
+            std::string error;
+            EXPECT_EQ(ContentCatalog::Parse(tree["ServerData/Android/catalog_main.json"], error)->FindBundle("b.bundle")->url,
+                      "Android/b.bundle");
+            continue;
+        }
+        EXPECT_FALSE(packed.ok) << c.manifestExtra;
+        EXPECT_NE(packed.error.find(c.errorPart), std::string::npos) << packed.error;
+        EXPECT_FALSE(fs::exists(tmp.Path() / "out")) << "refused before anything is written";
     }
 }

@@ -10,7 +10,7 @@
 
 #include "engine/content/ContentSystem.h"
 #include "engine/content/Sha256.h"
-#include "engine/content/tests/ContentTestPeer.h"
+#include "content/tests/ContentTestPeer.h"
 #include "engine/testsupport/EngineFixture.h"
 
 using namespace dh::engine;

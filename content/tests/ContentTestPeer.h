@@ -1,7 +1,6 @@
 #pragma once
-// Test support for content tests: the development update server over a folder, which can
-// fail or cut off chosen answers and records every request it saw, and a small
-// content source to pack.
+// Test support for the content tests above the engine: the development update server over a
+// folder, which can fail or cut off chosen answers and records every request it saw.
 #include <httplib.h>
 
 #include <condition_variable>
@@ -13,23 +12,9 @@
 #include <vector>
 
 #include "devserver/DevServer.h"
-#include "engine/content/ContentPacker.h"
-#include "engine/content/ContentSystem.h"
-#include "engine/content/Ed25519.h"
-#include "engine/core/Engine.h"
-#include "engine/net/HttpClient.h"
+#include "engine/content/tests/ContentTestSource.h"
 
 namespace dh::test {
-
-inline std::string ReadBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-inline void WriteBytes(const std::filesystem::path& path, std::string_view bytes) {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 class ContentTestPeer {
 public:
@@ -140,46 +125,5 @@ private:
     bool released_ = false;
     std::condition_variable releasedChanged_;
 };
-
-// Steps frames (letting the network work between them) until `done` holds or ~10 s passed.
-template <class F>
-bool PumpUntil(engine::Engine& engine, F done) {
-    for (int i = 0; i < 2000 && !done(); ++i) {
-        engine.Step(1.0 / 60.0);
-        engine::HttpClient::Instance().Wait(5);
-    }
-    return done();
-}
-
-// A content source: a remote bundle "data.bundle" (key "data", a text asset "Data/hello.txt"
-// and a filler "Data/blob.bin" of `blobSize` bytes) and a built-in bundle "base.bundle" with
-// "Base/info.txt".
-inline void WriteContentSource(const std::filesystem::path& src, std::string_view hello = "hello",
-                               size_t blobSize = 200000) {
-    WriteBytes(src / "pack.json", R"({"platform": "Android", "catalogId": "main",
-      "versionInfo": "VersionInfo.json",
-      "bundles": [
-        {"name": "base.bundle", "builtIn": true,
-         "assets": [{"src": "base", "address": "Base/{path}", "type": "TextAsset"}]},
-        {"name": "data.bundle", "key": "data", "dependencies": ["base.bundle"],
-         "assets": [{"src": "data", "address": "Data/{path}", "type": "TextAsset"}]}]})");
-    WriteBytes(src / "VersionInfo.json", R"({"luaBundleName": "data"})");
-    WriteBytes(src / "base" / "info.txt", "base info");
-    WriteBytes(src / "data" / "hello.txt", hello);
-    std::string blob(blobSize, '\0');
-    uint32_t x = 12345;  // incompressible filler, so downloads take several chunks
-    for (auto& c : blob) c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
-    WriteBytes(src / "data" / "blob.bin", blob);
-}
-
-inline const engine::Ed25519KeyPair& TestKey() {
-    static const engine::Ed25519KeyPair key = *engine::Ed25519::Generate();
-    return key;
-}
-
-inline engine::PackResult PackTestContent(const std::filesystem::path& src, const std::filesystem::path& out) {
-    engine::PackOptions options{src, out, TestKey().privatePem, {}};
-    return engine::PackContent(options);
-}
 
 }  // namespace dh::test
