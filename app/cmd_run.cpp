@@ -110,15 +110,15 @@ int BootContent(const BootOptions& o) {
         return 2;
     }
     GameUtility::LoadSettings();
-    if (!o.dataDir.empty()) {
-        std::filesystem::create_directories(o.dataDir);
-        engine::Device::SetPersistentDataPath(o.dataDir);
-    }
 
     const auto bootStart = std::chrono::steady_clock::now();
     TerminalLog terminalLog;
     engine::Engine engine;
     engine.SetTargetFrameRate(60);
+    if (!o.dataDir.empty()) {  // the device belongs to the engine: configured once it exists
+        std::filesystem::create_directories(o.dataDir);
+        engine::Device::SetPersistentDataPath(o.dataDir);
+    }
     engine::ContentSystem::Instance().SetBuiltInRoot(o.package);
     GameLaunch::RegisterComponents();
     std::string error;

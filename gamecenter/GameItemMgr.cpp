@@ -3,13 +3,11 @@
 #include "core/LogUtility.h"
 #include "core/TimeMgr.h"
 #include "config/GameItemConfig.h"
+#include "engine/core/Services.h"
 
 namespace dh {
 
-GameItemMgr& GameItemMgr::Instance() {
-    static GameItemMgr instance;
-    return instance;
-}
+GameItemMgr& GameItemMgr::Instance() { return engine::Services::Current().Get<GameItemMgr>(); }
 
 void GameItemMgr::InitData(const Json* datas) {
     // Entries leaving the store take their expiry timers with them.

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Services.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/Preferences.h"
 
@@ -29,10 +30,7 @@ std::string FromSystemLanguage(engine::SystemLanguage language) {
 
 }  // namespace
 
-UserInfo& UserInfo::Instance() {
-    static UserInfo instance;
-    return instance;
-}
+UserInfo& UserInfo::Instance() { return engine::Services::Current().Get<UserInfo>(); }
 
 std::string UserInfo::Langue() {
     std::string stored = engine::Preferences::GetString(kLanguageKey, "");

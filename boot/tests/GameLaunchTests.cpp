@@ -34,12 +34,10 @@ class GameLaunchTest : public dh::test::ContentFixture {
 protected:
     void SetUp() override {
         ContentFixture::SetUp();
-        ConfigManager::SetInstance(nullptr);
         RecordingLaunch::writes.clear();
         GameLaunch::sdkInitStep = nullptr;
         GameLaunch::audioInitStep = nullptr;
         GameLaunch::onLoadingWritten = nullptr;
-        TaskManager::Instance().RemoveAll();
         GameLaunch::RegisterComponents();
         engine::ComponentRegistry::Instance().Register<RecordingLaunch>("GameLaunch", GameLaunch::ReadFields);
     }

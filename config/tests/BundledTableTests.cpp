@@ -37,14 +37,9 @@ class BundledTableTest : public ContentFixture {
   protected:
     void SetUp() override {
         ContentFixture::SetUp();
-        ConfigManager::SetInstance(nullptr);
         ASSERT_TRUE(RunRoutine(VersionManager::Instance().Init()));
         ASSERT_TRUE(RunRoutine(AssetBundleManager::Instance()->InitializeAsync()));
         ConfigManager::Instance().SetTableAssetSource(std::make_shared<AssetBundleTableSource>());
-    }
-    void TearDown() override {
-        ConfigManager::SetInstance(nullptr);
-        PurchaseShopConfig::SetIsDesktopBuild(nullptr);
     }
 };
 

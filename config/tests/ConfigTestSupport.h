@@ -57,15 +57,9 @@ class TestTable : public ConfigReader<TestRow> {
 class ConfigFixture : public EngineFixture {
   protected:
     ConfigFixture() {
-        ConfigManager::SetInstance(nullptr);
         source = std::make_shared<MemoryTableAssetSource>();
         Manager().SetTableAssetSource(source);
         Manager().SetFilePath((TempDir() / "Game").string());
-    }
-    ~ConfigFixture() override {
-        ConfigManager::SetInstance(nullptr);
-        PurchaseShopConfig::SetIsDesktopBuild(nullptr);
-        PurchaseShopConfig::SetLanguage(nullptr);
     }
 
     static ConfigManager& Manager() { return ConfigManager::Instance(); }
