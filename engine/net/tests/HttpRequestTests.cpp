@@ -344,6 +344,20 @@ TEST_F(HttpRequestTest, OverrideRewritesEveryOutgoingRequest) {
     EXPECT_EQ(plain->Result(), HttpResult::ConnectionError);
 }
 
+TEST_F(HttpRequestTest, ANewEngineStartsWithItsOwnClientAndNoOverride) {
+    auto dropped = HttpRequest::Get(peer.Url("/slow"))->Send();
+    int completions = 0;
+    dropped->OnCompleted([&](AsyncOperation&) { ++completions; });
+    HttpRequest::SetRequestOverride([](RequestInfo& info) { info.url = "http://content.invalid/"; });
+    RestartEngine();  // the old client goes with its engine, dropping its transfer
+    EXPECT_EQ(completions, 0);
+    EXPECT_EQ(HttpClient::Instance().ActiveCount(), 0u);
+    auto request = HttpRequest::Get(peer.Url("/hello"))->Send();
+    ASSERT_TRUE(Await(request));
+    EXPECT_EQ(request->Result(), HttpResult::Success);
+    EXPECT_EQ(request->Url(), peer.Url("/hello"));
+}
+
 TEST_F(HttpRequestTest, OnlyHttpAndHttpsAreAllowed) {
     for (const char* url : {"file:///etc/hostname", "ftp://127.0.0.1/", "gopher://127.0.0.1/"}) {
         auto request = HttpRequest::Get(url)->Send();
