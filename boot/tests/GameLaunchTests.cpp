@@ -55,7 +55,7 @@ protected:
     }
 
     bool RunUntilStarted() {
-        return dh::test::PumpUntil(Engine(), [] {
+        return StepUntil([] {
             auto* lua = engine::Engine::Current().FindObjectOfType<LuaManagerPVP>(true);
             return lua && lua->HasGameStart();
         });
@@ -226,7 +226,7 @@ protected:
     // Clicks and waits for the instantiation; the new object, or null.
     engine::GameObject* ClickAndWait(const std::string& name) {
         settings->Click();
-        dh::test::PumpUntil(Engine(), [&] { return Engine().Find(name) != nullptr; });
+        StepUntil([&] { return Engine().Find(name) != nullptr; });
         return Engine().Find(name);
     }
 

@@ -83,7 +83,7 @@ TEST_F(BundledTableTest, TableMissingFromTheCatalogIsReportedWithItsPathAndCompl
     auto table = std::make_shared<TestTable>("/Config/NotPacked.csv");
     bool called = false;
     CoroutineManager::StartCoroutine(table->loadConfigAsync([&] { called = true; }));
-    ASSERT_TRUE(PumpUntil(Engine(), [&] { return called; }));
+    ASSERT_TRUE(StepUntil([&] { return called; }));
     EXPECT_TRUE(table->hasParse());
     EXPECT_TRUE(table->allConfigs().empty());
     bool reported = false;

@@ -71,11 +71,10 @@ class ConfigFixture : public EngineFixture {
         std::ofstream(file, std::ios::binary) << text;
     }
 
-    // Runs a routine until it ends (at most `maxFrames` frames); true when it ended.
-    bool RunToEnd(engine::Routine routine, int maxFrames = 600) {
+    // Runs a routine until it ends; true when it ended.
+    bool RunToEnd(engine::Routine routine) {
         engine::RoutineHandle h = CoroutineManager::StartCoroutine(std::move(routine));
-        for (int i = 0; i < maxFrames && h.IsRunning(); ++i) Step();
-        return !h.IsRunning();
+        return StepUntil([&] { return !h.IsRunning(); });
     }
 
     // The text of a demo table.

@@ -25,7 +25,7 @@ protected:
 
     BaseAssetAsyncLoader* Load(const std::string& path, std::string_view type, int platform = 0, bool fix = false) {
         auto* loader = AssetBundleManager::Instance()->LoadAssetAsync(path, type, platform, fix);
-        dh::test::PumpUntil(Engine(), [&] { return loader->IsDone(); });
+        StepUntil([&] { return loader->IsDone(); });
         return loader;
     }
     std::string TextOf(BaseAssetAsyncLoader* loader) {
@@ -41,7 +41,7 @@ TEST_F(AssetBundleManagerTest, PoolHandsBackLoadersInTheOrderTheyWereDisposed) {
     EXPECT_NE(a->Sequence, b->Sequence);
     EXPECT_FALSE(a->IsDone());
     EXPECT_EQ(a->Progress(), 0.0f);
-    dh::test::PumpUntil(Engine(), [&] { return a->IsDone() && b->IsDone(); });
+    StepUntil([&] { return a->IsDone() && b->IsDone(); });
     EXPECT_EQ(a->Progress(), 1.0f);
     const int32_t created = AssetBundleAsyncLoader::CreatedCount();
     while (AssetBundleAsyncLoader::PoolCount() > 0) AssetBundleAsyncLoader::Get();  // drain older loaders
@@ -108,7 +108,7 @@ TEST_F(AssetBundleManagerTest, LuaSourceDeliversTheBundleOrTheMissingKeyError) {
     std::vector<std::shared_ptr<ILuaBundle>> delivered;
     auto load = source.LoadBundlesAsync("lua");
     load->SetOnBundle([&](const std::shared_ptr<ILuaBundle>& b) { delivered.push_back(b); });
-    dh::test::PumpUntil(Engine(), [&] { return load->IsDone(); });
+    StepUntil([&] { return load->IsDone(); });
     ASSERT_TRUE(load->Succeeded()) << load->ExceptionMessage();
     ASSERT_EQ(delivered.size(), 1u);
     auto bytes = delivered[0]->LoadTextAsset("Assets/RoreZOR/AssetsPackage/Lua/GameMain.lua.bytes");
@@ -116,10 +116,10 @@ TEST_F(AssetBundleManagerTest, LuaSourceDeliversTheBundleOrTheMissingKeyError) {
     EXPECT_EQ(GameUtility::DecodeAES(*bytes), "GameMain = {}\nfunction GameMain.Start() game_started = true end\n");
     EXPECT_FALSE(delivered[0]->LoadTextAsset("Assets/RoreZOR/AssetsPackage/Lua/Nope.lua.bytes"));
     auto all = delivered[0]->LoadAllAssetsAsync();
-    dh::test::PumpUntil(Engine(), [&] { return all->IsDone(); });
+    StepUntil([&] { return all->IsDone(); });
 
     auto missing = source.LoadBundlesAsync("no-such-key");
-    dh::test::PumpUntil(Engine(), [&] { return missing->IsDone(); });
+    StepUntil([&] { return missing->IsDone(); });
     EXPECT_FALSE(missing->Succeeded());
     EXPECT_NE(missing->ExceptionMessage().find("No Location found for Key"), std::string::npos);
 }
@@ -128,7 +128,7 @@ TEST_F(AssetBundleManagerTest, TableSourceLoadsTextByAddress) {
     AssetBundleTableSource source;
     auto ok = source.LoadTextAsync("/Config/Table.csv");
     auto bad = source.LoadTextAsync("/Config/Missing.csv");
-    dh::test::PumpUntil(Engine(), [&] { return ok->IsDone() && bad->IsDone(); });
+    StepUntil([&] { return ok->IsDone() && bad->IsDone(); });
     ASSERT_TRUE(ok->Succeeded()) << ok->Error();
     EXPECT_EQ(ok->Bytes(), "id,name\n1,one\n");
     EXPECT_FALSE(bad->Succeeded());
