@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "app/Installation.h"
 #include "core/Settings.h"
 
 namespace dh::app {
@@ -41,10 +42,7 @@ std::string ProfileUrl(const std::string& name) {
 
 }  // namespace
 
-// This file lives in <source>/app/.
-fs::path DemoTables() {
-    return fs::path(__FILE__).parent_path().parent_path() / "demo" / "Config";
-}
+fs::path DemoTables() { return DemoContent() / "Config"; }
 
 std::vector<std::string> ProfilePrefixes() {
     std::vector<std::string> prefixes;
@@ -73,6 +71,10 @@ std::shared_ptr<devserver::GameCenterService> MountGameCenter(const char* comman
         std::fprintf(stderr, "%s: %s\n", command, error.c_str());
         return nullptr;
     }
+    // The default database lives in the user's data folder, which may not exist yet.
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::path(args.database).parent_path();
+    if (!folder.empty()) std::filesystem::create_directories(folder, ec);
     devserver::GameCenterOptions options;
     options.database = args.database;
     options.findOffer = [&catalog](int32_t id) { return catalog.Find(id); };

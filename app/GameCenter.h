@@ -11,7 +11,7 @@
 
 namespace dh::app {
 
-// The demo tables of this source tree: the shop's prices and goods.
+// The demo tables: the shop's prices and goods.
 std::filesystem::path DemoTables();
 
 // The game-center prefixes the client is configured for: the paths of the application

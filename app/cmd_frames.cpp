@@ -10,7 +10,7 @@ namespace dh::app {
 namespace {
 
 int RunFrames(std::vector<std::string> args) {
-    CLI::App cli{"Boot an empty scene and step it"};
+    CLI::App cli{"Boot an empty scene and step it", "deckhand frames"};
     int64_t frames = 120;
     bool fast = false;
     int fps = 60;

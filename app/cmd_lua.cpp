@@ -9,14 +9,27 @@
 namespace dh::app {
 namespace {
 
+// Help whose usage line is given whole.
+class UsageFormatter : public CLI::Formatter {
+public:
+    explicit UsageFormatter(std::string usage) : usage_(std::move(usage)) {}
+    std::string make_usage(const CLI::App*, std::string) const override { return "Usage: " + usage_ + "\n"; }
+
+private:
+    std::string usage_;
+};
+
 int RunLua(std::vector<std::string> args) {
-    CLI::App cli{"Run a Lua file in a fresh engine and Lua environment with every binding"};
+    CLI::App cli{"Run a Lua file in a fresh engine and Lua environment with every binding", "deckhand lua"};
     lua::ScriptRunOptions options;
     cli.add_flag("--fast", options.fast, "step frames as fast as possible instead of real time");
     cli.add_option("--frames", options.maxFrames, "stop after this many frames (exit code 2)");
     cli.add_option("--fps", options.targetFrameRate, "target frame rate");
     // Options come first; the file and the script's own arguments follow.
     cli.prefix_command();
+    // The file and its arguments are not declared options (they pass through as they are), so
+    // the usage line names them itself.
+    cli.formatter(std::make_shared<UsageFormatter>("deckhand lua [OPTIONS] FILE [ARGS...]"));
     std::reverse(args.begin(), args.end());
     try {
         cli.parse(args);

@@ -9,18 +9,18 @@
 #include <fstream>
 
 #include "app/Boot.h"
+#include "app/Installation.h"
 #include "app/Command.h"
 #include "core/GameUtility.h"
 #include "core/Settings.h"
 #include "engine/content/ContentPacker.h"
 #include "engine/content/Ed25519.h"
-#include "engine/platform/Device.h"
 
 namespace dh::app {
 namespace fs = std::filesystem;
 
-// The demo signing key: in the build tree, beside the executable; never part of the sources.
-fs::path DefaultSigningKey() { return fs::path(engine::Device::DataPath()) / "demo-signing" / "catalog_ed25519.pem"; }
+// The demo signing key: in the user's data folder; never part of the sources or the installation.
+fs::path DefaultSigningKey() { return UserDataFolder() / "demo-signing" / "catalog_ed25519.pem"; }
 
 // Packs `source` into `out`; the public key of the signing key comes back in `publicKey`.
 // Errors are printed; returns false on failure.
@@ -53,7 +53,7 @@ bool PackFolder(const fs::path& source, const fs::path& out, const fs::path& key
 namespace {
 
 int RunPack(std::vector<std::string> args) {
-    CLI::App cli{"Pack a content source folder into an update-server tree and a package tree"};
+    CLI::App cli{"Pack a content source folder into an update-server tree and a package tree", "deckhand pack"};
     std::string source, out, keyPath = DefaultSigningKey().string();
     std::vector<std::string> overrides;
     cli.add_option("SRC", source, "content source folder (with pack.json)")->required()->check(CLI::ExistingDirectory);

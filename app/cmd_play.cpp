@@ -11,15 +11,12 @@
 #include "app/Boot.h"
 #include "app/Command.h"
 #include "app/GameCenter.h"
-#include "engine/platform/Device.h"
+#include "app/Installation.h"
 
 namespace dh::app {
 namespace fs = std::filesystem;
 
 namespace {
-
-// The demo content source of this source tree (this file lives in <source>/app/).
-fs::path DemoSource() { return fs::path(__FILE__).parent_path().parent_path() / "demo"; }
 
 fs::file_time_type NewestFile(const fs::path& root) {
     auto newest = fs::file_time_type::min();
@@ -38,14 +35,16 @@ bool NeedsPacking(const fs::path& source, const fs::path& out, const fs::path& k
 }
 
 int RunPlay(std::vector<std::string> args) {
-    CLI::App cli{"Pack, serve and run the demo game"};
-    std::string source = DemoSource().string();
-    std::string out = (fs::path(engine::Device::DataPath()) / "demo-content").string();
+    CLI::App cli{"Pack, serve and run the demo game", "deckhand play"};
+    std::string source = DemoContent().string();
+    std::string out = (UserDataFolder() / "demo-content").string();
     std::string keyPath = DefaultSigningKey().string();
     BootOptions o;
     bool repack = false, keepDevice = false;
-    cli.add_option("--source", source, "content source folder")->check(CLI::ExistingDirectory);
-    cli.add_option("--out", out, "where the packed content goes");
+    cli.add_option("--content,--source", source, "content source folder (default: the installed demo)")
+        ->check(CLI::ExistingDirectory)
+        ->capture_default_str();
+    cli.add_option("--out", out, "where the packed content goes")->capture_default_str();
     cli.add_option("--key", keyPath, "Ed25519 private key (PEM) that signs the catalogs; created when absent");
     cli.add_option("--frames", o.frames, "stop after this many frames");
     cli.add_option("--seconds", o.seconds, "stop after this many seconds");

@@ -109,6 +109,8 @@ int BootContent(const BootOptions& o) {
         std::fprintf(stderr, "deckhand run: no catalog public key: pass --public-key or set catalogPublicKey\n");
         return 2;
     }
+    // A headless run that cannot load its scripts must end, not repair forever.
+    if (!settings.Get("luaRepairRounds").is_number_integer()) settings.Set("luaRepairRounds", 3);
     GameUtility::LoadSettings();
 
     const auto bootStart = std::chrono::steady_clock::now();
@@ -129,11 +131,20 @@ int BootContent(const BootOptions& o) {
     TerminalLoadingScreen screen;
     GameLaunch::onLoadingWritten = [&screen](const GameLaunch& launch) { screen.Draw(launch); };
     bool announced = false;
+    bool scriptsMissing = false;
     double startedAt = 0;
     engine.AddFrameHook(engine::FrameHook::AfterLateUpdate, [&] {
-        if (!announced) {
+        if (!announced && !scriptsMissing) {
             auto* lua = engine.FindObjectOfType<LuaManagerPVP>(true);
             if (!lua || !lua->HasGameStart()) return;
+            if (!lua->LuaBundleError().empty()) {
+                // The launch went on without scripts: the game would sit idle.
+                scriptsMissing = true;
+                std::fprintf(stderr, "deckhand run: the Lua bundle could not be loaded: %s\n",
+                             lua->LuaBundleError().c_str());
+                engine.Quit(1);
+                return;
+            }
             announced = true;
             startedAt = engine.GetTime().realtimeSinceStartup;
             const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - bootStart;
@@ -141,7 +152,7 @@ int BootContent(const BootOptions& o) {
                         static_cast<long long>(engine.GetTime().frameCount), wall.count());
             std::fflush(stdout);
         }
-        if (o.afterStart >= 0 && engine.GetTime().realtimeSinceStartup - startedAt >= o.afterStart)
+        if (announced && o.afterStart >= 0 && engine.GetTime().realtimeSinceStartup - startedAt >= o.afterStart)
             engine.Quit(0);
     });
     engine::RunOptions run;
@@ -151,6 +162,7 @@ int BootContent(const BootOptions& o) {
     const int code = engine.Run(run);
     GameLaunch::onLoadingWritten = nullptr;
     engine::Preferences::Save();  // a normal quit keeps what the game stored
+    if (scriptsMissing) return 1;
     if (!announced) {
         std::fprintf(stderr, "deckhand run: stopped before GameMain.Start()\n");
         return code != 0 ? code : 1;
@@ -161,7 +173,7 @@ int BootContent(const BootOptions& o) {
 namespace {
 
 int RunRun(std::vector<std::string> args) {
-    CLI::App cli{"Boot given content (package tree + update server) and run it"};
+    CLI::App cli{"Boot given content (package tree + update server) and run it", "deckhand run"};
     BootOptions o;
     std::string publicKeyFile;
     std::vector<std::string> overrides;

@@ -8,20 +8,20 @@
 
 #include "app/Command.h"
 #include "app/GameCenter.h"
-#include "engine/platform/Device.h"
+#include "app/Installation.h"
 
 namespace dh::app {
 namespace {
 namespace fs = std::filesystem;
 
 int RunServe(std::vector<std::string> args) {
-    CLI::App cli{"Serve the update tree and the game-center service over HTTP on loopback"};
+    CLI::App cli{"Serve the update tree and the game-center service over HTTP on loopback", "deckhand serve"};
     std::string root;
     std::string host = "127.0.0.1";
     int port = 0;
     bool noGameCenter = false;
     GameCenterArgs gc;
-    gc.database = (fs::path(engine::Device::DataPath()) / "gamecenter.sqlite3").string();
+    gc.database = (UserDataFolder() / "gamecenter.sqlite3").string();
     cli.add_option("--root", root, "folder to serve")->required()->check(CLI::ExistingDirectory);
     cli.add_option("--port", port, "port to listen on (0 picks a free one)")
         ->check(CLI::Range(0, 65535));

@@ -14,9 +14,9 @@ namespace dh::app {
 namespace {
 
 int RunStubs(std::vector<std::string> args) {
-    CLI::App cli{"Write LuaLS annotation stubs of the API bound for scripts"};
+    CLI::App cli{"Write LuaLS annotation stubs of the API bound for scripts", "deckhand stubs"};
     std::string out = "deckhand_api.lua";
-    cli.add_option("out", out, "file to write");
+    cli.add_option("OUT", out, "file to write");
     std::reverse(args.begin(), args.end());
     try {
         cli.parse(args);
@@ -25,7 +25,7 @@ int RunStubs(std::vector<std::string> args) {
     }
     {
         lua::LuaEnv env;
-        lua::OpenBindings(env.L());  // registering the bindings records them
+        lua::SetUpScriptEnvironment(env);  // registering the bindings records them
     }
     std::ofstream file(out, std::ios::binary);
     file << lua::StubRegistry::Instance().WriteAnnotations();

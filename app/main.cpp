@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/Command.h"
+#include "app/Composition.h"
 #include "core/GameUtility.h"
 #include "core/Settings.h"
 
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
         PrintUsage();
         return argc < 2 ? 2 : 0;
     }
+    dh::app::WireSubsystems();
     const std::string name = argv[1];
     std::vector<std::string> args(argv + 2, argv + argc);
     for (const auto& c : dh::app::Commands()) {

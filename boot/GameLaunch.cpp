@@ -8,7 +8,7 @@
 #include "boot/LuaManagerPVP.h"
 #include "boot/GlobalSettings.h"
 #include "config/ConfigManager.h"
-#include "content/AssetBundleLuaSource.h"
+#include "boot/AssetBundleLuaSource.h"
 #include "content/AssetBundleManager.h"
 #include "content/AssetBundleTableSource.h"
 #include "content/VersionManager.h"

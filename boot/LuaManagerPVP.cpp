@@ -4,11 +4,9 @@
 
 #include "boot/LuaUpdater.h"
 #include "core/GameUtility.h"
+#include "core/Settings.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "lua/bind/Bindings.h"
-#include "lua/modules/LuaPb.h"
-#include "lua/modules/LuaRapidJson.h"
 
 namespace dh {
 namespace {
@@ -38,23 +36,30 @@ void LuaManagerPVP::InitLuaEnv() {
     luaEnv = std::make_unique<lua::LuaEnv>();
     hasGameStart_ = false;
     luaEnv->AddLoader(&LuaManagerPVP::CustomLoader);
-    luaEnv->AddBuildin("pb", luaopen_pb);
-    luaEnv->AddBuildin("rapidjson", luaopen_rapidjson);
-    lua::OpenBindings(luaEnv->L());
+    if (environmentSetUp_) environmentSetUp_(*luaEnv);
 }
 
 engine::Routine LuaManagerPVP::LoadRes() {
-    // Rounds of repair until the key is found or the load fails for another reason.
-    for (;;) {
+    const int32_t maxRounds = Settings::Instance().GetInt("luaRepairRounds", -1);
+    // Rounds of repair until the key is found, the load fails for another reason or the
+    // rounds run out.
+    for (int32_t round = 0;; ++round) {
         ILuaAssetSource* source = assetSource_;
-        if (!source) co_return;
+        if (!source) {
+            luaBundleError_ = "no content source for the Lua bundle";
+            co_return;
+        }
         std::shared_ptr<LuaBundleLoad> load = source->LoadBundlesAsync(source->LuaBundleKey());
         load->SetOnBundle([](const std::shared_ptr<ILuaBundle>& bundle) { luaAB = bundle; });
         bundleLoads_.push_back(load);
         co_await std::static_pointer_cast<engine::AsyncOperation>(load);
-        if (load->Succeeded()) co_return;
-        if (load->ExceptionMessage().find("No Location found for Key") == std::string::npos)
+        if (load->Succeeded()) {
+            luaBundleError_.clear();
             co_return;
+        }
+        luaBundleError_ = load->ExceptionMessage().empty() ? "the Lua bundle did not load" : load->ExceptionMessage();
+        const bool keyMissing = load->ExceptionMessage().find("No Location found for Key") != std::string::npos;
+        if (!keyMissing || (maxRounds >= 0 && round >= maxRounds)) co_return;
         co_await source->ReloadManifest();
         co_await source->FixContentCache();
     }
@@ -97,7 +102,7 @@ void LuaManagerPVP::SafeDoString(std::string_view scriptContent) {
 }
 
 void LuaManagerPVP::LogException(const lua::LuaError& error) {
-    engine::Log::Error("brane exception : " + error.message + "\n " + error.traceback);
+    lua::LogLuaError("brane exception : ", error, "\n ");
 }
 
 void LuaManagerPVP::StartHotfix(bool restart) {

@@ -1,8 +1,10 @@
 #pragma once
 // The Lua host: owns the process's one Lua environment (custom loader for the encrypted script
-// assets of the Lua bundle, the native modules "pb" and "rapidjson", every binding), loads the
+// assets of the Lua bundle, then the set-up the application hands in: native modules and
+// bindings), loads the
 // bundle during the launch, starts the common and game entry modules, forwards frame,
 // scene-loaded and quit events to the scripts and carries framework-to-script messages.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,11 +37,21 @@ class LuaManagerPVP : public ComponentSingleton<LuaManagerPVP> {
 
     // The content system's side of loading (null: LoadRes finds nothing).
     static void SetAssetSource(ILuaAssetSource* source) { assetSource_ = source; }
+    // Fills every new environment after the script loader is installed: the native modules
+    // and the bindings of the script-visible classes. The application hands it in, so the
+    // host does not depend on the bindings (empty: a bare environment).
+    using EnvironmentSetUp = std::function<void(lua::LuaEnv&)>;
+    static void SetEnvironmentSetUp(EnvironmentSetUp setUp) { environmentSetUp_ = std::move(setUp); }
 
     void Init() override;
     void Dispose() override;
 
+    // Loads the Lua bundle. A key the catalogs do not know is repaired by rounds of manifest
+    // reload and cache rebuild, at most `luaRepairRounds` (setting; absent or negative: no
+    // limit); any other failure ends the load. LuaBundleError() says why there is no bundle.
     engine::Routine LoadRes();
+    // Empty once the Lua bundle is loaded; else why the last load failed.
+    const std::string& LuaBundleError() const { return luaBundleError_; }
     engine::Routine LoadAllAssetsAsync();
     lua::LuaEnv* GetLuaEnv() const { return luaEnv.get(); }
     void OnInit();
@@ -75,11 +87,13 @@ class LuaManagerPVP : public ComponentSingleton<LuaManagerPVP> {
     void DisposeRetired();
 
     bool hasGameStart_ = false;
+    std::string luaBundleError_ = "the Lua bundle was not loaded";
     // Environments whose disposal had to wait for the Lua call running in them to return.
     std::vector<std::unique_ptr<lua::LuaEnv>> retired_;
     // Bundle loads are kept: the bundle stays loaded for the life of the process.
     static inline std::vector<std::shared_ptr<LuaBundleLoad>> bundleLoads_;
     static inline ILuaAssetSource* assetSource_ = nullptr;
+    static inline EnvironmentSetUp environmentSetUp_;
 };
 
 }  // namespace dh

@@ -1,14 +1,13 @@
 #include "boot/LuaUpdater.h"
 
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
 #include "lua/LuaEnv.h"
 
 namespace dh {
 namespace {
 
 void LogFailure(const char* prefix, const std::optional<lua::LuaError>& error) {
-    if (error) engine::Log::Error(prefix + error->message + "\n" + error->traceback);
+    if (error) lua::LogLuaError(prefix, *error);
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 # Build helpers shared by every folder.
 
-# Warnings for all project code.
+# Warnings for all project code; CI builds with DH_WERROR=ON.
+option(DH_WERROR "Treat compiler warnings as errors" OFF)
 function(dh_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow)
+  if(DH_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
 endfunction()
 
 # dh_library(NAME dir-relative sources are globbed from the folder itself; tests/ and

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Installs every Debian package deckhand needs (idempotent), then configures and builds.
-# Usage: cmake/setup.sh [preset]   (default preset: dev)
+# Usage: cmake/setup.sh [preset [cmake options...]]   (default preset: dev)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config git ca-certificates
-  clang-14 libclang-rt-14-dev
+  build-essential cmake ninja-build pkg-config git ca-certificates python3
+  clang-14 libclang-rt-14-dev clang-format-14
   liblua5.4-dev lua5.4
   libprotobuf-dev libprotoc-dev protobuf-compiler
   libboost-dev
@@ -40,5 +40,6 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 preset="${1:-dev}"
-cmake --preset "$preset"
+shift || true
+cmake --preset "$preset" "$@"
 cmake --build --preset "$preset"

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Installs what the project needs, builds it and runs every test: the unit and integration
-# tests (CTest), the short fuzz runs, and the same tests under address+undefined sanitizers.
+# Installs what the project needs, checks the include order and the formatting, builds it
+# with warnings as errors and runs every test: the unit and integration tests (CTest), the
+# short fuzz runs, and the same tests under address+undefined sanitizers.
 # Set DH_SKIP_ASAN=1 to leave out the sanitizer pass.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs="$(nproc)"
 
-cmake/setup.sh dev
+cmake/setup.sh dev -DDH_WERROR=ON
+python3 cmake/check_layers.py
+cmake/check_format.sh
 ctest --preset dev -j "$jobs"
 
 if [ -f fuzz/CMakeLists.txt ]; then
@@ -17,7 +20,7 @@ if [ -f fuzz/CMakeLists.txt ]; then
 fi
 
 if [ "${DH_SKIP_ASAN:-0}" != "1" ]; then
-  cmake --preset asan >/dev/null
+  cmake --preset asan -DDH_WERROR=ON >/dev/null
   cmake --build --preset asan
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --preset asan -j "$jobs"
 fi

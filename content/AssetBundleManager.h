@@ -32,7 +32,7 @@ public:
     void UnloadScene(const std::string&) {}
     void ReleaseAsset() {}
 
-    // "UnityEngine.Sprite" -> "Sprite", "a::b::Material" -> "Material".
+    // "a.b.Sprite" -> "Sprite", "a::b::Material" -> "Material".
     static std::string_view SimpleTypeName(std::string_view typeName);
 };
 

@@ -18,8 +18,8 @@ public:
 // Fires `callback` at server second `timeStep`; a looping timer re-arms from the moment it fired.
 class MyTimer : public ITimer {
 public:
-    MyTimer(std::function<void()> callback, bool loop, int64_t firstFiring)
-        : loop(loop), timeStep(firstFiring), callback(std::move(callback)) {}
+    MyTimer(std::function<void()> onTime, bool looping, int64_t firstFiring)
+        : loop(looping), timeStep(firstFiring), callback(std::move(onTime)) {}
 
     void Init(int32_t id) override;
     void OnTime() override;

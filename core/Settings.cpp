@@ -46,15 +46,21 @@ Settings& Settings::Instance() {
     return *instance;
 }
 
-fs::path Settings::DefaultFile() {
+namespace {
+fs::path ExecutableFolder() {
     std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        fs::path beside = exe.parent_path() / "settings.json";
-        if (fs::exists(beside, ec)) return beside;
-    }
-    // This file lives in <source>/core/.
-    return fs::path(__FILE__).parent_path().parent_path() / "demo" / "settings.json";
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::current_path(ec) : exe.parent_path();
+}
+}  // namespace
+
+fs::path Settings::DataRoot() { return (ExecutableFolder() / ".." / "share" / "deckhand").lexically_normal(); }
+
+fs::path Settings::DefaultFile() {
+    fs::path beside = ExecutableFolder() / "settings.json";
+    std::error_code ec;
+    if (fs::exists(beside, ec)) return beside;
+    return DataRoot() / "settings.json";
 }
 
 bool Settings::LoadFile(const fs::path& path, std::string& error) {

@@ -22,8 +22,10 @@ class Settings {
     // fails to parse is logged as an error and leaves the settings empty).
     static Settings& Instance();
 
-    // The settings file that ships beside the executable ("settings.json" in the executable's
-    // folder), else the demo's settings in the source tree ("<source>/demo/settings.json").
+    // The data the program ships: <folder of the executable>/../share/deckhand, the installed
+    // layout (<prefix>/bin, <prefix>/share/deckhand), which the build tree mirrors.
+    static std::filesystem::path DataRoot();
+    // "settings.json" in the executable's folder when there is one, else DataRoot()'s.
     static std::filesystem::path DefaultFile();
 
     // Reads a JSON object from `path` and merges it over what is loaded (objects merge member by

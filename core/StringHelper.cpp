@@ -118,9 +118,17 @@ std::unique_ptr<StringSplitter> StringHelper::GetTemp(int32_t capacity) {
     return ss;
 }
 
+size_t StringHelper::PooledTemps(int32_t capacity) {
+    const auto& cache = _tempCache();
+    auto it = cache.find(capacity);
+    return it == cache.end() ? 0 : it->second.size();
+}
+
 void StringHelper::RecycleTemp(std::unique_ptr<StringSplitter> ss) {
     if (!ss) return;
-    _tempCache()[ss->Capacity()].push_back(std::move(ss));
+    ss->ShrinkToInitialCapacity();
+    auto& pooled = _tempCache()[ss->Capacity()];
+    if (pooled.size() < MaxPooledPerCapacity) pooled.push_back(std::move(ss));
 }
 
 int32_t StringHelper::WriteDigits(uint64_t magnitude, std::span<char> charArr) {

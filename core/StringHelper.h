@@ -39,8 +39,13 @@ class StringHelper {
 
     // A free splitter of exactly that capacity from the pool, or a new one.
     static std::unique_ptr<StringSplitter> GetTemp(int32_t capacity);
-    // Gives a splitter back to the pool, under its current capacity.
+    // Gives a splitter back to the pool under the capacity it was made with (one that grew is
+    // shrunk back first, so the pool never hoards grown buffers nobody asks for); at most
+    // MaxPooledPerCapacity are kept per capacity.
     static void RecycleTemp(std::unique_ptr<StringSplitter> ss);
+    static constexpr size_t MaxPooledPerCapacity = 8;
+    // How many free splitters of that capacity the pool holds.
+    static size_t PooledTemps(int32_t capacity);
 
     static std::string ToString_NoGC(int32_t value);
     static std::string ToString_NoGC(uint32_t value);

@@ -44,7 +44,14 @@ struct SetFinder {
 
 }  // namespace
 
-StringSplitter::StringSplitter(int32_t capacity) : buffer(capacity < 1 ? 1 : capacity) {}
+StringSplitter::StringSplitter(int32_t capacity)
+    : buffer(capacity < 1 ? 1 : capacity), initialCapacity_(Capacity()) {}
+
+void StringSplitter::ShrinkToInitialCapacity() {
+    if (Capacity() == initialCapacity_) return;
+    buffer.resize(static_cast<size_t>(initialCapacity_));
+    buffer.shrink_to_fit();
+}
 
 bool StringSplitter::Store(int32_t& count, std::string_view piece, StringSplitOptions options,
                            bool grow) {

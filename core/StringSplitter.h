@@ -23,6 +23,11 @@ class StringSplitter {
     // A capacity below 1 is raised to 1.
     explicit StringSplitter(int32_t capacity);
 
+    // The capacity it was made with; SafeSplit may have grown it since.
+    int32_t InitialCapacity() const { return initialCapacity_; }
+    // Back to the capacity it was made with, dropping the pieces a SafeSplit grew it for.
+    void ShrinkToInitialCapacity();
+
     const std::vector<std::string>& Results() const { return buffer; }
     std::vector<std::string>& Results() { return buffer; }
     int32_t Capacity() const { return static_cast<int32_t>(buffer.size()); }
@@ -54,6 +59,7 @@ class StringSplitter {
     bool Store(int32_t& count, std::string_view piece, StringSplitOptions options, bool grow);
 
     std::vector<std::string> buffer;
+    int32_t initialCapacity_;
 };
 
 }  // namespace dh

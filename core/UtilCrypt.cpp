@@ -119,19 +119,9 @@ std::optional<std::string> UtilCrypt::AesCbcDecrypt(std::string_view data, std::
             return -1;
         return written + tail;
     };
-    std::string out;
-    int length = -1;
-#if defined(__cpp_lib_string_resize_and_overwrite)
-    // Skips zero-filling the output first, which costs a sixth of the decryption time.
-    out.resize_and_overwrite(data.size(), [&](char* dst, size_t) {
-        length = decrypt(dst);
-        return length < 0 ? 0 : static_cast<size_t>(length);
-    });
-#else
-    out.resize(data.size());
-    length = decrypt(out.data());
+    std::string out(data.size(), '\0');
+    const int length = decrypt(out.data());
     if (length >= 0) out.resize(static_cast<size_t>(length));
-#endif
     if (length < 0) {
         Fail(error, OpenSslReason("bad decrypt"));
         return std::nullopt;

@@ -17,7 +17,6 @@
 #include "gamecenter/ProtoParam.h"
 #include "gamecenter/UserInfo.h"
 #include "sdk/SDKManager.h"
-#include "shop/RecordUnFinishOrder.h"
 
 namespace dh {
 namespace {
@@ -165,11 +164,18 @@ void ProtoLogin::Send(ProtoRequestPtr request, const std::string& body) {
     Proto::SocialProto()->Call(std::move(request));
 }
 
+// One routine that waits and lifts the guard: stopping it stops the wait too (a wait started
+// as a routine of its own would outlive a guard cleared early).
+engine::Routine ProtoLogin::LiftLoginGuardAfter(float seconds) {
+    co_await CoroutineManager::CachedWait(seconds);
+    isCallLogin = false;
+}
+
 bool ProtoLogin::callLoginState() {
     if (isCallLogin) return false;
     isCallLogin = true;
     CoroutineManager::StopCoroutine(loginGuardRoutine);
-    loginGuardRoutine = CoroutineManager::StartCoroutineWait(LoginGuardSeconds, [this] { isCallLogin = false; });
+    loginGuardRoutine = CoroutineManager::StartCoroutine(LiftLoginGuardAfter(LoginGuardSeconds));
     return true;
 }
 
@@ -293,9 +299,7 @@ void ProtoLogin::Back_CheckSession(ProtoRequest& request, ProtoResponseParse& pa
 void ProtoLogin::Back_CheckOrdId(ProtoRequest& request, ProtoResponseParse& parse) {
     const bool ok = parse.GetInt("ret") == kProtoSuccess;
     if (ok) {
-        const std::string& orderId = ArgAt(request.Args, 0);
-        RecordUnFinishOrder& record = RecordUnFinishOrder::Instance();
-        if (record.GetOrder(orderId)) record.RemoveUnFinishOrder(orderId);
+        SignalFactory::Create<OrderConfirmedSignal>().Dispatch(ArgAt(request.Args, 0));
         SaveLoginData();
     }
     Proto::HandleResponse(&request, ok);

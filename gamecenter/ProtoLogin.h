@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/Signal.h"
 #include "engine/core/Routine.h"
 #include "gamecenter/LoginData.h"
 #include "gamecenter/ProtoIds.h"
@@ -25,6 +26,10 @@ public:
     static inline const std::string Prefs_LastLoginUid = "LastLoginUid";
     static inline const std::string Prefs_PlayerOpenId = "Login.PlayerOpenId";
     static constexpr float LoginGuardSeconds = 10;
+
+    // The service confirmed a paid order (its id): its goods were granted. The order record
+    // listens to drop the order.
+    class OrderConfirmedSignal : public Signal<std::string> {};
 
     // Login-type calls (guarded: dropped without callbacks while one is outstanding).
     void Call_LoginSDK(Callback success, Callback failed, const Args& args);
@@ -62,6 +67,7 @@ private:
     // False when a guarded call is outstanding; else sets the guard and its 10 s release.
     bool callLoginState();
     void ClearLoginGuard();
+    engine::Routine LiftLoginGuardAfter(float seconds);
 
     void Back_LoginSDK(ProtoRequest& request, ProtoResponseParse& parse);
     void Back_LoginGameCenter(ProtoRequest& request, ProtoResponseParse& parse);

@@ -1,6 +1,7 @@
 #include "lua/ClassBuilder.h"
 
 #include "engine/core/Log.h"
+#include "lua/CallGuard.h"
 #include "lua/ObjectHandle.h"
 #include "lua/StubRegistry.h"
 
@@ -9,25 +10,6 @@ namespace {
 
 // Stack slots, relative to the builder's base.
 enum Slot { kClass = 1, kStaticGet, kStaticSet, kMeta, kMethods, kGetters, kSetters };
-
-// __index of the class table and of instances: upvalue 1 methods (or none), 2 getters.
-int IndexWithGetters(lua_State* L) {
-    const bool instance = lua_type(L, 1) == LUA_TUSERDATA;
-    if (instance) {
-        lua_pushvalue(L, 2);
-        if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TNIL) return 1;
-        lua_pop(L, 1);
-    }
-    lua_pushvalue(L, 2);
-    if (lua_rawget(L, lua_upvalueindex(2)) == LUA_TNIL) return 1;
-    if (instance) {
-        lua_pushvalue(L, 1);
-        lua_call(L, 1, 1);
-    } else {
-        lua_call(L, 0, 1);
-    }
-    return 1;
-}
 
 // __newindex: upvalue 1 setters. Unknown keys of the class table are stored as plain fields;
 // unknown or read-only instance fields are an error.
@@ -82,6 +64,24 @@ int ObjectIsNull(lua_State* L) {
 
 }  // namespace
 
+int detail::IndexWithGetters(lua_State* L) {
+    const bool instance = lua_type(L, 1) == LUA_TUSERDATA;
+    if (instance) {
+        lua_pushvalue(L, 2);
+        if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TNIL) return 1;
+        lua_pop(L, 1);
+    }
+    lua_pushvalue(L, 2);
+    if (lua_rawget(L, lua_upvalueindex(2)) == LUA_TNIL) return 1;
+    if (instance) {
+        lua_pushvalue(L, 1);
+        lua_call(L, 1, 1);
+    } else {
+        lua_call(L, 0, 1);
+    }
+    return 1;
+}
+
 std::string InstanceMetatableName(const std::string& className) {
     return "dh." + className;
 }
@@ -109,7 +109,7 @@ ClassBuilder::ClassBuilder(lua_State* L, std::string name, std::string summary)
     lua_setfield(s, base + kMeta, "__eq");
     lua_pushcfunction(s, ObjectToString);
     lua_setfield(s, base + kMeta, "__tostring");
-    lua_pushcfunction(s, ObjectIsNull);
+    lua_pushcfunction(s, Guarded<ObjectIsNull>);
     lua_setfield(s, base + kMethods, "IsNull");
 }
 
@@ -134,15 +134,15 @@ ClassBuilder::~ClassBuilder() {
         engine::Log::Error("ClassBuilder: the instance members of " + name_ +
                            " are not bound, its metatable name belongs to another value type");
     }
-    if (hasInstanceMembers_) Record("IsNull", "fun(self: " + name_ + "): boolean");
+    if (hasInstanceMembers_) StubRegistry::Instance().AddMethod(name_, "IsNull", "fun(): boolean");
     lua_State* s = L_;
     const int base = top_;
-    // Method-only classes index their methods table directly: a method call costs what it
-    // costs with the plain C API.
+    // Method-only classes index their methods table directly, which keeps a method call close
+    // to its cost with the plain C API.
     lua_pushvalue(s, base + kMethods);
     if (hasProperties_) {
         lua_pushvalue(s, base + kGetters);
-        lua_pushcclosure(s, IndexWithGetters, 2);
+        lua_pushcclosure(s, detail::IndexWithGetters, 2);
     }
     lua_setfield(s, base + kMeta, "__index");
     lua_pushvalue(s, base + kSetters);
@@ -152,7 +152,7 @@ ClassBuilder::~ClassBuilder() {
     lua_newtable(s);  // metatable of the class table
     lua_pushnil(s);
     lua_pushvalue(s, base + kStaticGet);
-    lua_pushcclosure(s, IndexWithGetters, 2);
+    lua_pushcclosure(s, detail::IndexWithGetters, 2);
     lua_setfield(s, -2, "__index");
     lua_pushvalue(s, base + kStaticSet);
     lua_pushcclosure(s, NewIndexWithSetters, 1);
@@ -169,7 +169,7 @@ void ClassBuilder::Record(const char* member, std::string type) {
 }
 
 ClassBuilder& ClassBuilder::Function(const char* name, lua_CFunction fn, std::string type) {
-    lua_pushcfunction(L_, fn);
+    PushGuarded(L_, fn);
     lua_setfield(L_, top_ + kClass, name);
     Record(name, std::move(type));
     return *this;
@@ -177,9 +177,9 @@ ClassBuilder& ClassBuilder::Function(const char* name, lua_CFunction fn, std::st
 
 ClassBuilder& ClassBuilder::StaticProperty(const char* name, lua_CFunction getter,
                                            lua_CFunction setter, std::string type) {
-    lua_pushcfunction(L_, getter);
+    PushGuarded(L_, getter);
     lua_setfield(L_, top_ + kStaticGet, name);
-    lua_pushcfunction(L_, setter ? setter : ReadOnly);
+    PushGuarded(L_, setter ? setter : ReadOnly);
     lua_setfield(L_, top_ + kStaticSet, name);
     Record(name, std::move(type));
     return *this;
@@ -194,13 +194,9 @@ ClassBuilder& ClassBuilder::Constant(const char* name, lua_Integer value) {
 
 ClassBuilder& ClassBuilder::Method(const char* name, lua_CFunction fn, std::string type) {
     hasInstanceMembers_ = true;
-    lua_pushcfunction(L_, fn);
+    PushGuarded(L_, fn);
     lua_setfield(L_, top_ + kMethods, name);
-    // "fun(a: T): R" → "fun(self: Class, a: T): R"
-    const std::string self = "self: " + name_;
-    if (type.rfind("fun(", 0) == 0)
-        type.insert(4, type.size() > 4 && type[4] == ')' ? self : self + ", ");
-    Record(name, std::move(type));
+    StubRegistry::Instance().AddMethod(name_, name, std::move(type));
     return *this;
 }
 
@@ -208,9 +204,9 @@ ClassBuilder& ClassBuilder::Property(const char* name, lua_CFunction getter, lua
                                      std::string type) {
     hasInstanceMembers_ = true;
     hasProperties_ = true;
-    lua_pushcfunction(L_, getter);
+    PushGuarded(L_, getter);
     lua_setfield(L_, top_ + kGetters, name);
-    lua_pushcfunction(L_, setter ? setter : ReadOnly);
+    PushGuarded(L_, setter ? setter : ReadOnly);
     lua_setfield(L_, top_ + kSetters, name);
     Record(name, std::move(type));
     return *this;

@@ -6,7 +6,9 @@
 //   ClassBuilder(L, "LuaZip", "gzip + Base64 text codec")
 //       .Function("Encode", Encode, "fun(text: string): string");
 //
-// Every member is also recorded (with its LuaLS type) for the annotation stubs.
+// Every function runs inside the call guard (lua/CallGuard.h). Every member is also recorded
+// (with its LuaLS type) for the annotation stubs. Copyable values that are not engine objects
+// are bound with ValueType (lua/ValueType.h).
 #include <lua.hpp>
 #include <string>
 
@@ -48,5 +50,11 @@ class ClassBuilder {
 
 // Name of the instance metatable of a class ("dh.<Class>").
 std::string InstanceMetatableName(const std::string& className);
+
+namespace detail {
+// __index of bound userdata (and of class tables): upvalue 1 the methods table (nil for class
+// tables), upvalue 2 the getters, each called with the indexed value (none for class tables).
+int IndexWithGetters(lua_State* L);
+}  // namespace detail
 
 }  // namespace dh::lua

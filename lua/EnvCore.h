@@ -42,4 +42,7 @@ std::optional<LuaError> CallWithHandler(lua_State* L, int base, int nargs, int n
 // tostring() of any value, without metamethod errors escaping.
 std::string ToDisplayString(lua_State* L, int index);
 
+// The stack traceback of `thread` from `level` on ("stack traceback:\n\t..."), built on L.
+std::string Traceback(lua_State* L, lua_State* thread, int level);
+
 }  // namespace dh::lua

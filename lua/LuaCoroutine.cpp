@@ -4,7 +4,6 @@
 #include <string>
 
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
 #include "lua/LuaRef.h"
 #include "lua/LuaWait.h"
 
@@ -12,11 +11,7 @@ namespace dh::lua {
 namespace {
 
 LuaError ErrorOf(lua_State* main, lua_State* co) {
-    LuaError error{ToDisplayString(co, -1), ""};
-    luaL_traceback(main, co, nullptr, 0);
-    error.traceback = lua_tostring(main, -1);
-    lua_pop(main, 1);
-    return error;
+    return LuaError{ToDisplayString(co, -1), Traceback(main, co, 0)};
 }
 
 engine::Routine RunThread(LuaRef thread, lua_State* co, int nargs, CoroutineErrorFn onError) {
@@ -54,9 +49,7 @@ engine::Routine RunThread(LuaRef thread, lua_State* co, int nargs, CoroutineErro
 engine::RoutineHandle StartLuaCoroutine(lua_State* L, int nargs, const engine::Object* owner,
                                         CoroutineErrorFn onError) {
     if (!onError) {
-        onError = [](const LuaError& e) {
-            engine::Log::Error("Lua coroutine error : " + e.message + "\n" + e.traceback);
-        };
+        onError = [](const LuaError& e) { LogLuaError("Lua coroutine error : ", e); };
     }
     EnvCore* core = EnvCore::Of(L);
     lua_State* co = lua_newthread(L);

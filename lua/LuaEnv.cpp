@@ -1,5 +1,7 @@
 #include "lua/LuaEnv.h"
 
+#include "lua/CallGuard.h"
+
 namespace dh::lua {
 namespace {
 
@@ -40,9 +42,7 @@ int MessageHandler(lua_State* L) {
         lua_replace(L, 1);
     }
     lua_settop(L, 1);
-    luaL_traceback(L, L, nullptr, 1);
-    core->lastTraceback = lua_tostring(L, -1);
-    lua_pop(L, 1);
+    core->lastTraceback = Traceback(L, L, 1);
     return 1;
 }
 
@@ -81,6 +81,13 @@ std::string ToDisplayString(lua_State* L, int index) {
     return std::string("(") + luaL_typename(L, index) + " value)";
 }
 
+std::string Traceback(lua_State* L, lua_State* thread, int level) {
+    luaL_traceback(L, thread, nullptr, level);
+    std::string text = lua_tostring(L, -1);
+    lua_pop(L, 1);
+    return text;
+}
+
 LuaRef LuaRef::Pop(const std::shared_ptr<EnvCore>& core, lua_State* L) {
     LuaRef r;
     const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
@@ -102,7 +109,7 @@ LuaEnv::LuaEnv() : core_(std::make_shared<EnvCore>()) {
         lua_rawgeti(L, -1, i);
         lua_rawseti(L, -2, i + 1);
     }
-    lua_pushcfunction(L, CustomSearcher);
+    lua_pushcfunction(L, Guarded<CustomSearcher>);  // the loaders are C++ code
     lua_rawseti(L, -2, 2);
     lua_pop(L, 2);
 }
@@ -121,7 +128,7 @@ void LuaEnv::AddLoader(CustomLoader loader) {
 void LuaEnv::AddBuildin(const std::string& name, lua_CFunction opener) {
     lua_State* L = core_->L;
     luaL_getsubtable(L, LUA_REGISTRYINDEX, LUA_PRELOAD_TABLE);
-    lua_pushcfunction(L, opener);
+    PushGuarded(L, opener);
     lua_setfield(L, -2, name.c_str());
     lua_pop(L, 1);
 }
@@ -133,9 +140,7 @@ std::optional<LuaError> LuaEnv::DoString(std::string_view chunk, std::string_vie
     if (luaL_loadbuffer(L, chunk.data(), chunk.size(), name.c_str()) != LUA_OK) {
         LuaError error{ToDisplayString(L, -1), ""};
         lua_pop(L, 1);
-        luaL_traceback(L, L, nullptr, 0);
-        error.traceback = lua_tostring(L, -1);
-        lua_pop(L, 1);
+        error.traceback = Traceback(L, L, 0);
         return error;
     }
     return ProtectedCall(L, 0, 0);

@@ -36,17 +36,3 @@ inline std::string_view CheckString(lua_State* L, int index) {
 }
 
 }  // namespace dh::lua
-
-namespace dh::lua {
-
-// Runs `body`, which may create C++ objects and returns its result count, or -1 after pushing
-// an error message. The error is raised only once body's objects are destroyed: a Lua error
-// unwinds with longjmp and would skip their destructors.
-template <class F>
-int RaiseAfter(lua_State* L, F&& body) {
-    const int results = body();
-    if (results < 0) return lua_error(L);
-    return results;
-}
-
-}  // namespace dh::lua

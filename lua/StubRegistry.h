@@ -26,6 +26,9 @@ class StubRegistry {
     // A type scripts get values of but that has no global table of its own.
     void BeginValueType(const std::string& name, const std::string& summary);
     void AddMember(const std::string& className, std::string member, std::string type);
+    // A method called with a colon: `type` lists the parameters after self,
+    // "fun(a: T): R" is recorded as "fun(self: Class, a: T): R".
+    void AddMethod(const std::string& className, std::string member, std::string type);
 
     const std::map<std::string, ClassInfo>& Classes() const { return classes_; }
     // One "---@meta" file declaring every class, its members and its global table.

@@ -10,6 +10,7 @@
 #include "engine/platform/Preferences.h"
 #include "gamecenter/GameItemMgr.h"
 #include "gamecenter/Proto.h"
+#include "gamecenter/ProtoLogin.h"
 #include "sdk/SDKManager.h"
 #include "config/ConfigManager.h"
 #include "config/PurchaseShopConfig.h"
@@ -78,15 +79,18 @@ RecordUnFinishOrder& RecordUnFinishOrder::Instance() {
 
 RecordUnFinishOrder::RecordUnFinishOrder()
     : pauseHandler_(this, &RecordUnFinishOrder::OnApplicationPause),
-      loginHandler_(this, &RecordUnFinishOrder::OnLoginStateChange) {
+      loginHandler_(this, &RecordUnFinishOrder::OnLoginStateChange),
+      orderConfirmedHandler_(this, &RecordUnFinishOrder::OnOrderConfirmed) {
     orders.reserve(8);
     SignalFactory::Create<ApplicationPauseSignal>().AddListener(pauseHandler_);
     SignalFactory::Create<SDKManager::LoginStateChangeSignal>().AddListener(loginHandler_);
+    SignalFactory::Create<ProtoLogin::OrderConfirmedSignal>().AddListener(orderConfirmedHandler_);
 }
 
 RecordUnFinishOrder::~RecordUnFinishOrder() {
     SignalFactory::Create<ApplicationPauseSignal>().RemoveListener(pauseHandler_);
     SignalFactory::Create<SDKManager::LoginStateChangeSignal>().RemoveListener(loginHandler_);
+    SignalFactory::Create<ProtoLogin::OrderConfirmedSignal>().RemoveListener(orderConfirmedHandler_);
 }
 
 void RecordUnFinishOrder::Add(std::unique_ptr<UnFinishOrder> order) {
@@ -193,6 +197,10 @@ void RecordUnFinishOrder::OnApplicationPause(bool isPause) {
         Save();
     else
         Load();
+}
+
+void RecordUnFinishOrder::OnOrderConfirmed(std::string orderId) {
+    if (GetOrder(orderId)) RemoveUnFinishOrder(orderId);
 }
 
 void RecordUnFinishOrder::OnLoginStateChange() {

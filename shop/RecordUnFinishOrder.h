@@ -64,10 +64,12 @@ private:
     void Add(std::unique_ptr<UnFinishOrder> order);
     void OnApplicationPause(bool isPause);
     void OnLoginStateChange();
+    void OnOrderConfirmed(std::string orderId);
     void LogRecords() const;
 
     Handler<bool> pauseHandler_;
     Handler<> loginHandler_;
+    Handler<std::string> orderConfirmedHandler_;
 };
 
 }  // namespace dh

@@ -30,7 +30,7 @@ struct Play {
 class PlayCommandTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!fs::exists(DeckhandProcess::Executable())) GTEST_SKIP() << "deckhand not built";
+        ASSERT_TRUE(fs::exists(DeckhandProcess::Executable())) << "deckhand not built";
     }
     // One play of the demo into the test's own output folder (and with its own signing key),
     // to the end of its output.

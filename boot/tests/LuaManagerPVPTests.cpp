@@ -1,92 +1,14 @@
 // The Lua host against an in-memory Lua bundle of encrypted script assets.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
-#include "boot/LuaManagerPVP.h"
-#include "boot/LuaUpdater.h"
-#include "boot/tests/MemoryLuaAssetSource.h"
-#include "content/VersionManager.h"
+#include "boot/tests/LuaManagerPVPFixture.h"
 #include "core/GameUtility.h"
-#include "engine/testsupport/EngineFixture.h"
+#include "core/Settings.h"
 
 namespace dh::test {
 namespace {
 
 using engine::LogLevel;
-
-std::string ReadText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-constexpr const char* kCommonMain = R"lua(
-frames = { update = 0, late = 0, fixed = 0 }
-function Update(dt, udt) frames.update = frames.update + 1; lastDt = dt; lastUdt = udt end
-function LateUpdate() frames.late = frames.late + 1 end
-function FixedUpdate(fdt) frames.fixed = frames.fixed + 1; lastFdt = fdt end
-)lua";
-
-constexpr const char* kGameMain = R"lua(
-events = {}
-GameMain = {}
-function GameMain.Start() events[#events + 1] = "start" end
-function GameMain.OnLevelWasLoaded() events[#events + 1] = "level" end
-function GameMain.OnApplicationQuit() events[#events + 1] = "quit" end
-function TrellCallLua(method, args) events[#events + 1] = method .. ":" .. args end
-)lua";
-
-class LuaManagerPVPTest : public EngineFixture {
-  protected:
-    LuaManagerPVPTest() {
-        savedKey_ = GameUtility::PassWord;
-        GameUtility::PassWord = "deckhand-test-k1";
-        LuaManagerPVP::luaAB = nullptr;
-        LuaManagerPVP::SetAssetSource(&source);
-        source.bundle->AddScript("Common/Main.lua", kCommonMain);
-        source.bundle->AddScript("GameMain.lua", kGameMain);
-    }
-    ~LuaManagerPVPTest() override {
-        LuaManagerPVP::SetAssetSource(nullptr);
-        LuaManagerPVP::luaAB = nullptr;
-        GameUtility::PassWord = savedKey_;
-    }
-
-    LuaManagerPVP& Manager() { return *LuaManagerPVP::Instance(); }
-
-    void LoadBundle() {
-        auto handle = Manager().StartCoroutine(Manager().LoadRes());
-        ASSERT_TRUE(StepUntil([&] { return !handle.IsRunning(); }));
-    }
-
-    // Reads `expr` evaluated in the host's environment as a string.
-    std::string Eval(const std::string& expr) {
-        lua_State* L = Manager().GetLuaEnv()->L();
-        if (luaL_dostring(L, ("return tostring(" + expr + ")").c_str()) != LUA_OK) {
-            std::string error = lua_tostring(L, -1);
-            lua_pop(L, 1);
-            return "error: " + error;
-        }
-        std::string out = lua_tostring(L, -1);
-        lua_pop(L, 1);
-        return out;
-    }
-
-    void Boot() {
-        LoadBundle();
-        Manager().OnInit();
-        Manager().StartGame();
-    }
-
-    MemoryLuaAssetSource source;
-
-  private:
-    std::string savedKey_;
-};
 
 TEST_F(LuaManagerPVPTest, LoadResRepairsAMissingKeyUntilTheBundleLoads) {
     source.missingKeyRounds = 2;
@@ -102,12 +24,30 @@ TEST_F(LuaManagerPVPTest, LoadResOtherFailureEndsWithoutBundle) {
     LoadBundle();
     EXPECT_EQ(LuaManagerPVP::luaAB, nullptr);
     EXPECT_EQ(source.manifestReloads, 0);
+    EXPECT_EQ(Manager().LuaBundleError(), "connection lost");
     Manager().OnInit();
     EXPECT_EQ(log.CountPrefix(LogLevel::Error,
                               "Load lua script failed : Assets/RoreZOR/AssetsPackage/Lua/Common/"
                               "Main.lua.bytes, You should preload lua assetbundle first!!!"),
               1u);
     EXPECT_EQ(log.CountPrefix(LogLevel::Error, "brane exception : "), 1u);
+}
+
+TEST_F(LuaManagerPVPTest, LoadResGivesUpAfterTheSetRepairRounds) {
+    Settings::Instance().Set("luaRepairRounds", 2);
+    source.missingKeyRounds = 5;
+    LoadBundle();
+    Settings::Instance().Set("luaRepairRounds", nullptr);
+    EXPECT_EQ(LuaManagerPVP::luaAB, nullptr);
+    EXPECT_EQ(source.requestedKeys.size(), 3u);  // the first load and two repaired ones
+    EXPECT_EQ(source.manifestReloads, 2);
+    EXPECT_NE(Manager().LuaBundleError().find("No Location found for Key"), std::string::npos);
+}
+
+TEST_F(LuaManagerPVPTest, LuaBundleErrorIsEmptyOnceTheBundleLoaded) {
+    EXPECT_FALSE(Manager().LuaBundleError().empty());
+    LoadBundle();
+    EXPECT_TRUE(Manager().LuaBundleError().empty());
 }
 
 TEST_F(LuaManagerPVPTest, LoadAllAssetsAsyncWaitsForTheWholeBundle) {
@@ -289,80 +229,6 @@ TEST_F(LuaManagerPVPTest, DisposeClearsEverythingAndLaterCallsDoNothing) {
     Engine().LoadSceneNow("Later");
     Step();
     EXPECT_TRUE(log.Messages(LogLevel::Error).empty()) << log.Messages(LogLevel::Error)[0];
-}
-
-TEST_F(LuaManagerPVPTest, RestartFromAScriptClosesTheOldEnvironmentAfterTheCall) {
-    Boot();
-    lua::LuaEnv* old = Manager().GetLuaEnv();
-    Manager().SafeDoString("LuaManagerPVP.Instance:Restart(); afterRestart = true");
-    EXPECT_NE(Manager().GetLuaEnv(), old);
-    EXPECT_EQ(Eval("afterRestart"), "nil");
-    Step();
-    Step();
-    EXPECT_EQ(Eval("frames.update"), "2");
-    // The only error: Restart stops a hotfix that was never started.
-    const auto errors = log.Messages(LogLevel::Error);
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].find("global 'HotfixMain'"), std::string::npos);
-}
-
-TEST_F(LuaManagerPVPTest, ScriptsReachTheHostAndItsState) {
-    Boot();
-    Manager().SafeDoString(R"lua(
-        local m = LuaManagerPVP.Instance
-        assert(m.HasGameStart == true)
-        assert(not m.luaUpdater:IsNull())
-        assert(LuaManagerPVP.pvpVersion == -1)
-        local function answer(fields)
-          return { GetInt = function(_, key, default) return fields[key] or default end }
-        end
-        LuaManagerPVP.SetPVPVersion(answer({ pvpVersion = 7 }))
-        assert(LuaManagerPVP.pvpVersion == 7)
-        LuaManagerPVP.SetPVPVersion(answer({}))
-        assert(LuaManagerPVP.pvpVersion == -1)
-        assert(not pcall(LuaManagerPVP.SetPVPVersion, 5))
-        LuaManagerPVP.pvpVersion = 3
-        local bytes, path = LuaManagerPVP.CustomLoader("GameMain")
-        assert(path == "GameMain.lua" and bytes:find("GameMain"))
-        assert(LuaZip.Decode(LuaZip.Encode("héllo")) == "héllo")
-        local ok, err = pcall(LuaZip.Decode, "not base64!")
-        assert(not ok and err:find("LuaZip.Decode"), err)
-        m:TrellCallLua("FromLua", "x")
-        local pb, json = require("pb"), require("rapidjson")
-        assert(pb.encode and json.encode)
-    )lua");
-    EXPECT_TRUE(log.Messages(LogLevel::Error).empty()) << log.Messages(LogLevel::Error)[0];
-    EXPECT_EQ(LuaManagerPVP::pvpVersion, 3);
-    LuaManagerPVP::pvpVersion = -1;
-    EXPECT_EQ(Eval("events[2]"), "FromLua:x");
-}
-
-}  // namespace
-}  // namespace dh::test
-
-namespace dh::test {
-namespace {
-
-TEST_F(LuaManagerPVPTest, DemoEntryModulesBootAndHearItemCountChanges) {
-    const auto demo = SourceDir() / "demo/lua";
-    // No game center here: the demo's login and purchase road stays off.
-    VersionManager::Instance().vInfo.UrlPellin.clear();
-    VersionManager::Instance().vInfo.UrlTovask.clear();
-    source.bundle->AddScript("Common/Main.lua", ReadText(demo / "Common/Main.lua"));
-    source.bundle->AddScript("GameMain.lua", ReadText(demo / "GameMain.lua"));
-    Boot();
-    Step();
-    Engine().LoadSceneNow("Town");
-    Manager().TrellCallLua("OriginModeItemCountChange", "1|250");
-    Manager().TrellCallLua("UnknownMessage", "x");
-    EXPECT_EQ(Eval("GameMain.started"), "true");
-    EXPECT_EQ(Eval("Common.frames"), "1");
-    EXPECT_EQ(Eval("GameMain.levels"), "1");
-    EXPECT_EQ(Eval("GameMain.items[1]"), "250");
-    Engine().Quit(0);
-    Step();
-    EXPECT_EQ(Eval("GameMain.quitting"), "true");
-    EXPECT_TRUE(log.Messages(LogLevel::Error).empty());
 }
 
 }  // namespace

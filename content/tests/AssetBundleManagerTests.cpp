@@ -1,8 +1,6 @@
-// Loads by address, the loader pool, the cache repair and the adapters for the Lua host and
-// the table reader.
+// Loads by address, the loader pool, the cache repair and the adapter for the table reader.
 #include <gtest/gtest.h>
 
-#include "content/AssetBundleLuaSource.h"
 #include "content/AssetBundleManager.h"
 #include "content/AssetBundleTableSource.h"
 #include "content/UpdateManager.h"
@@ -75,7 +73,7 @@ TEST_F(AssetBundleManagerTest, LoadsByAddressWithPathFixAndTypeChoice) {
     // Any other type name loads whatever the location holds.
     EXPECT_EQ(TextOf(Load("/Config/Table.csv", "Anything")), "id,name\n1,one\n");
     for (auto [in, out] : std::vector<std::pair<std::string, std::string>>{
-             {"UnityEngine.Sprite", "Sprite"}, {"a::b::Material", "Material"}, {"TextAsset", "TextAsset"}})
+             {"a.b.Sprite", "Sprite"}, {"a::b::Material", "Material"}, {"TextAsset", "TextAsset"}})
         EXPECT_EQ(AssetBundleManager::SimpleTypeName(in), out);
 }
 
@@ -100,28 +98,6 @@ TEST_F(AssetBundleManagerTest, FixContentCacheRepairsADeletedCache) {
     EXPECT_TRUE(fs::exists(cache / "catalogs/main.json"));
     EXPECT_EQ(peer->CountRequests("lua.bundle"), luaRequests + 1);  // pre-downloaded again
     EXPECT_EQ(TextOf(Load("Lua/x.bytes", "TextAsset")), "short path");
-}
-
-TEST_F(AssetBundleManagerTest, LuaSourceDeliversTheBundleOrTheMissingKeyError) {
-    AssetBundleLuaSource source;
-    EXPECT_EQ(source.LuaBundleKey(), "lua");
-    std::vector<std::shared_ptr<ILuaBundle>> delivered;
-    auto load = source.LoadBundlesAsync("lua");
-    load->SetOnBundle([&](const std::shared_ptr<ILuaBundle>& b) { delivered.push_back(b); });
-    StepUntil([&] { return load->IsDone(); });
-    ASSERT_TRUE(load->Succeeded()) << load->ExceptionMessage();
-    ASSERT_EQ(delivered.size(), 1u);
-    auto bytes = delivered[0]->LoadTextAsset("Assets/RoreZOR/AssetsPackage/Lua/GameMain.lua.bytes");
-    ASSERT_TRUE(bytes);
-    EXPECT_EQ(GameUtility::DecodeAES(*bytes), "GameMain = {}\nfunction GameMain.Start() game_started = true end\n");
-    EXPECT_FALSE(delivered[0]->LoadTextAsset("Assets/RoreZOR/AssetsPackage/Lua/Nope.lua.bytes"));
-    auto all = delivered[0]->LoadAllAssetsAsync();
-    StepUntil([&] { return all->IsDone(); });
-
-    auto missing = source.LoadBundlesAsync("no-such-key");
-    StepUntil([&] { return missing->IsDone(); });
-    EXPECT_FALSE(missing->Succeeded());
-    EXPECT_NE(missing->ExceptionMessage().find("No Location found for Key"), std::string::npos);
 }
 
 TEST_F(AssetBundleManagerTest, TableSourceLoadsTextByAddress) {

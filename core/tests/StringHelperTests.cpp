@@ -134,12 +134,32 @@ TEST(StringHelperTest, PoolHandsBackRecycledSplittersByCapacity) {
     StringHelper::RecycleTemp(nullptr);              // ignored
 }
 
-TEST(StringHelperTest, GrownSplitterReturnsUnderItsNewCapacity) {
+TEST(StringHelperTest, GrownSplitterReturnsShrunkUnderTheCapacityItWasFetchedWith) {
     auto ss = StringHelper::GetTemp(1);
     ASSERT_EQ(ss->SafeSplit("a;b;c", ';'), 3);
     StringSplitter* raw = ss.get();
     StringHelper::RecycleTemp(std::move(ss));
-    EXPECT_EQ(StringHelper::GetTemp(4).get(), raw);
+    auto again = StringHelper::GetTemp(1);
+    EXPECT_EQ(again.get(), raw);
+    EXPECT_EQ(again->Capacity(), 1);
+    EXPECT_EQ(again->Split("a;b", ';'), StringSplitter::OutOfRange);  // as small as asked for
+}
+
+TEST(StringHelperTest, PoolStaysBoundedOverManyWideParses) {
+    std::string wide = "0";
+    for (int i = 1; i < 1002; ++i) wide += ";" + std::to_string(i);
+    for (int i = 0; i < 10000; ++i) {
+        auto ss = StringHelper::GetTemp(256);
+        ASSERT_EQ(ss->SafeSplit(wide, ';'), 1002);
+        StringHelper::RecycleTemp(std::move(ss));
+    }
+    // Many splitters handed back at once: only a few are kept.
+    std::vector<std::unique_ptr<StringSplitter>> held;
+    for (int i = 0; i < 20; ++i) held.push_back(StringHelper::GetTemp(256));
+    for (auto& ss : held) StringHelper::RecycleTemp(std::move(ss));
+    EXPECT_EQ(StringHelper::PooledTemps(256), StringHelper::MaxPooledPerCapacity);
+    EXPECT_EQ(StringHelper::PooledTemps(1024), 0u);  // no grown splitter is kept under its new size
+    EXPECT_EQ(StringHelper::GetTemp(256)->Capacity(), 256);
 }
 
 TEST(UtilValueTypeTest, TaggedAccess) {

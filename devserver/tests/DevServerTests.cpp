@@ -250,7 +250,7 @@ TEST_F(DevServerTest, BusyPortFailsToStart) {
 }
 
 TEST_F(DevServerTest, ServeCommandPrintsThePortAndServesUntilStopped) {
-    if (!fs::exists(DeckhandProcess::Executable())) GTEST_SKIP() << "deckhand not built";
+    ASSERT_TRUE(fs::exists(DeckhandProcess::Executable())) << "deckhand not built";
     DeckhandProcess serve({"serve", "--root", root.string(), "--port", "0"});
     const std::string line = serve.ReadLine();
     std::smatch match;
@@ -271,7 +271,7 @@ TEST_F(DevServerTest, ServeCommandPrintsThePortAndServesUntilStopped) {
 }
 
 TEST_F(DevServerTest, ServeCommandRefusesAMissingRoot) {
-    if (!fs::exists(DeckhandProcess::Executable())) GTEST_SKIP() << "deckhand not built";
+    ASSERT_TRUE(fs::exists(DeckhandProcess::Executable())) << "deckhand not built";
     DeckhandProcess serve({"serve", "--root", (TempDir() / "absent").string()});
     EXPECT_NE(serve.Wait(), 0);
 }

@@ -15,6 +15,7 @@ DeckhandProcess::DeckhandProcess(std::vector<std::string> args) {
     int out[2];
     if (pipe(out) != 0) return;
     const std::string exe = Executable().string();
+    const std::string userData = userData_.Path().string();
     std::vector<char*> argv{const_cast<char*>(exe.c_str())};
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -23,6 +24,7 @@ DeckhandProcess::DeckhandProcess(std::vector<std::string> args) {
         dup2(out[1], STDOUT_FILENO);
         close(out[0]);
         close(out[1]);
+        setenv("XDG_DATA_HOME", userData.c_str(), 1);
         execv(exe.c_str(), argv.data());
         _exit(127);
     }

@@ -1,10 +1,13 @@
 #pragma once
 // The build tree's `deckhand` executable run as a child process, its stdout readable line by
-// line (tests of the commands that serve or play).
+// line (tests of the commands that serve or play). The child's user data folder ($XDG_DATA_HOME)
+// is a temporary folder of its own, so a test never writes into the user's.
 #include <filesystem>
 #include <string>
 #include <sys/types.h>
 #include <vector>
+
+#include "engine/testsupport/EngineFixture.h"
 
 namespace dh::test {
 
@@ -28,6 +31,7 @@ class DeckhandProcess {
     int Wait();
 
   private:
+    TempFolder userData_;
     pid_t pid_ = -1;
     int out_ = -1;
     bool exited_ = false;

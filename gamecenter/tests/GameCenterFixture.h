@@ -21,7 +21,6 @@
 #include "gamecenter/Proto.h"
 #include "gamecenter/UserInfo.h"
 #include "sdk/SDKManager.h"
-#include "shop/RecordUnFinishOrder.h"
 
 namespace dh::test {
 

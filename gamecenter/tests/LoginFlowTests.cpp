@@ -181,6 +181,19 @@ TEST_F(LoginFlowTest, LoginGuardDropsCallsAndLiftsAfterTenSeconds) {
     EXPECT_EQ(log.CountPrefix(LogLevel::Warning, "[Call("), 2u);
 }
 
+TEST_F(LoginFlowTest, AnAnsweredLoginLeavesNoGuardRoutineRunning) {
+    Step();
+    const size_t before = Engine().Routines().Count();
+    for (int i = 0; i < 3; ++i) {
+        Counter c;
+        Login().Call_CheckSession(c.Success(), c.Failed());
+        ASSERT_TRUE(StepUntil([&] { return c.Done(); }));
+        EXPECT_FALSE(Login().isCallLogin);
+    }
+    Step();
+    EXPECT_EQ(Engine().Routines().Count(), before);
+}
+
 TEST_F(LoginFlowTest, APeerThatNeverAnswersTimesOutAtTheRequestTimeOut) {
     EXPECT_EQ(ProtoServer::RequestTimeout(), 5.0f);  // what every engine starts with
     ProtoServer::SetRequestTimeout(0.3f);
@@ -222,31 +235,6 @@ TEST_F(LoginFlowTest, EmptyServerAddressFailsAtOnce) {
     Login().Call_UserMessage(c.Success(), c.Failed(), 1, 27, "gm", &args, nullptr);
     EXPECT_EQ(c.failed, 1);
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "ServerAddress is Empty"));
-}
-
-TEST_F(LoginFlowTest, PaidOrderIsCheckedAndItsCandyGranted) {
-    ASSERT_TRUE(DeviceLogin());
-    const int64_t uid = Login().LoginData().UId;
-    const std::string order = service->Store().AddPaidOrder(uid, 1);  // the small candy bag: 60
-    RecordUnFinishOrder& record = RecordUnFinishOrder::Instance();
-    record.AddUnFinishOrder(order, 1);
-    ASSERT_NE(record.GetOrder(order), nullptr);
-    EXPECT_NE(engine::Preferences::GetString("SaveUnfinishOrder").find(order), std::string::npos);
-
-    Counter c;
-    Login().Call_CheckOrdId(c.Success(), c.Failed(), {order});
-    ASSERT_TRUE(StepUntil([&] { return c.Done(); }));
-    EXPECT_EQ(c.success, 1);
-    EXPECT_EQ(LoginDataExtension::GetCandyNum(), 160);
-    EXPECT_EQ(GameItemMgr::Instance().caches.count(1), 1u);
-    EXPECT_EQ(record.GetOrder(order), nullptr);
-    EXPECT_EQ(engine::Preferences::GetString("SaveUnfinishOrder"), "{}");
-
-    // A second check grants nothing more.
-    Counter again;
-    Login().Call_CheckOrdId(again.Success(), again.Failed(), {order});
-    ASSERT_TRUE(StepUntil([&] { return again.Done(); }));
-    EXPECT_EQ(LoginDataExtension::GetCandyNum(), 160);
 }
 
 TEST_F(LoginFlowTest, OrdersOfOtherAccountsAreRefused) {

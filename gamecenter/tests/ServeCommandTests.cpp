@@ -29,7 +29,7 @@ protected:
 };
 
 TEST_F(ServeCommandTest, DeviceLoginAndCandyPurchaseAgainstTheServeCommand) {
-    if (!fs::exists(DeckhandProcess::Executable())) GTEST_SKIP() << "deckhand not built";
+    ASSERT_TRUE(fs::exists(DeckhandProcess::Executable())) << "deckhand not built";
     std::unique_ptr<DeckhandProcess> serve;
     const std::string base = StartServe(serve);
     ASSERT_FALSE(base.empty());

@@ -12,8 +12,11 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "lua/CallGuard.h"
 
 namespace {
 
@@ -327,24 +330,14 @@ int Encode(lua_State* L) {
     const std::string_view name = ArgString(L, 1);
     luaL_checktype(L, 2, LUA_TTABLE);
     std::string out;
-    std::string error;
-    {
+    {  // the message is gone before its bytes are copied into Lua
         PbState& state = State(L);
-        if (std::unique_ptr<gp::Message> msg = NewMessage(state, name, error)) {
-            Encoder encoder(L, state);
-            if (!encoder.Message(2, *msg, 0))
-                error = std::move(encoder.error);
-            else
-                msg->SerializeToString(&out);
-        }
-    }
-    if (!error.empty()) {
-        lua_pushlstring(L, error.data(), error.size());
-        out.clear();
-        out.shrink_to_fit();
-        error.clear();
-        error.shrink_to_fit();
-        return lua_error(L);
+        std::string error;
+        std::unique_ptr<gp::Message> msg = NewMessage(state, name, error);
+        if (!msg) throw std::runtime_error(error);
+        Encoder encoder(L, state);
+        if (!encoder.Message(2, *msg, 0)) throw std::runtime_error(encoder.error);
+        msg->SerializeToString(&out);
     }
     lua_pushlstring(L, out.data(), out.size());
     return 1;
@@ -444,24 +437,19 @@ int Decode(lua_State* L) {
     const std::string_view bytes = ArgString(L, 2);
     const int top = lua_gettop(L);
     std::string error;
-    // The message lives in this scope only: lua_error below does not return.
-    if (std::unique_ptr<gp::Message> msg = NewMessage(State(L), name, error)) {
-        if (!msg->ParseFromArray(bytes.data(), static_cast<int>(bytes.size()))) {
-            lua_pushnil(L);
-            const std::string& type = msg->GetDescriptor()->full_name();
-            lua_pushfstring(L, "cannot decode the bytes as %s", type.c_str());
-            return 2;
-        }
-        if (PushMessage(L, *msg, 0)) return 1;
-        lua_settop(L, top);
+    std::unique_ptr<gp::Message> msg = NewMessage(State(L), name, error);
+    if (!msg) throw std::runtime_error(error);
+    if (!msg->ParseFromArray(bytes.data(), static_cast<int>(bytes.size()))) {
         lua_pushnil(L);
-        lua_pushstring(L, "message nested too deep");
+        const std::string& type = msg->GetDescriptor()->full_name();
+        lua_pushfstring(L, "cannot decode the bytes as %s", type.c_str());
         return 2;
     }
-    lua_pushlstring(L, error.data(), error.size());
-    error.clear();
-    error.shrink_to_fit();
-    return lua_error(L);
+    if (PushMessage(L, *msg, 0)) return 1;
+    lua_settop(L, top);
+    lua_pushnil(L);
+    lua_pushstring(L, "message nested too deep");
+    return 2;
 }
 
 int Enum(lua_State* L) {
@@ -512,8 +500,10 @@ extern "C" int luaopen_pb(lua_State* L) {
     lua_pushcfunction(L, StateGc);
     lua_setfield(L, -2, "__gc");
     lua_setmetatable(L, -2);
-    const luaL_Reg functions[] = {{"load", Load},     {"loadproto", LoadProto}, {"encode", Encode},
-                                  {"decode", Decode}, {"enum", Enum},           {"type", Type},
+    using dh::lua::Guarded;
+    const luaL_Reg functions[] = {{"load", Guarded<Load>},     {"loadproto", Guarded<LoadProto>},
+                                  {"encode", Guarded<Encode>}, {"decode", Guarded<Decode>},
+                                  {"enum", Guarded<Enum>},     {"type", Guarded<Type>},
                                   {nullptr, nullptr}};
     luaL_newlibtable(L, functions);
     lua_pushvalue(L, -2);

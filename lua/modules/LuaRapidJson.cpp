@@ -4,8 +4,11 @@
 #include <cmath>
 #include <cstdio>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "lua/CallGuard.h"
 
 namespace {
 
@@ -343,19 +346,10 @@ int Encode(lua_State* L) {
         options.pretty = OptionFlag(L, "pretty");
     }
     lua_settop(L, 1);
-    std::string error;
-    {
-        Writer writer(L, options);
-        if (writer.Value(1, 0)) {
-            lua_pushlstring(L, writer.out.data(), writer.out.size());
-            return 1;
-        }
-        error = std::move(writer.error);
-    }
-    lua_pushlstring(L, error.data(), error.size());
-    error.clear();
-    error.shrink_to_fit();
-    return lua_error(L);
+    Writer writer(L, options);
+    if (!writer.Value(1, 0)) throw std::runtime_error(writer.error);
+    lua_pushlstring(L, writer.out.data(), writer.out.size());
+    return 1;
 }
 
 int Mark(lua_State* L, int meta) {
@@ -404,9 +398,14 @@ void PushMarkerMeta(lua_State* L, const char* type) {
 }  // namespace
 
 extern "C" int luaopen_rapidjson(lua_State* L) {
-    const luaL_Reg functions[] = {
-        {"encode", Encode},     {"decode", Decode},   {"object", MarkObject}, {"array", MarkArray},
-        {"isobject", IsObject}, {"isarray", IsArray}, {nullptr, nullptr}};
+    using dh::lua::Guarded;
+    const luaL_Reg functions[] = {{"encode", Guarded<Encode>},
+                                  {"decode", Guarded<Decode>},
+                                  {"object", Guarded<MarkObject>},
+                                  {"array", Guarded<MarkArray>},
+                                  {"isobject", Guarded<IsObject>},
+                                  {"isarray", Guarded<IsArray>},
+                                  {nullptr, nullptr}};
     luaL_newlibtable(L, functions);
     // The null sentinel: a unique userdata that prints as "null".
     lua_newuserdatauv(L, 0, 0);

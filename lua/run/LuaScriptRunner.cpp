@@ -7,8 +7,6 @@
 #include "lua/LuaEnv.h"
 #include "lua/LuaStack.h"
 #include "lua/bind/Bindings.h"
-#include "lua/modules/LuaPb.h"
-#include "lua/modules/LuaRapidJson.h"
 
 namespace dh::lua {
 namespace {
@@ -45,10 +43,8 @@ int RunLuaScript(const ScriptRunOptions& options, std::ostream& err) {
     engine.SetTargetFrameRate(options.targetFrameRate);
     engine.LoadSceneNow("Main");
     LuaEnv env;
-    env.AddBuildin("pb", luaopen_pb);
-    env.AddBuildin("rapidjson", luaopen_rapidjson);
+    SetUpScriptEnvironment(env);
     lua_State* L = env.L();
-    OpenBindings(L);
     AddScriptFolderToPath(L, options.file);
     SetArgTable(L, options);
 
@@ -58,12 +54,12 @@ int RunLuaScript(const ScriptRunOptions& options, std::ostream& err) {
     }
     for (const std::string& a : options.args) Push(L, a);
     bool failed = false;
-    engine::RoutineHandle main = StartLuaCoroutine(
-        L, static_cast<int>(options.args.size()), nullptr, [&](const LuaError& e) {
-            err << e.message << "\n" << e.traceback << "\n";
-            failed = true;
-            engine.Quit(1);
-        });
+    engine::RoutineHandle main = StartLuaCoroutine(L, static_cast<int>(options.args.size()),
+                                                   nullptr, [&](const LuaError& e) {
+                                                       err << FormatLuaError("", e) << "\n";
+                                                       failed = true;
+                                                       engine.Quit(1);
+                                                   });
     // The chunk returning quits with 0, unless the script quit first.
     auto endWhenDone = [&] {
         env.Tick();

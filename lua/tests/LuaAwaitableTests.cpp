@@ -62,7 +62,7 @@ TEST_F(LuaAwaitableTest, ACoroutineYieldsALoaderAndResumesWithItsAsset) {
         local ok, err = pcall(function() return loader.asset end)
         assert(not ok and err:find("disposed"), err)
 
-        local fixed = manager:LoadAssetAsync("Lua/x.bytes", "UnityEngine.TextAsset", 3, true)
+        local fixed = manager:LoadAssetAsync("Lua/x.bytes", "a.b.TextAsset", 3, true)
         coroutine.yield(fixed:Await())
         assert(fixed.asset.text == "fixed path")
         fixed:Dispose()

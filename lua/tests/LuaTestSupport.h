@@ -12,7 +12,7 @@ namespace dh::test {
 
 inline ::testing::AssertionResult RunLua(lua::LuaEnv& env, std::string_view code) {
     if (auto error = env.DoString(code, "=test"))
-        return ::testing::AssertionFailure() << error->message << "\n" << error->traceback;
+        return ::testing::AssertionFailure() << lua::FormatLuaError("", *error);
     return ::testing::AssertionSuccess();
 }
 

@@ -1,4 +1,4 @@
-#include "content/AssetBundleLuaSource.h"
+#include "boot/AssetBundleLuaSource.h"
 
 #include "content/AssetBundleManager.h"
 #include "content/VersionManager.h"

@@ -8,10 +8,6 @@
 #include "lua/LuaEnv.h"
 #include "lua/bind/Bindings.h"
 
-namespace dh::lua {
-void BindGameCenter(lua_State* L);
-}
-
 namespace dh::test {
 namespace {
 

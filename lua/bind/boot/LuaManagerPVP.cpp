@@ -1,36 +1,16 @@
-// The boot classes for scripts: LuaManagerPVP and LuaZip.
+// LuaManagerPVP: the Lua host.
 #include "boot/LuaManagerPVP.h"
+
 #include "boot/LuaUpdater.h"
-#include "boot/LuaZip.h"
 #include "lua/ClassBuilder.h"
 #include "lua/LuaStack.h"
 #include "lua/LuaWait.h"
 #include "lua/ObjectHandle.h"
-#include "lua/bind/Bindings.h"
+#include "lua/bind/boot/BootBindings.h"
 
 namespace dh::lua {
 namespace {
 
-// ---- LuaZip
-int ZipEncode(lua_State* L) {
-    Push(L, LuaZip::Encode(CheckString(L, 1)));
-    return 1;
-}
-// A bad input raises a Lua error with the codec's message.
-int ZipDecode(lua_State* L) {
-    const std::string_view input = CheckString(L, 1);
-    return RaiseAfter(L, [&] {
-        std::string text, error;
-        if (!LuaZip::Decode(input, text, error)) {
-            Push(L, "LuaZip.Decode: " + error);
-            return -1;
-        }
-        Push(L, text);
-        return 1;
-    });
-}
-
-// ---- LuaManagerPVP
 LuaManagerPVP& Manager(lua_State* L) {
     return *CheckObject<LuaManagerPVP>(L, 1, "LuaManagerPVP");
 }
@@ -141,11 +121,7 @@ int TrellCallLua(lua_State* L) {
 
 }  // namespace
 
-void BindBoot(lua_State* L) {
-    ClassBuilder(L, "LuaZip", "Compact printable text: gzip, then Base64")
-        .Function("Encode", ZipEncode, "fun(text: string): string")
-        .Function("Decode", ZipDecode, "fun(str: string): string");
-    ClassBuilder(L, "LuaUpdater", "Forwards the frame callbacks to the Lua globals");
+void BindLuaManagerPVP(lua_State* L) {
     ClassBuilder(L, "LuaManagerPVP", "The Lua host")
         .StaticProperty("Instance", Instance, nullptr, "LuaManagerPVP")
         .StaticProperty("pvpVersion", GetPvpVersion, SetPvpVersion, "integer")

@@ -1,0 +1,13 @@
+#include "app/Composition.h"
+
+#include "boot/LuaManagerPVP.h"
+#include "lua/bind/Bindings.h"
+
+namespace dh::app {
+
+void WireSubsystems() {
+    // The Lua host fills each environment it creates with the native modules and the bindings.
+    LuaManagerPVP::SetEnvironmentSetUp(&lua::SetUpScriptEnvironment);
+}
+
+}  // namespace dh::app
