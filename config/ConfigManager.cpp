@@ -18,7 +18,9 @@ namespace dh {
 
 int32_t ConfigManager::completecount = 0;
 
-ConfigManager& ConfigManager::Instance() { return engine::Services::Current().Get<ConfigManager>(); }
+ConfigManager& ConfigManager::Instance() {
+    return engine::Services::Current().Get<ConfigManager>();
+}
 
 ConfigManager::ConfigManager() : filePath_(engine::Device::DataPath() + "/Game") {}
 

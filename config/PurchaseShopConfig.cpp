@@ -16,7 +16,9 @@ struct Queries {
     std::function<std::string()> language;
 };
 
-std::function<bool()>& DesktopQuery() { return engine::Services::Current().Get<Queries>().desktop; }
+std::function<bool()>& DesktopQuery() {
+    return engine::Services::Current().Get<Queries>().desktop;
+}
 
 std::function<std::string()>& LanguageQuery() {
     return engine::Services::Current().Get<Queries>().language;

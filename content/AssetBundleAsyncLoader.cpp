@@ -15,9 +15,13 @@ AssetBundleAsyncLoader::Pool& AssetBundleAsyncLoader::ThePool() {
     return engine::Services::Current().Get<Pool>();
 }
 
-size_t AssetBundleAsyncLoader::PoolCount() { return ThePool().pool.size(); }
+size_t AssetBundleAsyncLoader::PoolCount() {
+    return ThePool().pool.size();
+}
 
-int32_t AssetBundleAsyncLoader::CreatedCount() { return ThePool().sequence; }
+int32_t AssetBundleAsyncLoader::CreatedCount() {
+    return ThePool().sequence;
+}
 
 AssetBundleAsyncLoader* AssetBundleAsyncLoader::Get() {
     Pool& p = ThePool();

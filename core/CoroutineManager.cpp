@@ -14,7 +14,9 @@ struct ManagerState {
     std::map<float, engine::Wait> waits;
 };
 
-ManagerState& State() { return engine::Services::Current().Get<ManagerState>(); }
+ManagerState& State() {
+    return engine::Services::Current().Get<ManagerState>();
+}
 
 engine::Routine RunThenCallBack(engine::RoutineHandle inner, std::function<void(std::any)> callback) {
     co_await inner;
@@ -35,7 +37,9 @@ CoroutineManager::CoroutineInner* CoroutineManager::Runner() {
     return runner && !runner->IsDestroying() ? runner : nullptr;
 }
 
-std::map<float, engine::Wait>& CoroutineManager::waits() { return State().waits; }
+std::map<float, engine::Wait>& CoroutineManager::waits() {
+    return State().waits;
+}
 
 engine::RoutineHandle CoroutineManager::StartCoroutine(engine::Routine routine) {
     CoroutineInner* runner = Runner();

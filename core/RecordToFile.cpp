@@ -163,7 +163,9 @@ std::optional<std::string> ReadAll(const std::string& path, std::string& error) 
 
 }  // namespace
 
-RecordToFile& RecordToFile::Instance() { return engine::Services::Current().Get<RecordToFile>(); }
+RecordToFile& RecordToFile::Instance() {
+    return engine::Services::Current().Get<RecordToFile>();
+}
 
 std::vector<std::string> RecordToFile::ReadStringFromFile(std::string_view path) {
     engine::Log::Info("=====ReadStringFromFile path:" + std::string(path));

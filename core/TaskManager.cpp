@@ -9,7 +9,9 @@
 
 namespace dh {
 
-TaskManager& TaskManager::Instance() { return engine::Services::Current().Get<TaskManager>(); }
+TaskManager& TaskManager::Instance() {
+    return engine::Services::Current().Get<TaskManager>();
+}
 
 TaskManager::TaskPtr TaskManager::AddTask(float delay, std::function<void()> execute) {
     if (!execute) return nullptr;

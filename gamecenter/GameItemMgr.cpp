@@ -7,7 +7,9 @@
 
 namespace dh {
 
-GameItemMgr& GameItemMgr::Instance() { return engine::Services::Current().Get<GameItemMgr>(); }
+GameItemMgr& GameItemMgr::Instance() {
+    return engine::Services::Current().Get<GameItemMgr>();
+}
 
 void GameItemMgr::InitData(const Json* datas) {
     // Entries leaving the store take their expiry timers with them.

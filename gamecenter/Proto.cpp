@@ -13,10 +13,13 @@ namespace dh {
 Proto::Proto() : Login_(std::make_unique<ProtoLogin>()) {}
 
 Proto& Proto::Instance() {
-    return engine::Services::Current().Get<Proto>([] { return std::unique_ptr<Proto>(new Proto()); });
+    return engine::Services::Current().Get<Proto>(
+        [] { return std::unique_ptr<Proto>(new Proto()); });
 }
 
-std::map<std::string, std::string>& Proto::mServerList() { return Instance().serverList_; }
+std::map<std::string, std::string>& Proto::mServerList() {
+    return Instance().serverList_;
+}
 
 std::string Proto::GameServer() {
     const auto& list = mServerList();

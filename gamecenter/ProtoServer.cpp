@@ -17,17 +17,25 @@ struct ProtoServer::Cache {
     float requestTimeout = DefaultRequestTimeout;
 };
 
-ProtoServer::Cache& ProtoServer::TheCache() { return engine::Services::Current().Get<Cache>(); }
+ProtoServer::Cache& ProtoServer::TheCache() {
+    return engine::Services::Current().Get<Cache>();
+}
 
 std::map<std::string, std::unique_ptr<ProtoServer>>& ProtoServer::cachedServer() {
     return TheCache().servers;
 }
 
-std::map<std::string, int>& ProtoServer::callCount() { return TheCache().callCount; }
+std::map<std::string, int>& ProtoServer::callCount() {
+    return TheCache().callCount;
+}
 
-float ProtoServer::RequestTimeout() { return TheCache().requestTimeout; }
+float ProtoServer::RequestTimeout() {
+    return TheCache().requestTimeout;
+}
 
-void ProtoServer::SetRequestTimeout(float seconds) { TheCache().requestTimeout = seconds; }
+void ProtoServer::SetRequestTimeout(float seconds) {
+    TheCache().requestTimeout = seconds;
+}
 
 ProtoServer* ProtoServer::Create(const std::string& server) {
     auto& slot = cachedServer()[server];

@@ -30,7 +30,9 @@ std::string FromSystemLanguage(engine::SystemLanguage language) {
 
 }  // namespace
 
-UserInfo& UserInfo::Instance() { return engine::Services::Current().Get<UserInfo>(); }
+UserInfo& UserInfo::Instance() {
+    return engine::Services::Current().Get<UserInfo>();
+}
 
 std::string UserInfo::Langue() {
     std::string stored = engine::Preferences::GetString(kLanguageKey, "");

@@ -5,7 +5,9 @@
 
 namespace dh {
 
-SDKManager& SDKManager::Instance() { return engine::Services::Current().Get<SDKManager>(); }
+SDKManager& SDKManager::Instance() {
+    return engine::Services::Current().Get<SDKManager>();
+}
 
 std::string SDKManager::LoginMode() {
     const SDKManager& self = Instance();

@@ -23,7 +23,7 @@ namespace dh::engine {
 class Engine;
 
 class Services {
-public:
+  public:
     // `owner`: the engine these services belong to (null for the fallback).
     explicit Services(Engine* owner = nullptr) : owner_(owner) {}
     ~Services() { Clear(); }
@@ -61,7 +61,7 @@ public:
     void Clear();
     bool Empty() const;
 
-private:
+  private:
     struct Entry {
         std::type_index type;
         void* object;

@@ -9,7 +9,9 @@
 
 namespace dh::engine {
 
-HttpClient& HttpClient::Instance() { return Services::Current().Get<HttpClient>(); }
+HttpClient& HttpClient::Instance() {
+    return Services::Current().Get<HttpClient>();
+}
 
 HttpClient::HttpClient() {
     static std::once_flag curlReady;  // libcurl's set-up, once per process

@@ -41,7 +41,9 @@ struct DeviceState {
 };
 
 // One per engine: a new engine starts on the defaults.
-DeviceState& State() { return Services::Current().Get<DeviceState>(); }
+DeviceState& State() {
+    return Services::Current().Get<DeviceState>();
+}
 
 constexpr std::array<const char*, 6> kPlatformNames = {
     "Android", "IPhonePlayer", "WebGLPlayer", "WindowsPlayer", "LinuxPlayer", "OSXPlayer"};

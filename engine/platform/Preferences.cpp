@@ -38,7 +38,9 @@ struct Store {
     bool clearAll = false;
 };
 
-Store& TheStore() { return Services::Current().Get<Store>(); }
+Store& TheStore() {
+    return Services::Current().Get<Store>();
+}
 
 struct OpenError {
     int code;  // primary SQLite result code

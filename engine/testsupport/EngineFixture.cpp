@@ -1,12 +1,13 @@
 #include "engine/testsupport/EngineFixture.h"
 
-#include "engine/net/HttpClient.h"
-#include "engine/platform/Device.h"
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <random>
-#include <unistd.h>
+
+#include "engine/net/HttpClient.h"
+#include "engine/platform/Device.h"
 
 namespace dh::test {
 namespace {

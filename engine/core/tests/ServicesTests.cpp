@@ -39,7 +39,7 @@ struct AsksForALaterOneWhenDestroyed {
 };
 
 class AsksForAServiceWhenDestroyed : public Component {
-protected:
+  protected:
     void OnDestroy() override {
         g_trace.push_back("component destroyed");
         Services::Current().Get<Traced<4>>();
@@ -48,7 +48,8 @@ protected:
 
 // Uses the engine in its destructor: removes its frame hook and makes an object.
 struct UsesTheEngineWhenDestroyed {
-    UsesTheEngineWhenDestroyed() : hook(Engine::Current().AddFrameHook(FrameHook::BeforeUpdate, [] {})) {}
+    UsesTheEngineWhenDestroyed()
+        : hook(Engine::Current().AddFrameHook(FrameHook::BeforeUpdate, [] {})) {}
     ~UsesTheEngineWhenDestroyed() {
         g_trace.push_back("destroy engine user");
         Engine::Current().RemoveFrameHook(hook);
@@ -67,7 +68,7 @@ struct Counted {
 };
 
 class ServicesTest : public ::testing::Test {
-protected:
+  protected:
     ServicesTest() { g_trace.clear(); }
 };
 

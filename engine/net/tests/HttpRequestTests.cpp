@@ -348,7 +348,8 @@ TEST_F(HttpRequestTest, ANewEngineStartsWithItsOwnClientAndNoOverride) {
     auto dropped = HttpRequest::Get(peer.Url("/slow"))->Send();
     int completions = 0;
     dropped->OnCompleted([&](AsyncOperation&) { ++completions; });
-    HttpRequest::SetRequestOverride([](RequestInfo& info) { info.url = "http://content.invalid/"; });
+    HttpRequest::SetRequestOverride(
+        [](RequestInfo& info) { info.url = "http://content.invalid/"; });
     RestartEngine();  // the old client goes with its engine, dropping its transfer
     EXPECT_EQ(completions, 0);
     EXPECT_EQ(HttpClient::Instance().ActiveCount(), 0u);
