@@ -112,15 +112,15 @@ int BootContent(const BootOptions& o) {
     // A headless run that cannot load its scripts must end, not repair forever.
     if (!settings.Get("luaRepairRounds").is_number_integer()) settings.Set("luaRepairRounds", 3);
     GameUtility::LoadSettings();
-    if (!o.dataDir.empty()) {
-        std::filesystem::create_directories(o.dataDir);
-        engine::Device::SetPersistentDataPath(o.dataDir);
-    }
 
     const auto bootStart = std::chrono::steady_clock::now();
     TerminalLog terminalLog;
     engine::Engine engine;
     engine.SetTargetFrameRate(60);
+    if (!o.dataDir.empty()) {  // the device belongs to the engine: configured once it exists
+        std::filesystem::create_directories(o.dataDir);
+        engine::Device::SetPersistentDataPath(o.dataDir);
+    }
     engine::ContentSystem::Instance().SetBuiltInRoot(o.package);
     GameLaunch::RegisterComponents();
     std::string error;

@@ -17,7 +17,6 @@
 #include "boot/GameLaunch.h"
 #include "boot/LuaUpdater.h"  // before LuaManagerPVP.h, which needs the complete type
 #include "boot/LuaManagerPVP.h"
-#include "config/ConfigManager.h"
 #include "content/ContentPackNames.h"
 #include "core/GameUtility.h"
 #include "core/Settings.h"
@@ -180,10 +179,9 @@ void BM_BootDemoToGameMainStart(benchmark::State& state) {
         std::error_code ec;
         fs::remove_all(f.root / "device", ec);
         fs::create_directories(f.root / "device");
-        Device::SetPersistentDataPath((f.root / "device").string());
-        ConfigManager::SetInstance(nullptr);
         state.ResumeTiming();
-        Engine engine;
+        Engine engine;  // fresh services: device, tables, content system
+        Device::SetPersistentDataPath((f.root / "device").string());
         ContentSystem::Instance().SetBuiltInRoot((f.out / "Package").string());
         GameLaunch::RegisterComponents();
         std::string error;

@@ -20,7 +20,6 @@
 #include "engine/core/Log.h"
 #include "engine/net/HttpClient.h"
 #include "engine/platform/Device.h"
-#include "engine/platform/Preferences.h"
 #include "gamecenter/LoginToPVEServer.h"
 #include "gamecenter/Proto.h"
 #include "gamecenter/ProtoParam.h"
@@ -57,8 +56,6 @@ struct Peer {
     }
     ~Peer() {
         server.Stop();
-        Proto::Reset();
-        engine::Preferences::Reset();
         std::filesystem::remove_all(folder);
     }
     std::filesystem::path folder;

@@ -11,28 +11,15 @@
 #include "config/SoundExtraHandleConfig.h"
 #include "config/SoundGroupConfig.h"
 #include "config/SoundStateConfig.h"
+#include "engine/core/Services.h"
 #include "engine/platform/Device.h"
 
 namespace dh {
-namespace {
-
-std::unique_ptr<ConfigManager>& Slot() {
-    static std::unique_ptr<ConfigManager> instance;
-    return instance;
-}
-
-}  // namespace
 
 int32_t ConfigManager::completecount = 0;
 
 ConfigManager& ConfigManager::Instance() {
-    auto& slot = Slot();
-    if (!slot) slot = std::make_unique<ConfigManager>();
-    return *slot;
-}
-
-void ConfigManager::SetInstance(std::unique_ptr<ConfigManager> instance) {
-    Slot() = std::move(instance);
+    return engine::Services::Current().Get<ConfigManager>();
 }
 
 ConfigManager::ConfigManager() : filePath_(engine::Device::DataPath() + "/Game") {}

@@ -1,6 +1,7 @@
 #pragma once
 // Owns every configuration table: creates them, loads the start-up tables and hands a table to
-// whoever asks for it by type. A process-wide singleton, used on the main thread only.
+// whoever asks for it by type. One per engine (one of its services), used on the main thread
+// only.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -26,8 +27,6 @@ class ConfigManager {
     static constexpr double DefaultTableLoadTimeout = 60.0;
 
     static ConfigManager& Instance();
-    // Replaces the singleton; null makes a fresh one on the next use.
-    static void SetInstance(std::unique_ptr<ConfigManager> instance);
 
     // Start-up tables whose asynchronous load has completed.
     static int32_t completecount;

@@ -5,18 +5,23 @@
 #include "config/ConfigManager.h"
 #include "config/GameItemConfig.h"
 #include "core/StringHelper.h"
+#include "engine/core/Services.h"
 
 namespace dh {
 namespace {
 
+// What the shop asks its surroundings, one set per engine.
+struct Queries {
+    std::function<bool()> desktop;
+    std::function<std::string()> language;
+};
+
 std::function<bool()>& DesktopQuery() {
-    static std::function<bool()> query;
-    return query;
+    return engine::Services::Current().Get<Queries>().desktop;
 }
 
 std::function<std::string()>& LanguageQuery() {
-    static std::function<std::string()> query;
-    return query;
+    return engine::Services::Current().Get<Queries>().language;
 }
 
 int32_t At(const std::vector<int32_t>& pair, size_t i) {

@@ -1,25 +1,45 @@
 #include "content/AssetBundleAsyncLoader.h"
 
 #include "core/LogUtility.h"
+#include "engine/core/Services.h"
 
 namespace dh {
 
+struct AssetBundleAsyncLoader::Pool {
+    std::deque<AssetBundleAsyncLoader*> pool;
+    int32_t sequence = 0;
+    std::vector<std::unique_ptr<AssetBundleAsyncLoader>> all;  // owns every loader
+};
+
+AssetBundleAsyncLoader::Pool& AssetBundleAsyncLoader::ThePool() {
+    return engine::Services::Current().Get<Pool>();
+}
+
+size_t AssetBundleAsyncLoader::PoolCount() {
+    return ThePool().pool.size();
+}
+
+int32_t AssetBundleAsyncLoader::CreatedCount() {
+    return ThePool().sequence;
+}
+
 AssetBundleAsyncLoader* AssetBundleAsyncLoader::Get() {
-    if (!pool.empty()) {
-        AssetBundleAsyncLoader* loader = pool.front();
-        pool.pop_front();
+    Pool& p = ThePool();
+    if (!p.pool.empty()) {
+        AssetBundleAsyncLoader* loader = p.pool.front();
+        p.pool.pop_front();
         loader->inPool_ = false;
         return loader;
     }
-    ++sequence;
-    all_.push_back(std::unique_ptr<AssetBundleAsyncLoader>(new AssetBundleAsyncLoader()));
-    all_.back()->Sequence = sequence;
-    return all_.back().get();
+    ++p.sequence;
+    p.all.push_back(std::unique_ptr<AssetBundleAsyncLoader>(new AssetBundleAsyncLoader()));
+    p.all.back()->Sequence = p.sequence;
+    return p.all.back().get();
 }
 
 void AssetBundleAsyncLoader::Recycle(AssetBundleAsyncLoader* loader) {
     loader->inPool_ = true;
-    pool.push_back(loader);
+    ThePool().pool.push_back(loader);
 }
 
 void AssetBundleAsyncLoader::SetAsset(engine::AssetPtr obj, engine::ContentHandle ophandle) {

@@ -58,17 +58,16 @@ public:
     // Identifies the current loan: changes every time the loader goes back to the pool.
     uint64_t Loan() const { return loan_; }
 
-    static size_t PoolCount() { return pool.size(); }
-    static int32_t CreatedCount() { return sequence; }
+    // The pool belongs to the current engine: a new engine starts with none.
+    static size_t PoolCount();
+    static int32_t CreatedCount();
 
 private:
+    struct Pool;
+    static Pool& ThePool();
     AssetBundleAsyncLoader() = default;
     bool inPool_ = false;
     uint64_t loan_ = 0;
-
-    static inline std::deque<AssetBundleAsyncLoader*> pool;
-    static inline int32_t sequence = 0;
-    static inline std::vector<std::unique_ptr<AssetBundleAsyncLoader>> all_;  // owns every loader
 };
 
 }  // namespace dh

@@ -7,6 +7,7 @@
 #include "core/LogUtility.h"
 #include "core/Settings.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Services.h"
 #include "engine/net/HttpRequest.h"
 
 namespace dh {
@@ -16,14 +17,8 @@ VersionManager::VersionManager() : appCDN(Settings::Instance().GetString("update
 }
 
 VersionManager& VersionManager::Instance() {
-    static std::unique_ptr<VersionManager> instance;
-    static uint64_t generation = 0;
-    uint64_t current = engine::Engine::HasCurrent() ? engine::Engine::Current().Generation() : 0;
-    if (!instance || generation != current) {
-        instance.reset(new VersionManager());
-        generation = current;
-    }
-    return *instance;
+    return engine::Services::Current().Get<VersionManager>(
+        [] { return std::unique_ptr<VersionManager>(new VersionManager()); });
 }
 
 std::string VersionManager::GetTimeStamp() {

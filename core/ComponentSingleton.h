@@ -1,11 +1,15 @@
 #pragma once
-// Singletons of components and of plain objects.
+// Singletons of components and of plain objects, kept by the current engine's services (so a
+// new engine starts without them).
 //
 // ComponentSingleton<T>::Instance() returns the live component, finding one in the loaded
 // scenes or creating a holder object named after T under the persistent root "Boot". The handle
 // is weak: once the component is destroyed (DestroySelf, engine shut down) the next Instance()
 // makes a new one.
+#include <memory>
+
 #include "engine/core/Engine.h"
+#include "engine/core/Services.h"
 
 namespace dh {
 
@@ -18,15 +22,16 @@ template <class T>
 class ComponentSingleton : public engine::Component {
 public:
     static T* Instance() {
-        if (T* live = mInstance.Get()) return live;
+        engine::Ref<T>& instance = Slot();
+        if (T* live = instance.Get()) return live;
         auto& engine = engine::Engine::Current();
         if (T* found = engine.FindObjectOfType<T>(true)) {
-            mInstance = found;
+            instance = found;
             return found;
         }
         engine::GameObject* holder = engine.CreateGameObject(engine::ShortTypeName(typeid(T)));
         T* created = holder->AddComponent<T>();
-        mInstance = created;
+        instance = created;
         holder->GetTransform().SetParent(&BootObject().GetTransform());
         return created;
     }
@@ -36,7 +41,7 @@ public:
 
     void DestroySelf() {
         Dispose();
-        mInstance.Reset();
+        Slot().Reset();
         engine::Engine::Current().Destroy(&GetGameObject());
     }
 
@@ -45,12 +50,16 @@ public:
 
 protected:
     void Awake() override {
-        if (mInstance.IsNull()) mInstance = static_cast<T*>(this);
+        if (Slot().IsNull()) Slot() = static_cast<T*>(this);
         engine::GameObject::DontDestroyOnLoad(&GetGameObject());
         Init();
     }
 
-    inline static engine::Ref<T> mInstance;
+private:
+    struct Holder {
+        engine::Ref<T> instance;
+    };
+    static engine::Ref<T>& Slot() { return engine::Services::Current().Get<Holder>().instance; }
 };
 
 // Plain-object singleton: created with its parameterless constructor on first use.
@@ -60,20 +69,24 @@ public:
     virtual ~Singleton() = default;
 
     static T* instance() {
-        if (!m_instance) {
-            m_instance = std::make_unique<T>();
-            m_instance->Init();
+        std::unique_ptr<T>& slot = Slot();
+        if (!slot) {
+            slot = std::make_unique<T>();
+            slot->Init();
         }
-        return m_instance.get();
+        return slot.get();
     }
     // Forgets the instance (no Dispose call).
-    static void Release() { m_instance.reset(); }
+    static void Release() { Slot().reset(); }
 
     virtual void Init() {}
     virtual void Dispose() {}
 
-protected:
-    inline static std::unique_ptr<T> m_instance;
+private:
+    struct Holder {
+        std::unique_ptr<T> instance;
+    };
+    static std::unique_ptr<T>& Slot() { return engine::Services::Current().Get<Holder>().instance; }
 };
 
 }  // namespace dh

@@ -2,17 +2,20 @@
 
 #include <cmath>
 
+#include "engine/core/Services.h"
+
 namespace dh {
 namespace {
 
-struct RunnerState {
-    uint64_t engineGeneration = 0;
+// One per engine: its runner and the cached waits.
+struct ManagerState {
+    bool runnerMade = false;
     engine::Ref<CoroutineManager::CoroutineInner> runner;
+    std::map<float, engine::Wait> waits;
 };
 
-RunnerState& State() {
-    static RunnerState state;
-    return state;
+ManagerState& State() {
+    return engine::Services::Current().Get<ManagerState>();
 }
 
 engine::Routine RunThenCallBack(engine::RoutineHandle inner, std::function<void(std::any)> callback) {
@@ -24,19 +27,18 @@ engine::Routine RunThenCallBack(engine::RoutineHandle inner, std::function<void(
 
 CoroutineManager::CoroutineInner* CoroutineManager::Runner() {
     // Created once per engine: the first use in an engine makes the holder and its runner.
-    RunnerState& s = State();
-    auto& engine = engine::Engine::Current();
-    if (s.engineGeneration != engine.Generation()) {
-        s.engineGeneration = engine.Generation();
-        s.runner = engine.CreateGameObject("CoroutineManager")->AddComponent<CoroutineInner>();
+    ManagerState& s = State();
+    if (!s.runnerMade) {
+        s.runnerMade = true;
+        engine::GameObject* holder = engine::Engine::Current().CreateGameObject("CoroutineManager");
+        s.runner = holder->AddComponent<CoroutineInner>();
     }
     CoroutineInner* runner = s.runner.Get();
     return runner && !runner->IsDestroying() ? runner : nullptr;
 }
 
 std::map<float, engine::Wait>& CoroutineManager::waits() {
-    static std::map<float, engine::Wait> cache;
-    return cache;
+    return State().waits;
 }
 
 engine::RoutineHandle CoroutineManager::StartCoroutine(engine::Routine routine) {

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "engine/core/Log.h"
+#include "engine/core/Services.h"
 
 namespace dh {
 namespace {
@@ -163,8 +164,7 @@ std::optional<std::string> ReadAll(const std::string& path, std::string& error) 
 }  // namespace
 
 RecordToFile& RecordToFile::Instance() {
-    static RecordToFile instance;
-    return instance;
+    return engine::Services::Current().Get<RecordToFile>();
 }
 
 std::vector<std::string> RecordToFile::ReadStringFromFile(std::string_view path) {

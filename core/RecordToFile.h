@@ -4,6 +4,10 @@
 #include <string_view>
 #include <vector>
 
+namespace dh::engine {
+class Services;
+}
+
 namespace dh {
 
 class RecordToFile {
@@ -17,6 +21,7 @@ class RecordToFile {
     std::vector<std::string> ReadStringFromFile(std::string_view path);
 
   private:
+    friend class engine::Services;
     RecordToFile() = default;
 };
 

@@ -1,5 +1,7 @@
 #include "core/Signal.h"
 
+#include "engine/core/Services.h"
+
 namespace dh {
 
 void BaseSignal::Dispatch(const std::vector<std::any>& args) {
@@ -10,9 +12,11 @@ void BaseSignal::Dispatch(const std::vector<std::any>& args) {
     BaseOnceListener.Reset();
 }
 
-std::unordered_map<std::type_index, std::unique_ptr<BaseSignal>>& SignalFactory::Cache() {
-    static std::unordered_map<std::type_index, std::unique_ptr<BaseSignal>> cache;
-    return cache;
+SignalFactory::Signals& SignalFactory::Cache() {
+    struct Held {
+        Signals signals;
+    };
+    return engine::Services::Current().Get<Held>().signals;
 }
 
 }  // namespace dh

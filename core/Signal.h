@@ -144,7 +144,8 @@ public:
     detail::HandlerList<HandlerType> OnceListener{nullptr};
 };
 
-// One shared instance per signal class, for the life of the process. Main thread only.
+// One shared instance per signal class, kept by the current engine's services (a new engine
+// starts with fresh signals and no handlers). Main thread only.
 class SignalFactory {
 public:
     template <class T>
@@ -155,7 +156,8 @@ public:
     }
 
 private:
-    static std::unordered_map<std::type_index, std::unique_ptr<BaseSignal>>& Cache();
+    using Signals = std::unordered_map<std::type_index, std::unique_ptr<BaseSignal>>;
+    static Signals& Cache();
 };
 
 }  // namespace dh

@@ -5,12 +5,12 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Services.h"
 
 namespace dh {
 
 TaskManager& TaskManager::Instance() {
-    static TaskManager instance;
-    return instance;
+    return engine::Services::Current().Get<TaskManager>();
 }
 
 TaskManager::TaskPtr TaskManager::AddTask(float delay, std::function<void()> execute) {

@@ -61,7 +61,11 @@ void MyTimer::EndTime(int64_t now) {
 // ---------------------------------------------------------------- TimeMgr
 
 TimeMgr& TimeMgr::Instance() {
-    static engine::Ref<TimeMgr> cached;  // timers ask for the instance on every poll
+    // Timers ask for the instance on every poll: the engine's services keep a handle to it.
+    struct Cached {
+        engine::Ref<TimeMgr> instance;
+    };
+    engine::Ref<TimeMgr>& cached = engine::Services::Current().Get<Cached>().instance;
     if (TimeMgr* live = cached.Get(); live && !live->IsDestroying()) return *live;
     auto& engine = engine::Engine::Current();
     engine::GameObject* holder = engine.Find("TimeMgr");

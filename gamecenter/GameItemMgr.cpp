@@ -3,12 +3,12 @@
 #include "core/LogUtility.h"
 #include "core/TimeMgr.h"
 #include "config/GameItemConfig.h"
+#include "engine/core/Services.h"
 
 namespace dh {
 
 GameItemMgr& GameItemMgr::Instance() {
-    static GameItemMgr instance;
-    return instance;
+    return engine::Services::Current().Get<GameItemMgr>();
 }
 
 void GameItemMgr::InitData(const Json* datas) {

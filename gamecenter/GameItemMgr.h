@@ -54,7 +54,8 @@ public:
     using ScriptCall = std::function<void(std::string_view function, std::string_view args)>;
 
     static GameItemMgr& Instance();
-    static void SetScriptCall(ScriptCall call) { scriptCall_ = std::move(call); }
+    // Installed into the current engine's store.
+    static void SetScriptCall(ScriptCall call) { Instance().scriptCall_ = std::move(call); }
 
     // Empties the store, then adds (no list: only empties).
     void InitData(const Json* datas);
@@ -74,7 +75,7 @@ public:
 
 private:
     void NotifyItem(const ItemPtr& entry);
-    inline static ScriptCall scriptCall_;
+    ScriptCall scriptCall_;
 };
 
 }  // namespace dh

@@ -2,38 +2,23 @@
 
 #include "core/LogUtility.h"
 #include "core/UtilCrypt.h"
+#include "engine/core/Services.h"
 #include "engine/platform/Device.h"
 #include "gamecenter/ProtoCheckValid.h"
 #include "gamecenter/ProtoParam.h"
 #include "gamecenter/ServerList.h"
 
 namespace dh {
-namespace {
-
-std::unique_ptr<Proto>& Slot() {
-    static std::unique_ptr<Proto> instance;
-    return instance;
-}
-
-}  // namespace
 
 Proto::Proto() : Login_(std::make_unique<ProtoLogin>()) {}
 
 Proto& Proto::Instance() {
-    auto& slot = Slot();
-    if (!slot) slot.reset(new Proto());
-    return *slot;
-}
-
-void Proto::Reset() {
-    Slot().reset();
-    mServerList().clear();
-    ProtoServer::ResetAll();
+    return engine::Services::Current().Get<Proto>(
+        [] { return std::unique_ptr<Proto>(new Proto()); });
 }
 
 std::map<std::string, std::string>& Proto::mServerList() {
-    static std::map<std::string, std::string> list;
-    return list;
+    return Instance().serverList_;
 }
 
 std::string Proto::GameServer() {

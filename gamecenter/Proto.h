@@ -13,9 +13,8 @@ namespace dh {
 
 class Proto {
 public:
+    // One per engine (one of its services), like the server list and the cached servers.
     static Proto& Instance();
-    // Drops the singleton, the server list, cached servers and in-flight signs (tests, restart).
-    static void Reset();
 
     ProtoLogin& Login() { return *Login_; }
 
@@ -43,6 +42,7 @@ public:
 private:
     Proto();
     std::unique_ptr<ProtoLogin> Login_;
+    std::map<std::string, std::string> serverList_;
 };
 
 }  // namespace dh

@@ -2,6 +2,7 @@
 
 #include "core/CoroutineManager.h"
 #include "core/LogUtility.h"
+#include "engine/core/Services.h"
 #include "engine/net/HttpRequest.h"
 #include "engine/platform/Device.h"
 #include "gamecenter/GameItemMgr.h"
@@ -9,19 +10,31 @@
 
 namespace dh {
 
+// The servers, the signs in flight and the request time-out of one engine.
+struct ProtoServer::Cache {
+    std::map<std::string, std::unique_ptr<ProtoServer>> servers;
+    std::map<std::string, int> callCount;
+    float requestTimeout = DefaultRequestTimeout;
+};
+
+ProtoServer::Cache& ProtoServer::TheCache() {
+    return engine::Services::Current().Get<Cache>();
+}
+
 std::map<std::string, std::unique_ptr<ProtoServer>>& ProtoServer::cachedServer() {
-    static std::map<std::string, std::unique_ptr<ProtoServer>> servers;
-    return servers;
+    return TheCache().servers;
 }
 
 std::map<std::string, int>& ProtoServer::callCount() {
-    static std::map<std::string, int> counts;
-    return counts;
+    return TheCache().callCount;
 }
 
-void ProtoServer::ResetAll() {
-    cachedServer().clear();
-    callCount().clear();
+float ProtoServer::RequestTimeout() {
+    return TheCache().requestTimeout;
+}
+
+void ProtoServer::SetRequestTimeout(float seconds) {
+    TheCache().requestTimeout = seconds;
 }
 
 ProtoServer* ProtoServer::Create(const std::string& server) {
@@ -52,7 +65,7 @@ engine::Routine ProtoServer::Send(ProtoRequestPtr request, std::string url) {
             ? engine::HttpRequest::Get(url)
             : engine::HttpRequest::Post(url, request->BodyBytes, "application/octet-stream");
     http->SetHeader("Cookie", "device=" + engine::Device::DeviceUniqueIdentifier());
-    http->SetTimeout(5);
+    http->SetTimeout(RequestTimeout());
     http->Send();
     co_await engine::AsyncOperationPtr(http);
 

@@ -28,10 +28,16 @@ public:
 
     // Request sign → outstanding requests.
     static std::map<std::string, int>& callCount();
-    // Forgets every server and in-flight sign (tests, restart).
-    static void ResetAll();
+
+    // Real seconds a request may take before it fails as a connection error. The servers, the
+    // signs and this time-out belong to the current engine; a new one starts on the default.
+    static constexpr float DefaultRequestTimeout = 5;
+    static float RequestTimeout();
+    static void SetRequestTimeout(float seconds);
 
 private:
+    struct Cache;
+    static Cache& TheCache();
     explicit ProtoServer(std::string server) : server_(std::move(server)) {}
     engine::Routine Send(ProtoRequestPtr request, std::string url);
     void Answer(ProtoRequest& request, const std::string& url, const std::string& body);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Services.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/Preferences.h"
 
@@ -30,8 +31,7 @@ std::string FromSystemLanguage(engine::SystemLanguage language) {
 }  // namespace
 
 UserInfo& UserInfo::Instance() {
-    static UserInfo instance;
-    return instance;
+    return engine::Services::Current().Get<UserInfo>();
 }
 
 std::string UserInfo::Langue() {

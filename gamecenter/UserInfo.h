@@ -28,8 +28,6 @@ public:
     // Current Unix time from the device clock, whole seconds.
     static int64_t TimeStamp();
     int32_t UsedTime() const { return UsedTime_; }
-    // Forgets the cached language (tests, new run).
-    void Reset() { langue.clear(); }
 
     std::string langue;
 

@@ -1,29 +1,26 @@
 #include "sdk/SDKManager.h"
 
+#include "engine/core/Services.h"
 #include "engine/platform/Preferences.h"
 
 namespace dh {
 
 SDKManager& SDKManager::Instance() {
-    static SDKManager instance;
-    return instance;
+    return engine::Services::Current().Get<SDKManager>();
 }
 
 std::string SDKManager::LoginMode() {
-    if (isSetPrefs) return mLoginMode;
+    const SDKManager& self = Instance();
+    if (self.isSetPrefs) return self.mLoginMode;
     return engine::Preferences::GetString(Prefs_LoginMode, "");
 }
 
 void SDKManager::SetLoginMode(const std::string& mode) {
-    mLoginMode = mode;
-    isSetPrefs = true;
+    SDKManager& self = Instance();
+    self.mLoginMode = mode;
+    self.isSetPrefs = true;
     engine::Preferences::SetString(Prefs_LoginMode, mode);
     engine::Preferences::Save();
-}
-
-void SDKManager::ResetLoginModeCache() {
-    mLoginMode.clear();
-    isSetPrefs = false;
 }
 
 }  // namespace dh

@@ -19,14 +19,13 @@ public:
     static inline const std::string DeviceMode = "Device";
     static inline const std::string Prefs_LoginMode = "GuanFang.LoginMode";
 
+    // One per engine (one of its services), with the cached login mode.
     static SDKManager& Instance();
 
     // The cached mode once set in this run; before that the stored preference, read each time.
     static std::string LoginMode();
     // Caches, writes the preference and saves the store.
     static void SetLoginMode(const std::string& mode);
-    // Forgets the cached mode (tests; a new run).
-    static void ResetLoginModeCache();
 
     // No SDK user session on this platform.
     static bool IsLogined() { return false; }
@@ -37,8 +36,8 @@ public:
     std::string loginCompleteJson;  // the SDK's login result: JSON with "entity" and "sign"
 
 private:
-    inline static std::string mLoginMode;
-    inline static bool isSetPrefs = false;
+    std::string mLoginMode;
+    bool isSetPrefs = false;
 };
 
 }  // namespace dh

@@ -6,6 +6,7 @@
 
 #include "core/ApplicationPauseSignal.h"
 #include "core/LogUtility.h"
+#include "engine/core/Services.h"
 #include "engine/platform/Preferences.h"
 #include "gamecenter/GameItemMgr.h"
 #include "gamecenter/Proto.h"
@@ -18,11 +19,6 @@ namespace dh {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-std::unique_ptr<RecordUnFinishOrder>& Slot() {
-    static std::unique_ptr<RecordUnFinishOrder> instance;
-    return instance;
-}
 
 const LoginData& Account() { return Proto::Instance().Login().LoginData(); }
 
@@ -77,12 +73,9 @@ bool UnFinishOrder::FromJson(const std::string& text, UnFinishOrder& out) {
 // ------------------------------------------------------------------ RecordUnFinishOrder
 
 RecordUnFinishOrder& RecordUnFinishOrder::Instance() {
-    auto& slot = Slot();
-    if (!slot) slot.reset(new RecordUnFinishOrder());
-    return *slot;
+    return engine::Services::Current().Get<RecordUnFinishOrder>(
+        [] { return std::unique_ptr<RecordUnFinishOrder>(new RecordUnFinishOrder()); });
 }
-
-void RecordUnFinishOrder::Reset() { Slot().reset(); }
 
 RecordUnFinishOrder::RecordUnFinishOrder()
     : pauseHandler_(this, &RecordUnFinishOrder::OnApplicationPause),

@@ -35,9 +35,8 @@ class RecordUnFinishOrder {
 public:
     static inline const std::string SaveKey = "SaveUnfinishOrder";
 
+    // One per engine (one of its services); its signal handlers go with it.
     static RecordUnFinishOrder& Instance();
-    // Drops the singleton and its signal handlers (tests, restart).
-    static void Reset();
     ~RecordUnFinishOrder();
 
     // Only with a valid session and a new, non-empty order id.

@@ -29,7 +29,7 @@ TEST_F(AssetBundleLuaSourceTest, DeliversTheBundleOrTheMissingKeyError) {
     std::vector<std::shared_ptr<ILuaBundle>> delivered;
     auto load = source.LoadBundlesAsync("lua");
     load->SetOnBundle([&](const std::shared_ptr<ILuaBundle>& b) { delivered.push_back(b); });
-    dh::test::PumpUntil(Engine(), [&] { return load->IsDone(); });
+    StepUntil([&] { return load->IsDone(); });
     ASSERT_TRUE(load->Succeeded()) << load->ExceptionMessage();
     ASSERT_EQ(delivered.size(), 1u);
     auto bytes = delivered[0]->LoadTextAsset("Assets/RoreZOR/AssetsPackage/Lua/GameMain.lua.bytes");
@@ -40,10 +40,10 @@ TEST_F(AssetBundleLuaSourceTest, DeliversTheBundleOrTheMissingKeyError) {
     delivered[0]->ReleaseTextAsset("Assets/RoreZOR/AssetsPackage/Lua/GameMain.lua.bytes");
     EXPECT_EQ(delivered[0]->LoadedTextAssetCount(), 0u);
     auto all = delivered[0]->LoadAllAssetsAsync();
-    dh::test::PumpUntil(Engine(), [&] { return all->IsDone(); });
+    StepUntil([&] { return all->IsDone(); });
 
     auto missing = source.LoadBundlesAsync("no-such-key");
-    dh::test::PumpUntil(Engine(), [&] { return missing->IsDone(); });
+    StepUntil([&] { return missing->IsDone(); });
     EXPECT_FALSE(missing->Succeeded());
     EXPECT_NE(missing->ExceptionMessage().find("No Location found for Key"), std::string::npos);
 }

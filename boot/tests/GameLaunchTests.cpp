@@ -34,12 +34,10 @@ class GameLaunchTest : public dh::test::ContentFixture {
 protected:
     void SetUp() override {
         ContentFixture::SetUp();
-        ConfigManager::SetInstance(nullptr);
         RecordingLaunch::writes.clear();
         GameLaunch::sdkInitStep = nullptr;
         GameLaunch::audioInitStep = nullptr;
         GameLaunch::onLoadingWritten = nullptr;
-        TaskManager::Instance().RemoveAll();
         GameLaunch::RegisterComponents();
         engine::ComponentRegistry::Instance().Register<RecordingLaunch>("GameLaunch", GameLaunch::ReadFields);
     }
@@ -57,7 +55,7 @@ protected:
     }
 
     bool RunUntilStarted() {
-        return dh::test::PumpUntil(Engine(), [] {
+        return StepUntil([] {
             auto* lua = engine::Engine::Current().FindObjectOfType<LuaManagerPVP>(true);
             return lua && lua->HasGameStart();
         });
@@ -228,7 +226,7 @@ protected:
     // Clicks and waits for the instantiation; the new object, or null.
     engine::GameObject* ClickAndWait(const std::string& name) {
         settings->Click();
-        dh::test::PumpUntil(Engine(), [&] { return Engine().Find(name) != nullptr; });
+        StepUntil([&] { return Engine().Find(name) != nullptr; });
         return Engine().Find(name);
     }
 

@@ -70,8 +70,7 @@ class LuaManagerPVPTest : public EngineFixture {
 
     void LoadBundle() {
         auto handle = Manager().StartCoroutine(Manager().LoadRes());
-        for (int i = 0; i < 100 && handle.IsRunning(); ++i) Step();
-        ASSERT_FALSE(handle.IsRunning());
+        ASSERT_TRUE(StepUntil([&] { return !handle.IsRunning(); }));
     }
 
     // Reads `expr` evaluated in the host's environment as a string.

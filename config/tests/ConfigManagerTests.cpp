@@ -140,7 +140,7 @@ TEST_F(ConfigManagerTest, InitConfigsAsyncEndsInTheFrameTheLastTableCompletes) {
         EXPECT_TRUE(init.IsRunning());
         EXPECT_EQ(source->Release("/Config/" + name), 1) << name;
         const int32_t before = ConfigManager::completecount;
-        for (int i = 0; i < 10 && ConfigManager::completecount == before; ++i) Step();
+        EXPECT_TRUE(StepUntil([&] { return ConfigManager::completecount != before; }));
         EXPECT_EQ(ConfigManager::completecount, before + 1);
     }
     EXPECT_FALSE(init.IsRunning());  // ended in the frame of the last completion
@@ -162,9 +162,7 @@ TEST_F(ConfigManagerTest, GetConfigDuringTheAsyncLoadLeavesTheTableToIt) {
     CoroutineManager::StartCoroutine(
         Manager().GetConfigAsync<PurchaseShopConfig>([&] { second = true; }));
     source->Release("/Config/PurchaseShop.csv");
-    for (int i = 0; i < 10 && !(done && second); ++i) Step();
-    EXPECT_TRUE(done);
-    EXPECT_TRUE(second);
+    EXPECT_TRUE(StepUntil([&] { return done && second; }));
     EXPECT_EQ(source->Requests().size(), 1u);
     EXPECT_EQ(shop->GetPurchaseIdByGameId(1002), 102);
 }

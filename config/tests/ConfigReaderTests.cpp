@@ -94,8 +94,7 @@ TEST_F(ConfigReaderTest, PackagedLoadThroughAssetLoading) {
     auto table = std::make_shared<TestTable>();
     bool called = false;
     ASSERT_TRUE(RunToEnd(table->loadConfigAsync([&] { called = true; })));
-    for (int i = 0; i < 10 && !called; ++i) Step();
-    EXPECT_TRUE(called);
+    EXPECT_TRUE(StepUntil([&] { return called; }));
     EXPECT_TRUE(table->hasParse());
     EXPECT_EQ(source->Requests(), (std::vector<std::string>{"/Config/Test.csv"}));
     std::vector<int32_t> order;
@@ -146,8 +145,7 @@ TEST_F(ConfigReaderTest, MissingAssetIsReportedAndCompletesEmpty) {
     auto table = std::make_shared<TestTable>();
     bool called = false;
     CoroutineManager::StartCoroutine(table->loadConfigAsync([&] { called = true; }));
-    for (int i = 0; i < 20 && !called; ++i) Step();
-    EXPECT_TRUE(called);
+    EXPECT_TRUE(StepUntil([&] { return called; }));
     EXPECT_TRUE(table->hasParse());
     EXPECT_TRUE(table->allConfigs().empty());
     EXPECT_TRUE(
@@ -192,8 +190,7 @@ TEST_F(ConfigReaderTest, TooLongRecordStopsTheTableButItCompletes) {
     auto table = std::make_shared<TestTable>();
     bool called = false;
     CoroutineManager::StartCoroutine(table->loadConfigAsync([&] { called = true; }));
-    for (int i = 0; i < 20 && !called; ++i) Step();
-    EXPECT_TRUE(called);
+    EXPECT_TRUE(StepUntil([&] { return called; }));
     EXPECT_EQ(table->allConfigs().size(), 1u);
     EXPECT_TRUE(log.Contains(LogLevel::Error, "CSV line #4 length exceedes buffer size (32768)"));
 }

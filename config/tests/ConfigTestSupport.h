@@ -57,15 +57,9 @@ class TestTable : public ConfigReader<TestRow> {
 class ConfigFixture : public EngineFixture {
   protected:
     ConfigFixture() {
-        ConfigManager::SetInstance(nullptr);
         source = std::make_shared<MemoryTableAssetSource>();
         Manager().SetTableAssetSource(source);
         Manager().SetFilePath((TempDir() / "Game").string());
-    }
-    ~ConfigFixture() override {
-        ConfigManager::SetInstance(nullptr);
-        PurchaseShopConfig::SetIsDesktopBuild(nullptr);
-        PurchaseShopConfig::SetLanguage(nullptr);
     }
 
     static ConfigManager& Manager() { return ConfigManager::Instance(); }
@@ -77,11 +71,10 @@ class ConfigFixture : public EngineFixture {
         std::ofstream(file, std::ios::binary) << text;
     }
 
-    // Runs a routine until it ends (at most `maxFrames` frames); true when it ended.
-    bool RunToEnd(engine::Routine routine, int maxFrames = 600) {
+    // Runs a routine until it ends; true when it ended.
+    bool RunToEnd(engine::Routine routine) {
         engine::RoutineHandle h = CoroutineManager::StartCoroutine(std::move(routine));
-        for (int i = 0; i < maxFrames && h.IsRunning(); ++i) Step();
-        return !h.IsRunning();
+        return StepUntil([&] { return !h.IsRunning(); });
     }
 
     // The text of a demo table.

@@ -23,7 +23,7 @@ protected:
 
     BaseAssetAsyncLoader* Load(const std::string& path, std::string_view type, int platform = 0, bool fix = false) {
         auto* loader = AssetBundleManager::Instance()->LoadAssetAsync(path, type, platform, fix);
-        dh::test::PumpUntil(Engine(), [&] { return loader->IsDone(); });
+        StepUntil([&] { return loader->IsDone(); });
         return loader;
     }
     std::string TextOf(BaseAssetAsyncLoader* loader) {
@@ -39,7 +39,7 @@ TEST_F(AssetBundleManagerTest, PoolHandsBackLoadersInTheOrderTheyWereDisposed) {
     EXPECT_NE(a->Sequence, b->Sequence);
     EXPECT_FALSE(a->IsDone());
     EXPECT_EQ(a->Progress(), 0.0f);
-    dh::test::PumpUntil(Engine(), [&] { return a->IsDone() && b->IsDone(); });
+    StepUntil([&] { return a->IsDone() && b->IsDone(); });
     EXPECT_EQ(a->Progress(), 1.0f);
     const int32_t created = AssetBundleAsyncLoader::CreatedCount();
     while (AssetBundleAsyncLoader::PoolCount() > 0) AssetBundleAsyncLoader::Get();  // drain older loaders
@@ -104,7 +104,7 @@ TEST_F(AssetBundleManagerTest, TableSourceLoadsTextByAddress) {
     AssetBundleTableSource source;
     auto ok = source.LoadTextAsync("/Config/Table.csv");
     auto bad = source.LoadTextAsync("/Config/Missing.csv");
-    dh::test::PumpUntil(Engine(), [&] { return ok->IsDone() && bad->IsDone(); });
+    StepUntil([&] { return ok->IsDone() && bad->IsDone(); });
     ASSERT_TRUE(ok->Succeeded()) << ok->Error();
     EXPECT_EQ(ok->Bytes(), "id,name\n1,one\n");
     EXPECT_FALSE(bad->Succeeded());

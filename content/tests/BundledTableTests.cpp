@@ -37,14 +37,9 @@ class BundledTableTest : public ContentFixture {
   protected:
     void SetUp() override {
         ContentFixture::SetUp();
-        ConfigManager::SetInstance(nullptr);
         ASSERT_TRUE(RunRoutine(VersionManager::Instance().Init()));
         ASSERT_TRUE(RunRoutine(AssetBundleManager::Instance()->InitializeAsync()));
         ConfigManager::Instance().SetTableAssetSource(std::make_shared<AssetBundleTableSource>());
-    }
-    void TearDown() override {
-        ConfigManager::SetInstance(nullptr);
-        PurchaseShopConfig::SetIsDesktopBuild(nullptr);
     }
 };
 
@@ -88,7 +83,7 @@ TEST_F(BundledTableTest, TableMissingFromTheCatalogIsReportedWithItsPathAndCompl
     auto table = std::make_shared<TestTable>("/Config/NotPacked.csv");
     bool called = false;
     CoroutineManager::StartCoroutine(table->loadConfigAsync([&] { called = true; }));
-    ASSERT_TRUE(PumpUntil(Engine(), [&] { return called; }));
+    ASSERT_TRUE(StepUntil([&] { return called; }));
     EXPECT_TRUE(table->hasParse());
     EXPECT_TRUE(table->allConfigs().empty());
     bool reported = false;

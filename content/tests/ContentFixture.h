@@ -85,7 +85,7 @@ protected:
     bool RunRoutine(engine::Routine routine) {
         auto* holder = Engine().CreateGameObject("RoutineHolder")->AddComponent<Holder>();
         auto handle = holder->StartCoroutine(std::move(routine));
-        return PumpUntil(Engine(), [&] { return !handle.IsRunning(); });
+        return StepUntil([&] { return !handle.IsRunning(); });
     }
 
     std::filesystem::path ServerFile(const std::string& relative) const { return TempDir() / "out/ServerData" / relative; }

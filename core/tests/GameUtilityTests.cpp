@@ -35,10 +35,7 @@ std::string Slurp(const fs::path& path) {
 
 class GameUtilityTest : public test::EngineFixture {
   protected:
-    ~GameUtilityTest() override {
-        Device::Reset();
-        GameUtility::LoadSettings();
-    }
+    ~GameUtilityTest() override { GameUtility::LoadSettings(); }
     std::string P(const char* relative) const { return (TempDir() / relative).string(); }
     std::vector<std::string> Ps(std::initializer_list<const char*> relatives) const {
         std::vector<std::string> out;

@@ -15,8 +15,6 @@ using engine::LogLevel;
 
 class TaskManagerTest : public test::EngineFixture {
 protected:
-    void SetUp() override { TaskManager::Instance().RemoveAll(); }
-    void TearDown() override { TaskManager::Instance().RemoveAll(); }
     // One frame, then one tick, as the boot component does.
     void Tick(double dt) {
         Step(dt);

@@ -17,14 +17,8 @@ void Append(std::string& list, const std::string& item) { list += (list.empty() 
 }  // namespace
 
 ContentSystem& ContentSystem::Instance() {
-    static std::unique_ptr<ContentSystem> instance;
-    static uint64_t generation = 0;
-    uint64_t current = Engine::HasCurrent() ? Engine::Current().Generation() : 0;
-    if (!instance || generation != current) {
-        instance.reset(new ContentSystem());
-        generation = current;
-    }
-    return *instance;
+    return Services::Current().Get<ContentSystem>(
+        [] { return std::unique_ptr<ContentSystem>(new ContentSystem()); });
 }
 
 ContentSystem::ContentSystem()

@@ -8,7 +8,6 @@
 namespace dh::engine {
 namespace {
 Engine* g_current = nullptr;
-std::atomic<uint64_t> g_generation{0};
 
 double UnixNow() {
     using namespace std::chrono;
@@ -17,8 +16,7 @@ double UnixNow() {
 }  // namespace
 
 Engine::Engine()
-    : generation_(++g_generation),
-      mainThread_(std::this_thread::get_id()),
+    : mainThread_(std::this_thread::get_id()),
       wallClockBase_(UnixNow()),
       activeScene_(std::make_unique<Scene>("Main", nextSceneHandle_++)),
       survivingScene_(std::make_unique<Scene>("DontDestroyOnLoad", nextSceneHandle_++)) {
@@ -26,8 +24,22 @@ Engine::Engine()
 }
 
 Engine::~Engine() {
+    Engine* const wasCurrent = g_current;
+    g_current = this;  // teardown code that asks for the engine or a service gets this one
+    // Objects first (their OnDestroy may still use services), then the services (their
+    // destructors may still use the engine). Either may make more of the other: repeat.
+    while (!objects_.empty() || !services_.Empty()) {
+        routines_.StopEverything();
+        DestroyEveryObject();
+        services_.Clear();
+    }
     routines_.StopEverything();
-    // Destroy roots last-created first; their hooks may still use the engine.
+    hooks_.clear();
+    g_current = wasCurrent == this ? nullptr : wasCurrent;
+}
+
+void Engine::DestroyEveryObject() {
+    // Roots last-created first; their hooks may still use the engine.
     std::vector<GameObject*> roots;
     for (auto& o : objects_)
         if (!o->GetTransform().Parent()) roots.push_back(o.get());
@@ -35,9 +47,7 @@ Engine::~Engine() {
         MarkDestroying(**it);
         DestroyObjectNow(*it);
     }
-    objects_.clear();
-    routines_.StopEverything();
-    if (g_current == this) g_current = nullptr;
+    std::erase_if(components_, [](Component* c) { return c == nullptr; });
 }
 
 Engine& Engine::Current() { return *g_current; }

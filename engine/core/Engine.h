@@ -1,6 +1,6 @@
 #pragma once
-// The frame loop. One Engine is current at a time; it owns every object, the scenes and the
-// routine scheduler. Order of a frame:
+// The frame loop. One Engine is current at a time; it owns every object, the scenes, the
+// routine scheduler and the services (the system's singletons). Order of a frame:
 //   time → queued events and messages → before-update hooks → Start → FixedUpdate steps →
 //   Update → routines → LateUpdate → after-late-update hooks → end-of-frame routines →
 //   deferred destruction → pending scene load.
@@ -21,6 +21,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/RoutineScheduler.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Services.h"
 
 namespace dh::engine {
 
@@ -55,9 +56,6 @@ public:
 
     static Engine& Current();
     static bool HasCurrent();
-    // Distinct for every engine created in this process; lets process-wide statics notice
-    // that the engine they were created in is gone.
-    uint64_t Generation() const { return generation_; }
 
     // --- time and frames
     const FrameTime& GetTime() const { return time_; }
@@ -123,6 +121,8 @@ public:
 
     // --- services
     RoutineScheduler& Routines() { return routines_; }
+    // Made afresh with every engine; destroyed after the objects, while the engine still works.
+    Services& GetServices() { return services_; }
     int AddFrameHook(FrameHook phase, std::function<void()> hook);
     void RemoveFrameHook(int id);
 
@@ -142,10 +142,10 @@ private:
     void MarkDestroying(GameObject& go);
     void DestroyObjectNow(GameObject* go);
     void DestroyComponentNow(Component* c);
+    void DestroyEveryObject();
     void DispatchQuit();
     bool OnMainThread() const { return std::this_thread::get_id() == mainThread_; }
 
-    uint64_t generation_;
     std::thread::id mainThread_;
     FrameTime time_;
     double fixedAccumulator_ = 0;
@@ -184,6 +184,8 @@ private:
     };
     std::mutex queueMutex_;
     std::vector<QueuedEvent> queue_;
+
+    Services services_{this};
 };
 
 }  // namespace dh::engine

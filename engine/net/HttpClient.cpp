@@ -5,36 +5,43 @@
 #include <algorithm>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Services.h"
 
 namespace dh::engine {
 
 HttpClient& HttpClient::Instance() {
-    static HttpClient client;
-    return client;
+    return Services::Current().Get<HttpClient>();
 }
 
 HttpClient::HttpClient() {
-    curl_global_init(CURL_GLOBAL_DEFAULT);
+    static std::once_flag curlReady;  // libcurl's set-up, once per process
+    std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     multi_ = curl_multi_init();
+    if (Engine::HasCurrent()) {
+        engine_ = &Engine::Current();
+        frameHook_ = engine_->AddFrameHook(FrameHook::BeforeUpdate, [this] { Poll(); });
+    }
 }
 
 HttpClient::~HttpClient() {
+    if (engine_) engine_->RemoveFrameHook(frameHook_);
     for (auto& request : active_)
         if (void* easy = request->EasyHandle()) curl_multi_remove_handle(multi_, easy);
     active_.clear();
     curl_multi_cleanup(static_cast<CURLM*>(multi_));
 }
 
-void HttpClient::EnsureFrameHook() {
-    if (!Engine::HasCurrent()) return;
-    Engine& engine = Engine::Current();
-    if (engine.Generation() == hookedEngine_) return;
-    hookedEngine_ = engine.Generation();
-    engine.AddFrameHook(FrameHook::BeforeUpdate, [] { HttpClient::Instance().Poll(); });
+void HttpClient::SetRequestOverride(HttpRequest::Override hook) {
+    std::lock_guard lock(overrideMutex_);
+    override_ = std::move(hook);
+}
+
+HttpRequest::Override HttpClient::RequestOverride() const {
+    std::lock_guard lock(overrideMutex_);
+    return override_;
 }
 
 void HttpClient::Start(HttpRequest::Ptr request) {
-    EnsureFrameHook();
     void* easy = request->BeginTransfer();
     if (!easy) return;  // already completed with the error
     if (curl_multi_add_handle(static_cast<CURLM*>(multi_), easy) != CURLM_OK) {

@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 
 #include "engine/net/HttpClient.h"
 
@@ -29,16 +28,6 @@ struct HttpRequest::Transfer {
 };
 
 namespace {
-
-std::mutex& OverrideMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
-HttpRequest::Override& RequestOverride() {
-    static HttpRequest::Override hook;
-    return hook;
-}
 
 bool SameName(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -166,21 +155,16 @@ HttpRequest& HttpRequest::SetResumeFrom(uint64_t offset) {
 }
 
 void HttpRequest::SetRequestOverride(Override hook) {
-    std::lock_guard lock(OverrideMutex());
-    RequestOverride() = std::move(hook);
+    HttpClient::Instance().SetRequestOverride(std::move(hook));
 }
 
 HttpRequest::Ptr HttpRequest::Send() {
     auto self = std::static_pointer_cast<HttpRequest>(shared_from_this());
     if (sent_) return self;
     sent_ = true;
-    Override hook;
-    {
-        std::lock_guard lock(OverrideMutex());
-        hook = RequestOverride();
-    }
-    if (hook) hook(info_);
-    HttpClient::Instance().Start(self);
+    HttpClient& client = HttpClient::Instance();
+    if (Override hook = client.RequestOverride()) hook(info_);
+    client.Start(self);
     return self;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// One HTTP request, sent through the process-wide HttpClient and completed between frames.
+// One HTTP request, sent through the engine's HttpClient and completed between frames.
 // Build it, Send() it, then await it in a routine (`co_await request;`) or subscribe with
 // OnCompleted. Nothing blocks the main thread: transfers advance in the client's per-frame
 // poll. TLS certificates and host names are verified; only http and https are allowed, also
@@ -88,7 +88,8 @@ class HttpRequest : public AsyncOperation {
     const std::string& Method() const { return info_.method; }
     const std::string& DownloadFile() const { return downloadFile_; }
 
-    // A hook that may rewrite every request as it is sent (empty: none). Process-wide.
+    // A hook that may rewrite every request as it is sent (empty: none); kept by the current
+    // engine's HttpClient, so a new engine starts without one.
     static void SetRequestOverride(Override hook);
 
   protected:

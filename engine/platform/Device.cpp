@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "engine/core/Log.h"
+#include "engine/core/Services.h"
 
 namespace dh::engine {
 namespace fs = std::filesystem;
@@ -39,9 +40,9 @@ struct DeviceState {
     std::string packageIdentifier = "com.deckhand.game";
 };
 
+// One per engine: a new engine starts on the defaults.
 DeviceState& State() {
-    static DeviceState state;
-    return state;
+    return Services::Current().Get<DeviceState>();
 }
 
 constexpr std::array<const char*, 6> kPlatformNames = {
@@ -257,23 +258,27 @@ engine::SystemLanguage LanguageFromLocale(std::string_view locale) {
 }
 
 RuntimePlatform Device::Platform() {
-    std::lock_guard lock(State().mutex);
-    return State().platform;
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    return s.platform;
 }
 
 void Device::SetPlatform(RuntimePlatform platform) {
-    std::lock_guard lock(State().mutex);
-    State().platform = platform;
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    s.platform = platform;
 }
 
 bool Device::IsEditor() {
-    std::lock_guard lock(State().mutex);
-    return State().editor;
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    return s.editor;
 }
 
 void Device::SetIsEditor(bool editor) {
-    std::lock_guard lock(State().mutex);
-    State().editor = editor;
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    s.editor = editor;
 }
 
 std::string Device::DeviceUniqueIdentifier() {
@@ -289,76 +294,85 @@ std::string Device::DeviceUniqueIdentifier() {
 }
 
 void Device::SetDeviceUniqueIdentifier(std::string id) {
-    std::lock_guard lock(State().mutex);
-    State().deviceId = std::move(id);
-    State().deviceIdOverridden = true;
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    s.deviceId = std::move(id);
+    s.deviceIdOverridden = true;
 }
 
 int32_t Device::ScreenWidth() {
-    std::lock_guard lock(State().mutex);
-    return State().width;
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    return s.width;
 }
 
 int32_t Device::ScreenHeight() {
-    std::lock_guard lock(State().mutex);
-    return State().height;
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    return s.height;
 }
 
 void Device::SetScreenSize(int32_t width, int32_t height) {
-    std::lock_guard lock(State().mutex);
-    State().width = std::max<int32_t>(width, 1);
-    State().height = std::max<int32_t>(height, 1);
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    s.width = std::max<int32_t>(width, 1);
+    s.height = std::max<int32_t>(height, 1);
 }
 
 ScreenRect Device::SafeArea() {
-    std::lock_guard lock(State().mutex);
-    const auto& s = State();
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
     if (s.safeArea) return *s.safeArea;
     return ScreenRect{0, 0, static_cast<float>(s.width), static_cast<float>(s.height)};
 }
 
 void Device::SetSafeArea(ScreenRect area) {
-    std::lock_guard lock(State().mutex);
-    State().safeArea = area;
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    s.safeArea = area;
 }
 
 engine::SystemLanguage Device::SystemLanguage() {
-    std::lock_guard lock(State().mutex);
     auto& s = State();
+    std::lock_guard lock(s.mutex);
     if (!s.language) s.language = LanguageFromEnvironment();
     return *s.language;
 }
 
 void Device::SetSystemLanguage(engine::SystemLanguage language) {
-    std::lock_guard lock(State().mutex);
-    State().language = language;
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    s.language = language;
 }
 
 std::string Device::PersistentDataPath() {
-    std::lock_guard lock(State().mutex);
-    return EnsurePersistentPath(State());
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    return EnsurePersistentPath(s);
 }
 
 void Device::SetPersistentDataPath(std::string path) {
-    std::lock_guard lock(State().mutex);
-    State().persistentPath = std::move(path);
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    s.persistentPath = std::move(path);
 }
 
 std::string Device::DataPath() {
-    std::lock_guard lock(State().mutex);
     auto& s = State();
+    std::lock_guard lock(s.mutex);
     if (!s.dataPath) s.dataPath = DefaultDataPath();
     return *s.dataPath;
 }
 
 void Device::SetDataPath(std::string path) {
-    std::lock_guard lock(State().mutex);
-    State().dataPath = std::move(path);
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    s.dataPath = std::move(path);
 }
 
 const std::vector<std::string>& Device::ProgramArguments() {
-    std::lock_guard lock(State().mutex);
     auto& s = State();
+    std::lock_guard lock(s.mutex);
     if (!s.arguments) s.arguments = DefaultArguments();
     return *s.arguments;
 }
@@ -370,18 +384,21 @@ void Device::SetProgramArguments(int argc, const char* const* argv) {
 }
 
 void Device::SetProgramArguments(std::vector<std::string> arguments) {
-    std::lock_guard lock(State().mutex);
-    State().arguments = std::move(arguments);
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    s.arguments = std::move(arguments);
 }
 
 std::string Device::PackageIdentifier() {
-    std::lock_guard lock(State().mutex);
-    return State().packageIdentifier;
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    return s.packageIdentifier;
 }
 
 void Device::SetPackageIdentifier(std::string identifier) {
-    std::lock_guard lock(State().mutex);
-    State().packageIdentifier = std::move(identifier);
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    s.packageIdentifier = std::move(identifier);
 }
 
 namespace {
@@ -448,24 +465,6 @@ bool Device::SetFromText(std::string_view name, std::string_view value, std::str
         return false;
     }
     return true;
-}
-
-void Device::Reset() {
-    auto& s = State();
-    std::lock_guard lock(s.mutex);
-    s.platform = RuntimePlatform::Android;
-    s.editor = false;
-    s.deviceId.reset();
-    s.deviceIdFolder.clear();
-    s.deviceIdOverridden = false;
-    s.width = kDefaultWidth;
-    s.height = kDefaultHeight;
-    s.safeArea.reset();
-    s.language.reset();
-    s.persistentPath.reset();
-    s.dataPath.reset();
-    s.arguments.reset();
-    s.packageIdentifier = "com.deckhand.game";
 }
 
 }  // namespace dh::engine

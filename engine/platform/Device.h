@@ -1,6 +1,8 @@
 #pragma once
 // The device the game believes it runs on: platform, identifier, screen, language and folders.
-// Every value has a desktop default and can be set by tests and the command line.
+// Every value has a desktop default and can be set by tests and the command line. The values
+// belong to the current engine (one of its services): a new engine starts on the defaults, so
+// configure the device after the engine exists.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -132,9 +134,6 @@ class Device {
     // language (name or number), persistent-data-path, data-path, package. False with `error`
     // set for an unknown name or a bad value; nothing changes then.
     static bool SetFromText(std::string_view name, std::string_view value, std::string& error);
-
-    // Back to the defaults (tests).
-    static void Reset();
 };
 
 }  // namespace dh::engine

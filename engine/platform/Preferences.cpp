@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "engine/core/Log.h"
+#include "engine/core/Services.h"
 #include "engine/platform/Device.h"
 
 namespace dh::engine {
@@ -22,7 +23,11 @@ constexpr const char* kFileName = "preferences.sqlite3";
 enum StoredType { kInt = 0, kFloat = 1, kString = 2 };
 using Value = std::variant<int32_t, float, std::string>;
 
+// One per engine (one of its services): destroyed with the engine, dropping unsaved changes.
 struct Store {
+    ~Store() {
+        if (db) sqlite3_close_v2(db);
+    }
     std::mutex mutex;
     bool loaded = false;
     sqlite3* db = nullptr;
@@ -34,8 +39,7 @@ struct Store {
 };
 
 Store& TheStore() {
-    static Store store;
-    return store;
+    return Services::Current().Get<Store>();
 }
 
 struct OpenError {
@@ -258,17 +262,6 @@ bool Preferences::Save() {
 
 std::string Preferences::FilePath() {
     return (fs::path(Device::PersistentDataPath()) / kFileName).string();
-}
-
-void Preferences::Reset() {
-    auto& s = TheStore();
-    std::lock_guard lock(s.mutex);
-    Close(s);
-    s.loaded = false;
-    s.path.clear();
-    s.values.clear();
-    s.pending.clear();
-    s.clearAll = false;
 }
 
 }  // namespace dh::engine

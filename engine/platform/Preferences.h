@@ -3,7 +3,9 @@
 // the SQLite file "preferences.sqlite3" under the persistent data folder on Save(), in one
 // durable transaction: what Save() wrote survives a crash of the process right after it
 // returns. Other processes may read the file at any time (write-ahead log). Opened lazily on
-// first use. Thread-safe.
+// first use, from the persistent data folder of the current engine's device; the store is one
+// of the engine's services, closed (unsaved changes dropped) when the engine is destroyed.
+// Thread-safe.
 //
 // Reading a key with a getter of another type returns the default, as does a missing key.
 #include <cstdint>
@@ -29,9 +31,6 @@ class Preferences {
 
     // The file the store uses (under the current persistent data folder).
     static std::string FilePath();
-    // Closes the store and drops unsaved changes; the next use reopens it from the current
-    // persistent data folder (tests, folder changes).
-    static void Reset();
 };
 
 }  // namespace dh::engine

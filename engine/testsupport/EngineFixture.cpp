@@ -1,12 +1,13 @@
 #include "engine/testsupport/EngineFixture.h"
 
-#include "engine/platform/Device.h"
-#include "engine/platform/Preferences.h"
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <random>
-#include <unistd.h>
+
+#include "engine/net/HttpClient.h"
+#include "engine/platform/Device.h"
 
 namespace dh::test {
 namespace {
@@ -21,20 +22,35 @@ std::filesystem::path MakeTempDir() {
 }
 }  // namespace
 
-EngineFixture::EngineFixture() : tempDir_(MakeTempDir()), engine_(std::make_unique<engine::Engine>()) {
+EngineFixture::EngineFixture() : tempDir_(MakeTempDir()) {
     engine::Log::SetConsoleEnabled(std::getenv("DH_TEST_LOG") != nullptr);
-    // Each test keeps its device identity and preferences in its own folder.
-    engine::Device::Reset();
-    engine::Device::SetPersistentDataPath(tempDir_.string());
-    engine::Preferences::Reset();
+    StartEngine();
 }
 
 EngineFixture::~EngineFixture() {
     engine_.reset();
-    engine::Preferences::Reset();
-    engine::Device::Reset();
     std::error_code ec;
     std::filesystem::remove_all(tempDir_, ec);
+}
+
+void EngineFixture::StartEngine() {
+    engine_ = std::make_unique<engine::Engine>();
+    // Each test keeps its device identity and preferences in its own folder.
+    engine::Device::SetPersistentDataPath(tempDir_.string());
+}
+
+void EngineFixture::RestartEngine() {
+    engine_.reset();
+    StartEngine();
+}
+
+bool EngineFixture::StepUntil(const std::function<bool()>& done, double timeout, double dt) {
+    const double end = engine_->GetTime().realtimeSinceStartup + timeout;
+    while (!done() && engine_->GetTime().realtimeSinceStartup < end) {
+        engine_->Step(dt);
+        engine::HttpClient::Instance().Wait(5);
+    }
+    return done();
 }
 
 TempFolder::TempFolder() : path_(MakeTempDir()) {}

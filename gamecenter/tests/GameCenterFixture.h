@@ -1,10 +1,10 @@
 #pragma once
-// The real client against the real game-center service on loopback: a fresh engine, a
-// private persistent folder, the demo tables, and the service's SQLite file in the temp folder.
+// The real client against the real game-center service on loopback: a fresh engine (so fresh
+// client services), a private persistent folder, the demo tables, and the service's SQLite
+// file in the temp folder.
 #include <httplib.h>
 
-#include <chrono>
-#include <functional>
+#include <atomic>
 #include <memory>
 
 #include "config/ConfigManager.h"
@@ -30,12 +30,8 @@ inline constexpr int64_t kServerClock = 1'800'000'000;
 class GameCenterFixture : public EngineFixture {
 protected:
     void SetUp() override {
-        engine::Device::Reset();
-        engine::Device::SetPersistentDataPath(TempDir().string());
         engine::Device::SetDeviceUniqueIdentifier("0123456789abcdef0123456789abcdef");
-        engine::Preferences::Reset();
         Engine().SetWallClockBase(double(kServerClock));
-        ResetClientState();
         VersionManager::Instance().vInfo.isSDKLogin = false;  // device login unless a test says
 
         auto& config = ConfigManager::Instance();
@@ -61,31 +57,7 @@ protected:
         Proto::mServerList()["Server_game"] = server.BaseUrl();
     }
 
-    void TearDown() override {
-        server.Stop();
-        ResetClientState();
-        ConfigManager::SetInstance(nullptr);
-        engine::Preferences::Reset();
-        engine::Device::Reset();
-    }
-
-    static void ResetClientState() {
-        Proto::Reset();
-        GameItemMgr::Instance().InitData(nullptr);
-        GameItemMgr::SetScriptCall(nullptr);
-        SDKManager::ResetLoginModeCache();
-        SDKManager::Instance().loginCompleteJson.clear();
-        UserInfo::Instance().Reset();
-    }
-
-    // Steps frames until `done` holds; false once `seconds` of real time have passed. The
-    // service answers on its own threads in real time; the frames are short (0.1 ms) so that
-    // waiting for it barely moves the engine clock.
-    bool StepUntil(const std::function<bool()>& done, double seconds = 10) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done() && std::chrono::steady_clock::now() < end) Step(1e-4);
-        return done();
-    }
+    void TearDown() override { server.Stop(); }
 
     ProtoLogin& Login() { return Proto::Instance().Login(); }
 

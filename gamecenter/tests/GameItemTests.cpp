@@ -19,7 +19,6 @@ protected:
         config.SetFilePath((SourceDir() / "demo").string());
         Engine().SetWallClockBase(1'800'000'000);
         TimeMgr::Instance().InitTime(1'800'000'000);
-        mgr.InitData(nullptr);
         GameItemMgr::SetScriptCall([this](std::string_view f, std::string_view a) {
             calls.push_back(std::string(f) + ":" + std::string(a));
         });
@@ -29,9 +28,6 @@ protected:
     void TearDown() override {
         SignalFactory::Create<NotifyItemSignal>().RemoveListener(onItem);
         SignalFactory::Create<NotifyExpireSignal>().RemoveListener(onExpire);
-        GameItemMgr::SetScriptCall(nullptr);
-        mgr.InitData(nullptr);
-        ConfigManager::SetInstance(nullptr);
     }
     void Add(const char* text) {
         Json items = Json::parse(text);

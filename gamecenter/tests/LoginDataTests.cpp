@@ -15,20 +15,7 @@ namespace {
 
 class LoginDataTest : public EngineFixture {
 protected:
-    void SetUp() override {
-        engine::Device::Reset();
-        engine::Device::SetPersistentDataPath(TempDir().string());
-        engine::Preferences::Reset();
-        Proto::Reset();
-        UserInfo::Instance().Reset();
-        Engine().SetWallClockBase(1'800'000'000);
-    }
-    void TearDown() override {
-        Proto::Reset();
-        UserInfo::Instance().Reset();
-        engine::Preferences::Reset();
-        engine::Device::Reset();
-    }
+    void SetUp() override { Engine().SetWallClockBase(1'800'000'000); }
     ProtoLogin& Login() { return Proto::Instance().Login(); }
     LoginData& Data() { return Login().LoginData(); }
 };
@@ -134,7 +121,7 @@ TEST_F(LoginDataTest, LanguageFromTheSystemWhenNoneIsStored) {
                  {engine::SystemLanguage::German, "de", "2"}};
     for (const Case& c : cases) {
         engine::Preferences::DeleteKey("Language");
-        UserInfo::Instance().Reset();
+        UserInfo::Instance().langue.clear();  // nothing cached yet
         engine::Device::SetSystemLanguage(c.system);
         EXPECT_EQ(UserInfo::Instance().Langue(), c.code);
         EXPECT_EQ(engine::Preferences::GetString("Language"), c.code);

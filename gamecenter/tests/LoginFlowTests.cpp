@@ -194,15 +194,17 @@ TEST_F(LoginFlowTest, AnAnsweredLoginLeavesNoGuardRoutineRunning) {
     EXPECT_EQ(Engine().Routines().Count(), before);
 }
 
-TEST_F(LoginFlowTest, APeerThatNeverAnswersTimesOutAfterFiveSeconds) {
+TEST_F(LoginFlowTest, APeerThatNeverAnswersTimesOutAtTheRequestTimeOut) {
+    EXPECT_EQ(ProtoServer::RequestTimeout(), 5.0f);  // what every engine starts with
+    ProtoServer::SetRequestTimeout(0.3f);
     SilentPeer peer;
     Proto::mServerList()["Server_game"] = peer.BaseUrl();
     Counter c;
     auto start = std::chrono::steady_clock::now();
     Login().Call_CheckSession(c.Success(), c.Failed());
-    ASSERT_TRUE(StepUntil([&] { return c.Done(); }, 15));
+    ASSERT_TRUE(StepUntil([&] { return c.Done(); }));
     double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_GE(waited, 4.5);
+    EXPECT_GE(waited, 0.25);
     EXPECT_EQ(c.failed, 1);
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "url:" + peer.BaseUrl() + "user,网络错误,访问失败"));
     EXPECT_EQ(log.Messages(LogLevel::Error).size(), 1u);  // the transport's reason

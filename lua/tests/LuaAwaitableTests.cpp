@@ -27,7 +27,7 @@ class LuaAwaitableTest : public ContentFixture {
     ::testing::AssertionResult RunCoroutine(const std::string& body) {
         auto started = RunLua(env, "Coroutine.Start(function()\n" + body + "\nfinished = true end)");
         if (!started) return started;
-        PumpUntil(Engine(), [&] { return Flag("finished"); });
+        StepUntil([&] { return Flag("finished"); });
         if (!Flag("finished")) {
             auto failure = ::testing::AssertionFailure() << "the coroutine never finished";
             for (const auto& e : log.Messages(engine::LogLevel::Error)) failure << "\n" << e;

@@ -27,7 +27,7 @@ class LuaContentBindingTest : public ContentFixture {
         auto started =
             RunLua(env, "Coroutine.Start(function()\n" + body + "\nfinished = true end)");
         if (!started) return started;
-        PumpUntil(Engine(), [&] {
+        StepUntil([&] {
             lua_getglobal(env.L(), "finished");
             const bool done = lua_toboolean(env.L(), -1);
             lua_pop(env.L(), 1);

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "engine/platform/Device.h"
 #include "engine/platform/Preferences.h"
 #include "engine/testsupport/EngineFixture.h"
 #include "sdk/SDKManager.h"
@@ -8,19 +7,7 @@
 namespace dh::test {
 namespace {
 
-class SDKManagerTest : public EngineFixture {
-protected:
-    void SetUp() override {
-        engine::Device::SetPersistentDataPath(TempDir().string());
-        engine::Preferences::Reset();
-        SDKManager::ResetLoginModeCache();
-    }
-    void TearDown() override {
-        SDKManager::ResetLoginModeCache();
-        engine::Preferences::Reset();
-        engine::Device::Reset();
-    }
-};
+using SDKManagerTest = EngineFixture;
 
 TEST_F(SDKManagerTest, LoginModeReadsThePreferenceUntilSet) {
     EXPECT_EQ(SDKManager::LoginMode(), "");
@@ -29,8 +16,10 @@ TEST_F(SDKManagerTest, LoginModeReadsThePreferenceUntilSet) {
     SDKManager::SetLoginMode(SDKManager::LOGINMODE_WXMINIGAME);
     engine::Preferences::SetString("GuanFang.LoginMode", "other");
     EXPECT_EQ(SDKManager::LoginMode(), "WXMINIGAME");  // cached once set
-    engine::Preferences::Reset();                      // unsaved changes dropped; the set was saved
+    RestartEngine();  // a new run: unsaved changes dropped, the set was saved
     EXPECT_EQ(engine::Preferences::GetString("GuanFang.LoginMode"), "WXMINIGAME");
+    engine::Preferences::SetString("GuanFang.LoginMode", "Device");
+    EXPECT_EQ(SDKManager::LoginMode(), "Device");  // a new run has cached nothing
 }
 
 TEST_F(SDKManagerTest, PlatformFacts) {

@@ -20,17 +20,7 @@ struct Counter {
     bool Done() const { return success + failed > 0; }
 };
 
-class OrderCheckTest : public GameCenterFixture {
-protected:
-    void SetUp() override {
-        RecordUnFinishOrder::Reset();
-        GameCenterFixture::SetUp();
-    }
-    void TearDown() override {
-        GameCenterFixture::TearDown();
-        RecordUnFinishOrder::Reset();
-    }
-};
+using OrderCheckTest = GameCenterFixture;
 
 TEST_F(OrderCheckTest, PaidOrderIsCheckedItsCandyGrantedAndItsRecordDropped) {
     ASSERT_TRUE(DeviceLogin());

@@ -16,26 +16,14 @@ namespace {
 
 class RecordUnFinishOrderTest : public EngineFixture {
 protected:
-    void SetUp() override {
-        engine::Device::Reset();
-        engine::Device::SetPersistentDataPath(TempDir().string());
-        engine::Preferences::Reset();
+    void SetUp() override { StartRun(); }
+    // The demo tables and the account 42, in the current engine.
+    void StartRun() {
         auto& config = ConfigManager::Instance();
         config.Init();
         config.SetIsEditorRead(true);
         config.SetFilePath((SourceDir() / "demo").string());
-        Proto::Reset();
-        RecordUnFinishOrder::Reset();
-        GameItemMgr::Instance().InitData(nullptr);
         LogIn(42);
-    }
-    void TearDown() override {
-        RecordUnFinishOrder::Reset();
-        Proto::Reset();
-        GameItemMgr::Instance().InitData(nullptr);
-        ConfigManager::SetInstance(nullptr);
-        engine::Preferences::Reset();
-        engine::Device::Reset();
     }
     static void LogIn(int64_t uid) {
         LoginData& data = Proto::Instance().Login().LoginData();
@@ -67,7 +55,8 @@ TEST_F(RecordUnFinishOrderTest, SavedAtOnceInTheStoredForm) {
     Record().RemoveUnFinishOrder("o1");
     EXPECT_EQ(engine::Preferences::GetString("SaveUnfinishOrder").find("o1"), std::string::npos);
 
-    RecordUnFinishOrder::Reset();  // a new run reads the store on resume
+    RestartEngine();  // a new run reads the store on resume
+    StartRun();
     EXPECT_TRUE(Record().unFinishOrders.empty());
     SignalFactory::Create<ApplicationPauseSignal>().Dispatch(false);
     ASSERT_NE(Record().GetOrder("o2"), nullptr);

@@ -166,17 +166,9 @@ int ClosedPort() {
 
 class HttpRequestTest : public dh::test::EngineFixture {
   protected:
-    ~HttpRequestTest() override { HttpRequest::SetRequestOverride(nullptr); }
-
     // Runs frames until the request is done, waiting on the network between frames.
-    bool Await(const HttpRequest::Ptr& request, double limitSeconds = 20) {
-        const auto deadline =
-            std::chrono::steady_clock::now() + std::chrono::duration<double>(limitSeconds);
-        while (!request->IsDone() && std::chrono::steady_clock::now() < deadline) {
-            HttpClient::Instance().Wait(20);
-            Step();
-        }
-        return request->IsDone();
+    bool Await(const HttpRequest::Ptr& request) {
+        return StepUntil([&] { return request->IsDone(); });
     }
 
     Peer peer;
@@ -229,7 +221,7 @@ TEST_F(HttpRequestTest, PeerThatNeverAnswersTimesOut) {
     auto request = HttpRequest::Get("http://127.0.0.1:" + std::to_string(silent.Port()) + "/")
                        ->SetTimeout(0.25f)
                        .Send();
-    ASSERT_TRUE(Await(request, 10));
+    ASSERT_TRUE(Await(request));
     EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(240));
     EXPECT_EQ(request->Result(), HttpResult::ConnectionError);
     EXPECT_NE(request->Error().find("timed out"), std::string::npos) << request->Error();
@@ -288,12 +280,7 @@ TEST_F(HttpRequestTest, UnwritableDownloadFileIsAnError) {
 TEST_F(HttpRequestTest, ProgressIsReportedWhileTheBodyArrives) {
     auto request = HttpRequest::Get(peer.Url("/slow"))->Send();
     EXPECT_EQ(request->DownloadProgress(), 0.0f);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (request->DownloadedBytes() < Peer::kSlow / 2 &&
-           std::chrono::steady_clock::now() < deadline) {
-        HttpClient::Instance().Wait(20);
-        Step();
-    }
+    StepUntil([&] { return request->DownloadedBytes() >= Peer::kSlow / 2; });
     EXPECT_FALSE(request->IsDone());
     EXPECT_FLOAT_EQ(request->DownloadProgress(), 0.5f);
     EXPECT_FLOAT_EQ(request->Progress(), 0.5f);
@@ -357,6 +344,21 @@ TEST_F(HttpRequestTest, OverrideRewritesEveryOutgoingRequest) {
     EXPECT_EQ(plain->Result(), HttpResult::ConnectionError);
 }
 
+TEST_F(HttpRequestTest, ANewEngineStartsWithItsOwnClientAndNoOverride) {
+    auto dropped = HttpRequest::Get(peer.Url("/slow"))->Send();
+    int completions = 0;
+    dropped->OnCompleted([&](AsyncOperation&) { ++completions; });
+    HttpRequest::SetRequestOverride(
+        [](RequestInfo& info) { info.url = "http://content.invalid/"; });
+    RestartEngine();  // the old client goes with its engine, dropping its transfer
+    EXPECT_EQ(completions, 0);
+    EXPECT_EQ(HttpClient::Instance().ActiveCount(), 0u);
+    auto request = HttpRequest::Get(peer.Url("/hello"))->Send();
+    ASSERT_TRUE(Await(request));
+    EXPECT_EQ(request->Result(), HttpResult::Success);
+    EXPECT_EQ(request->Url(), peer.Url("/hello"));
+}
+
 TEST_F(HttpRequestTest, OnlyHttpAndHttpsAreAllowed) {
     for (const char* url : {"file:///etc/hostname", "ftp://127.0.0.1/", "gopher://127.0.0.1/"}) {
         auto request = HttpRequest::Get(url)->Send();
@@ -412,12 +414,7 @@ class Fetcher : public Component {
 TEST_F(HttpRequestTest, RoutineAwaitsTheRequest) {
     auto* fetcher = Engine().CreateGameObject("Fetcher")->AddComponent<Fetcher>();
     fetcher->url = peer.Url("/hello");
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!fetcher->finished && std::chrono::steady_clock::now() < deadline) {
-        HttpClient::Instance().Wait(20);
-        Step();
-    }
-    EXPECT_TRUE(fetcher->finished);
+    EXPECT_TRUE(StepUntil([&] { return fetcher->finished; }));
     EXPECT_EQ(fetcher->got, "hello world");
 }
 

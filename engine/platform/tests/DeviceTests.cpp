@@ -14,15 +14,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class DeviceTest : public ::testing::Test {
-  protected:
-    DeviceTest() {
-        Device::Reset();
-        Device::SetPersistentDataPath(folder.Path().string());
-    }
-    ~DeviceTest() override { Device::Reset(); }
-    dh::test::TempFolder folder;
-};
+// A fresh engine (so a fresh device) on a private persistent folder per test.
+using DeviceTest = dh::test::EngineFixture;
 
 // Sets an environment variable for the life of the object.
 class ScopedEnv {
@@ -51,7 +44,7 @@ TEST_F(DeviceTest, DefaultsToTheEmulatedAndroidPlatform) {
     EXPECT_FALSE(Device::IsEditor());
     Device::SetPlatform(RuntimePlatform::WindowsPlayer);
     EXPECT_EQ(Device::Platform(), RuntimePlatform::WindowsPlayer);
-    Device::Reset();
+    RestartEngine();  // a new engine starts on the defaults
     EXPECT_EQ(Device::Platform(), RuntimePlatform::Android);
 }
 
@@ -99,12 +92,12 @@ TEST_F(DeviceTest, SystemLanguageComesFromTheEnvironmentUnlessSet) {
     ScopedEnv all("LC_ALL", nullptr), messages("LC_MESSAGES", nullptr);
     {
         ScopedEnv lang("LANG", "zh_CN.UTF-8");
-        Device::Reset();
+        RestartEngine();
         EXPECT_EQ(Device::SystemLanguage(), SystemLanguage::ChineseSimplified);
     }
     {
         ScopedEnv lang("LANG", "C.UTF-8");  // a desktop with no language: English
-        Device::Reset();
+        RestartEngine();
         EXPECT_EQ(Device::SystemLanguage(), SystemLanguage::English);
     }
     Device::SetSystemLanguage(SystemLanguage::Korean);
@@ -118,24 +111,23 @@ TEST_F(DeviceTest, DeviceIdentifierIsGeneratedOnceAndPersisted) {
     EXPECT_EQ(Device::DeviceUniqueIdentifier(), id);
 
     // A fresh start on the same folder reads the same identifier back.
-    Device::Reset();
-    Device::SetPersistentDataPath(folder.Path().string());
+    RestartEngine();
     EXPECT_EQ(Device::DeviceUniqueIdentifier(), id);
-    EXPECT_TRUE(fs::exists(folder.Path() / "device_id"));
+    EXPECT_TRUE(fs::exists(TempDir() / "device_id"));
 
     // Another device (folder) gets another identifier.
     dh::test::TempFolder other;
     Device::SetPersistentDataPath(other.Path().string());
     EXPECT_NE(Device::DeviceUniqueIdentifier(), id);
-    Device::SetPersistentDataPath(folder.Path().string());
+    Device::SetPersistentDataPath(TempDir().string());
     EXPECT_EQ(Device::DeviceUniqueIdentifier(), id);
 }
 
 TEST_F(DeviceTest, DamagedIdentifierFileIsReplaced) {
-    std::ofstream(folder.Path() / "device_id") << "not-an-id\n";
+    std::ofstream(TempDir() / "device_id") << "not-an-id\n";
     const std::string id = Device::DeviceUniqueIdentifier();
     EXPECT_EQ(id.size(), 32u);
-    std::ifstream in(folder.Path() / "device_id");
+    std::ifstream in(TempDir() / "device_id");
     std::string stored;
     std::getline(in, stored);
     EXPECT_EQ(stored, id);
@@ -144,7 +136,7 @@ TEST_F(DeviceTest, DamagedIdentifierFileIsReplaced) {
 TEST_F(DeviceTest, SetIdentifierIsNotPersisted) {
     Device::SetDeviceUniqueIdentifier("cafe");
     EXPECT_EQ(Device::DeviceUniqueIdentifier(), "cafe");
-    EXPECT_FALSE(fs::exists(folder.Path() / "device_id"));
+    EXPECT_FALSE(fs::exists(TempDir() / "device_id"));
 }
 
 TEST_F(DeviceTest, ScreenAndSafeArea) {
@@ -160,18 +152,17 @@ TEST_F(DeviceTest, ScreenAndSafeArea) {
 
 TEST(DevicePaths, PersistentFolderFollowsXdgThenHome) {
     dh::test::TempFolder folder;
-    Device::Reset();
     {
+        dh::engine::Engine engine;  // a device of its own, on the defaults
         ScopedEnv xdg("XDG_DATA_HOME", folder.Path().c_str());
         EXPECT_EQ(Device::PersistentDataPath(), (folder.Path() / "deckhand").string());
         EXPECT_TRUE(fs::is_directory(folder.Path() / "deckhand"));
     }
-    Device::Reset();
     {
+        dh::engine::Engine engine;
         ScopedEnv xdg("XDG_DATA_HOME", nullptr), home("HOME", folder.Path().c_str());
         EXPECT_EQ(Device::PersistentDataPath(), (folder.Path() / ".local/share/deckhand").string());
     }
-    Device::Reset();
 }
 
 TEST_F(DeviceTest, DataPathAndProgramArguments) {

@@ -18,23 +18,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class PreferencesTest : public ::testing::Test {
+// A fresh engine (so a fresh store) on a private device folder per test.
+class PreferencesTest : public dh::test::EngineFixture {
   protected:
-    PreferencesTest() {
-        dh::engine::Log::SetConsoleEnabled(false);
-        Device::Reset();
-        Device::SetPersistentDataPath(folder.Path().string());
-        Preferences::Reset();
-    }
-    ~PreferencesTest() override {
-        Preferences::Reset();
-        Device::Reset();
-    }
-    // What a new process would read.
-    static void Reopen() { Preferences::Reset(); }
-
-    dh::test::TempFolder folder;
-    dh::engine::LogCapture log;
+    // What a new process would read: the engine and its store made afresh on the same folder.
+    void Reopen() { RestartEngine(); }
 };
 
 TEST_F(PreferencesTest, MissingKeysGiveTheDefault) {
@@ -61,7 +49,7 @@ TEST_F(PreferencesTest, SavedValuesSurviveAReopenExactly) {
     EXPECT_EQ(Preferences::GetString("Prefs_PlayerLocalData"),
               std::string("{\"名\":\"值\"}\0tail", 17));
     EXPECT_TRUE(fs::exists(Preferences::FilePath()));
-    EXPECT_EQ(fs::path(Preferences::FilePath()).parent_path(), folder.Path());
+    EXPECT_EQ(fs::path(Preferences::FilePath()).parent_path(), TempDir());
 }
 
 TEST_F(PreferencesTest, ReadingWithAnotherTypeGivesTheDefault) {
@@ -175,8 +163,7 @@ TEST_F(PreferencesTest, DamagedFileIsMovedAsideAndSavingStillWorks) {
 }
 
 TEST_F(PreferencesTest, UnwritableFolderKeepsValuesInMemoryAndSaveFails) {
-    Device::SetPersistentDataPath("/proc/deckhand-no-such-folder");
-    Preferences::Reset();
+    Device::SetPersistentDataPath("/proc/deckhand-no-such-folder");  // before the store opens
     Preferences::SetInt("k", 5);
     EXPECT_EQ(Preferences::GetInt("k"), 5);
     EXPECT_FALSE(Preferences::Save());
