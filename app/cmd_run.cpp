@@ -118,9 +118,15 @@ int BootContent(const BootOptions& o) {
     engine::Engine engine;
     engine.SetTargetFrameRate(60);
     if (!o.dataDir.empty()) {  // the device belongs to the engine: configured once it exists
-        std::filesystem::create_directories(o.dataDir);
+        std::error_code ec;
+        std::filesystem::create_directories(o.dataDir, ec);
         engine::Device::SetPersistentDataPath(o.dataDir);
     }
+    if (const std::string problem = engine::Device::PersistentDataProblem(); !problem.empty())
+        std::fprintf(stderr,
+                     "deckhand run: the data folder cannot be written (%s): the device keeps the identifier "
+                     "it has, but nothing new is saved\n",
+                     problem.c_str());
     engine::ContentSystem::Instance().SetBuiltInRoot(o.package);
     GameLaunch::RegisterComponents();
     std::string error;

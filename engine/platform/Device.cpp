@@ -13,6 +13,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Services.h"
+#include "engine/platform/Preferences.h"
 
 namespace dh::engine {
 namespace fs = std::filesystem;
@@ -154,16 +155,9 @@ std::string NewDeviceId() {
     return id;
 }
 
-// Reads the identifier kept in `folder`, or makes one and keeps it there. The file is written
-// beside and renamed into place so that a crash never leaves half an identifier.
-std::string LoadOrCreateDeviceId(const std::string& folder) {
-    const fs::path file = fs::path(folder) / kDeviceIdFile;
-    {
-        std::ifstream in(file);
-        std::string text;
-        if (in && std::getline(in, text) && IsDeviceId(text)) return text;
-    }
-    std::string id = NewDeviceId();
+// Writes the identifier beside the file and renames it into place, so that a crash never
+// leaves half an identifier. False (logged) when the folder cannot be written.
+bool WriteDeviceIdFile(const fs::path& file, const std::string& id) {
     const fs::path staging = file.string() + ".tmp";
     std::error_code ec;
     {
@@ -173,10 +167,63 @@ std::string LoadOrCreateDeviceId(const std::string& folder) {
         if (!out) ec = std::make_error_code(std::errc::io_error);
     }
     if (!ec) fs::rename(staging, file, ec);
-    if (ec) {
-        Log::Warning("Device: cannot keep the device identifier in " + file.string() + ": " +
-                     ec.message());
-        fs::remove(staging, ec);
+    if (!ec) return true;
+    Log::Warning("Device: cannot keep the device identifier in " + file.string() + ": " + ec.message());
+    fs::remove(staging, ec);
+    return false;
+}
+
+// Moves a damaged identifier file aside (device_id.damaged, .damaged-2, ...) so that nothing
+// that was in it is lost.
+void SetDamagedFileAside(const fs::path& file) {
+    fs::path aside = file.string() + ".damaged";
+    std::error_code ec;
+    for (int n = 2; fs::exists(aside, ec); ++n) aside = file.string() + ".damaged-" + std::to_string(n);
+    fs::rename(file, aside, ec);
+    if (ec)
+        Log::Warning("Device: cannot move the damaged " + file.string() + " aside: " + ec.message());
+    else
+        Log::Warning("Device: the damaged device identifier file was moved to " + aside.string());
+}
+
+enum class IdFile { Valid, Missing, Damaged };
+
+IdFile ReadDeviceIdFile(const fs::path& file, std::string& id) {
+    std::error_code ec;
+    if (!fs::exists(file, ec)) return IdFile::Missing;
+    std::ifstream in(file);
+    std::string text;
+    if (in && std::getline(in, text) && IsDeviceId(text)) {
+        id = text;
+        return IdFile::Valid;
+    }
+    return IdFile::Damaged;
+}
+
+// The identifier of the device whose data is in `folder`. It is kept in two places, the
+// "device_id" file and the preferences: a missing or damaged file is restored from the
+// preferences (a damaged one moved aside first), so the player keeps the account; only when
+// neither holds one is a new identifier made.
+std::string LoadOrCreateDeviceId(const std::string& folder) {
+    const fs::path file = fs::path(folder) / kDeviceIdFile;
+    std::string fromFile;
+    const IdFile state = ReadDeviceIdFile(file, fromFile);
+    // The preferences hold this device's copy only when they are this folder's store (a run
+    // may point the device at another folder after the store was opened).
+    const bool sameStore = fs::path(Preferences::FilePath()).parent_path() == fs::path(folder);
+    const std::string kept = sameStore ? Preferences::GetString(Device::kDeviceIdPreference) : "";
+    std::string id = state == IdFile::Valid ? fromFile : IsDeviceId(kept) ? kept : NewDeviceId();
+    if (state != IdFile::Valid) {
+        if (state == IdFile::Damaged) SetDamagedFileAside(file);
+        if (IsDeviceId(kept))
+            Log::Warning("Device: the device identifier file " + file.string() +
+                         (state == IdFile::Damaged ? " was damaged" : " was missing") +
+                         "; restored from the preferences");
+        WriteDeviceIdFile(file, id);
+    }
+    if (sameStore && kept != id) {
+        Preferences::SetString(Device::kDeviceIdPreference, id);
+        Preferences::Save();
     }
     return id;
 }
@@ -283,14 +330,35 @@ void Device::SetIsEditor(bool editor) {
 
 std::string Device::DeviceUniqueIdentifier() {
     auto& s = State();
-    std::lock_guard lock(s.mutex);
+    std::unique_lock lock(s.mutex);
     if (s.deviceIdOverridden) return *s.deviceId;
     const std::string folder = EnsurePersistentPath(s);
-    if (!s.deviceId || s.deviceIdFolder != folder) {
-        s.deviceId = LoadOrCreateDeviceId(folder);
+    if (s.deviceId && s.deviceIdFolder == folder) return *s.deviceId;
+    // Loading reads the preferences, which ask the device for its folder: not under the lock.
+    lock.unlock();
+    std::string id = LoadOrCreateDeviceId(folder);
+    lock.lock();
+    if (!s.deviceIdOverridden) {
+        s.deviceId = std::move(id);
         s.deviceIdFolder = folder;
     }
     return *s.deviceId;
+}
+
+std::string Device::PersistentDataProblem() {
+    const fs::path probe = fs::path(PersistentDataPath()) / ".write-probe";
+    std::error_code ec;
+    {
+        std::ofstream out(probe, std::ios::trunc);
+        out << "probe\n";
+        out.close();
+        if (out) {
+            fs::remove(probe, ec);
+            return "";
+        }
+    }
+    fs::remove(probe, ec);
+    return "cannot write in " + PersistentDataPath();
 }
 
 void Device::SetDeviceUniqueIdentifier(std::string id) {

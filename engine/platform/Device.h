@@ -94,9 +94,11 @@ class Device {
     static bool IsEditor();
     static void SetIsEditor(bool editor);
 
-    // Generated on first use and kept in "device_id" under the persistent data folder, so the
-    // same folder always yields the same identifier. 32 lower-case hex digits.
+    // Generated on first use and kept in two places under the persistent data folder: the
+    // "device_id" file and the preferences (kDeviceIdPreference). Either restores the other,
+    // so the same folder always yields the same identifier. 32 lower-case hex digits.
     static std::string DeviceUniqueIdentifier();
+    static constexpr const char* kDeviceIdPreference = "Device.UniqueIdentifier";
     // Replaces the identifier for this run (not persisted).
     static void SetDeviceUniqueIdentifier(std::string id);
 
@@ -116,6 +118,8 @@ class Device {
     // Created on first use.
     static std::string PersistentDataPath();
     static void SetPersistentDataPath(std::string path);
+    // Empty when files can be written in the persistent data folder; else why not.
+    static std::string PersistentDataProblem();
     // Read-only game data: the folder of the running executable unless set.
     static std::string DataPath();
     static void SetDataPath(std::string path);

@@ -261,7 +261,8 @@ bool Preferences::Save() {
 }
 
 std::string Preferences::FilePath() {
-    return (fs::path(Device::PersistentDataPath()) / kFileName).string();
+    const Store& s = TheStore();
+    return s.loaded ? s.path : (fs::path(Device::PersistentDataPath()) / kFileName).string();
 }
 
 }  // namespace dh::engine

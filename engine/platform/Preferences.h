@@ -29,7 +29,8 @@ class Preferences {
     // could not be written, in which case the changes stay pending for the next Save().
     static bool Save();
 
-    // The file the store uses (under the current persistent data folder).
+    // The file the store uses: the one it opened, else the one it will open (under the
+    // current persistent data folder).
     static std::string FilePath();
 };
 

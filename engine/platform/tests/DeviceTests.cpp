@@ -4,9 +4,12 @@
 #include <fstream>
 
 #include "engine/platform/Device.h"
+#include "engine/platform/Preferences.h"
 #include "engine/testsupport/EngineFixture.h"
 
 using dh::engine::Device;
+using dh::engine::LogLevel;
+using dh::engine::Preferences;
 using dh::engine::RuntimePlatform;
 using dh::engine::ScreenRect;
 using dh::engine::SystemLanguage;
@@ -123,14 +126,63 @@ TEST_F(DeviceTest, DeviceIdentifierIsGeneratedOnceAndPersisted) {
     EXPECT_EQ(Device::DeviceUniqueIdentifier(), id);
 }
 
-TEST_F(DeviceTest, DamagedIdentifierFileIsReplaced) {
+std::string FirstLine(const fs::path& file) {
+    std::ifstream in(file);
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
+TEST_F(DeviceTest, DamagedOrMissingIdentifierFileIsRestoredFromThePreferences) {
+    const std::string id = Device::DeviceUniqueIdentifier();
+    for (const bool damaged : {true, false}) {
+        if (damaged)
+            std::ofstream(TempDir() / "device_id", std::ios::trunc) << "not-an-id\n";
+        else
+            fs::remove(TempDir() / "device_id");
+        RestartEngine();
+        EXPECT_EQ(Device::DeviceUniqueIdentifier(), id) << damaged;
+        EXPECT_EQ(FirstLine(TempDir() / "device_id"), id) << damaged;
+        EXPECT_TRUE(log.Contains(LogLevel::Warning, "Device: the device identifier file " +
+                                                        (TempDir() / "device_id").string() +
+                                                        (damaged ? " was damaged" : " was missing") +
+                                                        "; restored from the preferences"));
+    }
+    // The damaged file is kept aside, not lost.
+    EXPECT_EQ(FirstLine(TempDir() / "device_id.damaged"), "not-an-id");
+}
+
+TEST_F(DeviceTest, FileRestoresTheIdentifierWhenThePreferencesLostIt) {
+    const std::string id = Device::DeviceUniqueIdentifier();
+    Preferences::DeleteKey(Device::kDeviceIdPreference);
+    Preferences::Save();
+    RestartEngine();
+    EXPECT_EQ(Device::DeviceUniqueIdentifier(), id);
+    EXPECT_EQ(Preferences::GetString(Device::kDeviceIdPreference), id);
+}
+
+TEST_F(DeviceTest, DamagedFileWithoutACopyGetsANewIdentifierAndIsKeptAside) {
     std::ofstream(TempDir() / "device_id") << "not-an-id\n";
     const std::string id = Device::DeviceUniqueIdentifier();
     EXPECT_EQ(id.size(), 32u);
-    std::ifstream in(TempDir() / "device_id");
-    std::string stored;
-    std::getline(in, stored);
-    EXPECT_EQ(stored, id);
+    EXPECT_EQ(FirstLine(TempDir() / "device_id"), id);
+    EXPECT_EQ(FirstLine(TempDir() / "device_id.damaged"), "not-an-id");
+}
+
+TEST_F(DeviceTest, UnwritableDataFolderKeepsTheIdentifierItHas) {
+    const std::string id = Device::DeviceUniqueIdentifier();
+    EXPECT_EQ(Device::PersistentDataProblem(), "");
+    // Nothing new can be written (a folder stands where each file would go; root included),
+    // and the identifier file is damaged: the copy in the preferences keeps the account.
+    fs::create_directory(TempDir() / ".write-probe");
+    fs::create_directory(TempDir() / "device_id.tmp");
+    std::ofstream(TempDir() / "device_id", std::ios::trunc) << "garbage\n";
+    RestartEngine();
+    EXPECT_NE(Device::PersistentDataProblem(), "");
+    EXPECT_EQ(Device::DeviceUniqueIdentifier(), id);
+    EXPECT_EQ(log.CountPrefix(LogLevel::Warning, "Device: cannot keep the device identifier in " +
+                                                     (TempDir() / "device_id").string() + ": "),
+              1u);
 }
 
 TEST_F(DeviceTest, SetIdentifierIsNotPersisted) {
