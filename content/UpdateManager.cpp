@@ -31,6 +31,7 @@ engine::Routine UpdateManager::InitializeAsync() {
     if (publicKey.empty())
         LogUtility::LogError("catalogPublicKey is not set: content catalogs cannot be verified and are refused");
     content.SetPublicKey(publicKey);
+    content.SetStallTimeout(VersionManager::ContentStallTimeout());
 
     ContentKeyInfo::appCDN = VersionManager::Instance().vInfo.ABCDN;
     if (ContentKeyInfo::appCDN.empty()) {

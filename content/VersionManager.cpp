@@ -25,6 +25,11 @@ std::string VersionManager::GetTimeStamp() {
     return std::to_string(static_cast<int64_t>(std::floor(engine::Engine::Current().WallClock())));
 }
 
+float VersionManager::ContentStallTimeout() {
+    const nlohmann::json& value = Settings::Instance().Get("contentStallTimeout");
+    return value.is_number() && value.get<double>() > 0 ? value.get<float>() : 15.0f;
+}
+
 engine::Routine VersionManager::Init() {
     bDone = false;
     CoroutineManager::StartCoroutine(GetVerInfoData(versionFile));
@@ -36,7 +41,8 @@ engine::Routine VersionManager::Init() {
 engine::Routine VersionManager::GetVerInfoData(std::string url) {
     for (;;) {
         const int64_t startFrame = engine::Engine::Current().GetTime().frameCount;
-        auto request = engine::HttpRequest::Get(appCDN + url + "?v=" + GetTimeStamp())->Send();
+        auto request = engine::HttpRequest::Get(appCDN + url + "?v=" + GetTimeStamp());
+        request->SetStallTimeout(ContentStallTimeout()).Send();
         co_await request;
         const auto result = request->Result();
         if (result != engine::HttpResult::ConnectionError && result != engine::HttpResult::ProtocolError) {

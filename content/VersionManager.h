@@ -25,6 +25,9 @@ public:
     engine::Routine GetVerInfoData(std::string url);
 
     static std::string GetTimeStamp();
+    // Real seconds without a byte after which a content download fails and its step's retry
+    // rule applies: the "contentStallTimeout" setting, 15 when absent.
+    static float ContentStallTimeout();
     std::string GetAppID() const { return vInfo.isTovask ? vInfo.appIdTovask : vInfo.appIdPellin; }
     std::string GetWXAppID() const { return vInfo.isTovask ? vInfo.WXAppIDTovask : vInfo.WXAppIDPellin; }
     std::string GetUrl() const { return vInfo.isTovask ? vInfo.UrlTovask : vInfo.UrlPellin; }

@@ -299,6 +299,21 @@ TEST(ContentKillProbe, DownloadsUntilKilled) {
     dh::test::PumpUntil(engine, [&] { return download->IsDone(); });  // the kill comes first
 }
 
+TEST_F(ContentSystemTest, AStalledDownloadTimesOutAndItsRetryResumesIt) {
+    InitializeAndUpdate();
+    const BundleInfo data = DataBundle();
+    auto& cs = ContentSystem::Instance();
+    cs.SetStallTimeout(1);
+    peer_->StallNext("data.bundle", data.size / 2);
+    auto download = Done(cs.DownloadDependenciesAsync({"data"}));
+    peer_->ReleaseStalls();
+    ASSERT_EQ(download->Status(), OperationStatus::Succeeded) << download->Error();
+    EXPECT_EQ(peer_->CountRequests("data.bundle"), 2u);
+    EXPECT_EQ(peer_->Requests().back().range, "bytes=" + std::to_string(data.size / 2) + "-");
+    EXPECT_EQ(log.CountPrefix(LogLevel::Warning, "Content: bundle data.bundle: download failed: "), 1u);
+    EXPECT_EQ(Sha256File(Cached(data)), data.sha256);
+}
+
 TEST_F(ContentSystemTest, ProcessKilledMidDownloadLeavesNoCorruptionAndTheRestartCompletes) {
     InitializeAndUpdate();
     const BundleInfo data = DataBundle();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "content/VersionManager.h"
+#include "core/Settings.h"
 #include "core/CoroutineManager.h"
 #include "content/tests/ContentFixture.h"
 
@@ -85,6 +86,19 @@ TEST_F(VersionManagerTest, UnreachableServerKeepsRetryingAndNeverFinishes) {
     size_t attempts = log.CountPrefix(LogLevel::Error, "下载 VersionInfo 失败");
     EXPECT_GE(attempts, 5u);
     EXPECT_LE(attempts, 61u);  // at most one attempt per frame
+}
+
+TEST_F(VersionManagerTest, AStalledManifestTimesOutAndIsFetchedAgain) {
+    Settings::Instance().Set("contentStallTimeout", 1);
+    peer->StallNext("VersionInfo.json", 0);  // headers, then nothing
+    auto& vm = VersionManager::Instance();
+    const bool finished = RunRoutine(vm.Init());
+    peer->ReleaseStalls();
+    Settings::Instance().Set("contentStallTimeout", nullptr);
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(log.CountPrefix(LogLevel::Error, "下载 VersionInfo 失败Operation too slow"), 1u);
+    EXPECT_EQ(peer->CountRequests("VersionInfo.json"), 2u);
+    EXPECT_EQ(vm.vInfo.luaBundleName, "lua");
 }
 
 TEST_F(VersionManagerTest, UnparsableManifestFinishesInitAndKeepsThePreviousRecord) {

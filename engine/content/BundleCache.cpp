@@ -76,6 +76,7 @@ RoutineOf<Result<void>> BundleCache::Fetch(BundleSource source, std::shared_ptr<
         if (have < b.size) {
             auto request = HttpRequest::Get(source.url);
             request->SetDownloadFile(staging.string());
+            request->SetStallTimeout(stallTimeout_);
             if (have > 0) request->SetResumeFrom(have);
             request->Send();
             while (!request->IsDone()) {
@@ -91,6 +92,7 @@ RoutineOf<Result<void>> BundleCache::Fetch(BundleSource source, std::shared_ptr<
                 const bool refused = request->Result() == HttpResult::ProtocolError;
                 if (rangeRefused || refused) fs::remove(staging, ec);
                 if (refused && !rangeRefused) break;
+                Log::Warning("Content: " + lastError + " (" + source.url + "); trying again");
                 continue;
             }
         }

@@ -42,6 +42,8 @@ public:
     explicit BundleCache(std::function<std::filesystem::path()> folder);
 
     std::filesystem::path Folder() const { return folder_(); }
+    // Real seconds without a byte after which a download attempt fails (0: no limit).
+    void SetStallTimeout(float seconds) { stallTimeout_ = seconds; }
     std::filesystem::path CachedPath(const BundleInfo& bundle) const;
     std::filesystem::path StagingPath(const BundleInfo& bundle) const;
     // A cached file of the bundle's size is there (its digest is checked when it is read).
@@ -71,6 +73,7 @@ private:
     RoutineOf<Result<void>> Fetch(BundleSource source, std::shared_ptr<InFlight> running, Progress progress);
 
     std::function<std::filesystem::path()> folder_;
+    float stallTimeout_ = 0;
     std::map<std::string, std::shared_ptr<InFlight>, std::less<>> downloading_;  // by sha256
 };
 

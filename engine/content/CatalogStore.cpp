@@ -111,7 +111,7 @@ RoutineOf<Result<bool>> CatalogStore::IsOutdated(std::string id) {
     if (it == held_.end() || it->second.source.remotePath.empty())
         co_return Failure{"catalog " + id + " has no remote location"};
     const std::string heldHash = it->second.hash;
-    Result<std::string> serverHash = co_await FetchText(urls_.RequestUrl(it->second.source.remotePath + ".hash"));
+    Result<std::string> serverHash = co_await FetchText(urls_.RequestUrl(it->second.source.remotePath + ".hash"), urls_.StallTimeout());
     if (!serverHash) co_return Failure{serverHash.Error()};
     co_return Trim(serverHash.Value()) != heldHash;
 }
@@ -120,9 +120,9 @@ RoutineOf<Result<ResourceLocator>> CatalogStore::Update(std::string id) {
     auto it = held_.find(id);
     if (it == held_.end() || it->second.source.remotePath.empty()) co_return Failure{"not an updatable catalog"};
     const std::string base = urls_.ResolvePlaceholders(it->second.source.remotePath);
-    Result<std::string> json = co_await FetchText(urls_.ApplyOverride(base + ".json"));
+    Result<std::string> json = co_await FetchText(urls_.ApplyOverride(base + ".json"), urls_.StallTimeout());
     Result<std::string> signature = Failure{json.Error()};
-    if (json) signature = co_await FetchText(urls_.ApplyOverride(base + ".sig"));
+    if (json) signature = co_await FetchText(urls_.ApplyOverride(base + ".sig"), urls_.StallTimeout());
     Result<ContentCatalog> catalog = Failure{signature.Error()};
     if (signature) catalog = Verify(id, json.Value(), signature.Value());
     if (!catalog) {

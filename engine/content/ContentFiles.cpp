@@ -44,9 +44,10 @@ std::string LocalPath(std::string_view url) {
     return std::string(url);
 }
 
-RoutineOf<Result<std::string>> FetchText(std::string url) {
+RoutineOf<Result<std::string>> FetchText(std::string url, float stallTimeout) {
     if (IsRemoteUrl(url)) {
-        auto request = HttpRequest::Get(url)->Send();
+        auto request = HttpRequest::Get(url);
+        request->SetStallTimeout(stallTimeout).Send();
         co_await request;
         if (request->Result() == HttpResult::Success) co_return request->Body();
         co_return Failure{url + ": " + request->Error()};

@@ -25,6 +25,6 @@ bool IsRemoteUrl(std::string_view url);
 std::string LocalPath(std::string_view url);
 
 // An HTTP GET of text, or a local file read. The error names the URL.
-RoutineOf<Result<std::string>> FetchText(std::string url);
+RoutineOf<Result<std::string>> FetchText(std::string url, float stallTimeout = 0);
 
 }  // namespace dh::engine

@@ -163,12 +163,12 @@ std::shared_ptr<ContentSystem::BundlesOperation> ContentSystem::LoadBundleResour
 
 std::shared_ptr<ContentSystem::TextOperation> ContentSystem::FetchText(std::string url, bool useOverride) {
     auto op = std::make_shared<TextOperation>();
-    Start(RunFetch(useOverride ? urls_.ApplyOverride(std::move(url)) : std::move(url), op));
+    Start(RunFetch(useOverride ? urls_.ApplyOverride(std::move(url)) : std::move(url), urls_.StallTimeout(), op));
     return op;
 }
 
-Routine ContentSystem::RunFetch(std::string url, std::shared_ptr<TextOperation> op) {
-    op->Finish(co_await engine::FetchText(std::move(url)));
+Routine ContentSystem::RunFetch(std::string url, float stallTimeout, std::shared_ptr<TextOperation> op) {
+    op->Finish(co_await engine::FetchText(std::move(url), stallTimeout));
 }
 
 }  // namespace dh::engine

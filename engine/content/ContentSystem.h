@@ -61,6 +61,12 @@ public:
     // Hex of the raw Ed25519 public key catalogs must be signed with. Empty: every catalog is
     // refused.
     void SetPublicKey(std::string publicHex) { catalogs_.SetPublicKey(std::move(publicHex)); }
+    // Real seconds without a byte after which any content download fails (0: no limit); the
+    // step that started it retries by its own rule.
+    void SetStallTimeout(float seconds) {
+        urls_.SetStallTimeout(seconds);
+        bundles_.SetStallTimeout(seconds);
+    }
     void SetWebRequestOverride(std::function<void(ContentRequest&)> hook) { urls_.SetOverride(std::move(hook)); }
     // "{name}" in URLs and paths is replaced by the provider's value.
     void SetPlaceholder(std::string name, std::function<std::string()> provider) {
@@ -110,7 +116,7 @@ private:
     Routine RunCheck(std::shared_ptr<CatalogCheckOperation> op);
     Routine RunUpdate(std::vector<std::string> ids, std::shared_ptr<CatalogUpdateOperation> op);
     Routine RunDownloads(std::vector<BundleSource> sources, ContentHandle op);
-    static Routine RunFetch(std::string url, std::shared_ptr<TextOperation> op);
+    static Routine RunFetch(std::string url, float stallTimeout, std::shared_ptr<TextOperation> op);
 
     std::string builtInRoot_;
     std::string cacheFolder_ = kDefaultCacheFolder;

@@ -23,10 +23,14 @@ public:
     std::string ApplyOverride(std::string url) const;
     // Placeholders first, then the override.
     std::string RequestUrl(std::string_view url) const { return ApplyOverride(ResolvePlaceholders(url)); }
+    // Real seconds without a byte after which a content download fails (0: no limit).
+    void SetStallTimeout(float seconds) { stallTimeout_ = seconds; }
+    float StallTimeout() const { return stallTimeout_; }
 
 private:
     std::map<std::string, std::function<std::string()>, std::less<>> placeholders_;
     std::function<void(ContentRequest&)> override_;
+    float stallTimeout_ = 0;
 };
 
 }  // namespace dh::engine

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -139,6 +140,11 @@ HttpRequest& HttpRequest::SetBody(std::string bytes) {
     return *this;
 }
 
+HttpRequest& HttpRequest::SetStallTimeout(float seconds) {
+    stallTimeout_ = seconds > 0 ? seconds : 0;
+    return *this;
+}
+
 HttpRequest& HttpRequest::SetTimeout(float seconds) {
     timeout_ = seconds > 0 ? seconds : 0;
     return *this;
@@ -228,6 +234,11 @@ void* HttpRequest::BeginTransfer() {
     curl_easy_setopt(easy, CURLOPT_PRIVATE, this);
     if (timeout_ > 0)
         curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout_ * 1000.0f + 0.5f));
+    if (stallTimeout_ > 0) {
+        // Below one byte a second for the whole period counts as stalled.
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(std::ceil(stallTimeout_)));
+    }
     if (resumeFrom_ > 0) {
         const std::string range = std::to_string(resumeFrom_) + "-";
         curl_easy_setopt(easy, CURLOPT_RANGE, range.c_str());  // curl copies the text

@@ -56,6 +56,9 @@ class HttpRequest : public AsyncOperation {
     HttpRequest& SetBody(std::string bytes);
     // Whole-transfer limit in real seconds; 0 (the default) waits forever.
     HttpRequest& SetTimeout(float seconds);
+    // Fails the request when no byte arrives for this many real seconds (rounded up to whole
+    // seconds), whether the peer never answers or stops halfway; 0 (the default): no limit.
+    HttpRequest& SetStallTimeout(float seconds);
     // Streams the answer's body into this file instead of Body(). With SetResumeFrom the file is
     // appended to when the server answers 206; a 200 answer rewrites it from the start. Error
     // answers (>= 400) go to Body(), never into the file.
@@ -116,6 +119,7 @@ class HttpRequest : public AsyncOperation {
     std::string requestBody_;
     std::string body_;  // the answer's body
     float timeout_ = 0;
+    float stallTimeout_ = 0;
     std::string downloadFile_;
     uint64_t resumeFrom_ = 0;
     bool sent_ = false;

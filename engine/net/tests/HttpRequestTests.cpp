@@ -227,6 +227,15 @@ TEST_F(HttpRequestTest, PeerThatNeverAnswersTimesOut) {
     EXPECT_NE(request->Error().find("timed out"), std::string::npos) << request->Error();
 }
 
+TEST_F(HttpRequestTest, PeerThatAcceptsAndSendsNothingStallsOut) {
+    SilentPeer silent;  // no overall time-out: only the stall limit ends it
+    auto request = HttpRequest::Get("http://127.0.0.1:" + std::to_string(silent.Port()) + "/");
+    request->SetStallTimeout(1).Send();
+    ASSERT_TRUE(Await(request));
+    EXPECT_EQ(request->Result(), HttpResult::ConnectionError);
+    EXPECT_NE(request->Error().find("too slow"), std::string::npos) << request->Error();
+}
+
 TEST_F(HttpRequestTest, LargeBodyArrivesWhole) {
     auto request = HttpRequest::Get(peer.Url("/big"))->Send();
     ASSERT_TRUE(Await(request));
