@@ -1,8 +1,6 @@
 #pragma once
 // The real client against the real game-center service on loopback: a fresh engine, a
 // private persistent folder, the demo tables, and the service's SQLite file in the temp folder.
-#include <httplib.h>
-
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -52,11 +50,11 @@ protected:
         options.initialItems = {{1, 100, 0}};
         options.sdkSharedKey = kSdkKey;
         options.clock = [] { return kServerClock; };
-        service = devserver::MountGameCenter(server.Http(), options, error);
+        service = devserver::MountGameCenter(server.Routes(), options, error);
         ASSERT_TRUE(service) << error;
-        server.Http().set_pre_routing_handler([this](const httplib::Request&, httplib::Response&) {
+        server.SetInterceptor([this](const devserver::Request&) {
             ++requests;
-            return httplib::Server::HandlerResponse::Unhandled;
+            return devserver::Interception::Pass();
         });
         ASSERT_GT(server.Start("127.0.0.1", 0), 0);
         Proto::mServerList()["Server_game"] = server.BaseUrl();
