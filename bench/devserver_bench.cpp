@@ -1,7 +1,7 @@
 // bench-deps: dh_devserver
-// The dev server under 200 concurrent keep-alive clients (an Asio load generator on four
-// threads; the clients spread over ten loopback source addresses, inside the per-address cap):
-// requests per second and the 99th-percentile latency of
+// The dev server under 200 concurrent keep-alive clients (an Asio load generator, four
+// threads with an I/O context each; the clients spread over ten loopback source addresses, inside
+// the per-address cap): requests per second and the 99th-percentile latency of
 //  - GETs of the update tree (a 1 KiB and a 64 KiB file), beside nginx serving the same tree
 //    with one worker process on a loopback port of its own (skipped when /usr/sbin/nginx is
 //    missing), and
@@ -14,8 +14,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <utility>  // before Asio (g++ 12 and Boost 1.74's awaitable header)
-
 #include <algorithm>
 #include <atomic>
 #include <boost/asio/connect.hpp>
@@ -24,7 +22,7 @@
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http/read.hpp>
-#include <boost/beast/http/string_body.hpp>
+#include <boost/beast/http/message.hpp>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -60,9 +58,31 @@ struct LoadResult {
     int64_t failures = 0;
 };
 
+// An answer body the load generator counts and drops.
+struct CountedBody {
+    using value_type = size_t;
+    class reader {
+    public:
+        template <bool isRequest, class Fields>
+        reader(http::header<isRequest, Fields>&, value_type& bytes) : bytes_(bytes) {}
+        void init(const boost::optional<std::uint64_t>&, boost::beast::error_code& ec) { ec = {}; }
+        template <class Buffers>
+        size_t put(const Buffers& buffers, boost::beast::error_code& ec) {
+            ec = {};
+            const size_t n = net::buffer_size(buffers);
+            bytes_ += n;
+            return n;
+        }
+        void finish(boost::beast::error_code& ec) { ec = {}; }
+
+    private:
+        value_type& bytes_;
+    };
+};
+
 // One keep-alive client: sends its request, reads the whole answer, again, until the end.
 class LoadClient : public std::enable_shared_from_this<LoadClient> {
-public:
+  public:
     LoadClient(net::io_context& io, std::string request, Clock::time_point end)
         : socket_(io), request_(std::move(request)), end_(end) {}
 
@@ -70,29 +90,34 @@ public:
         boost::system::error_code ec;
         socket_.open(tcp::v4(), ec);
         socket_.bind({net::ip::make_address(source), 0}, ec);
-        socket_.connect({net::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)}, ec);
+        socket_.connect({net::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)},
+                        ec);
         socket_.set_option(tcp::no_delay(true), ec);
         return !ec;
     }
     void Run() {
         sent_ = Clock::now();
-        net::async_write(socket_, net::buffer(request_), [self = shared_from_this()](auto ec, size_t) {
-            if (ec) return self->Fail();
-            self->parser_.emplace();
-            self->parser_->body_limit(16 << 20);
-            http::async_read(self->socket_, self->buffer_, *self->parser_, [self](auto readError, size_t) {
-                if (readError || self->parser_->get().result_int() != 200) return self->Fail();
-                const auto now = Clock::now();
-                self->latencies.push_back(std::chrono::duration<double, std::milli>(now - self->sent_).count());
-                if (now < self->end_) self->Run();
+        net::async_write(
+            socket_, net::buffer(request_), [self = shared_from_this()](auto ec, size_t) {
+                if (ec) return self->Fail();
+                self->parser_.emplace();
+                self->parser_->body_limit(16 << 20);
+                http::async_read(
+                    self->socket_, self->buffer_, *self->parser_, [self](auto readError, size_t) {
+                        if (readError || self->parser_->get().result_int() != 200)
+                            return self->Fail();
+                        const auto now = Clock::now();
+                        self->latencies.push_back(
+                            std::chrono::duration<double, std::milli>(now - self->sent_).count());
+                        if (now < self->end_) self->Run();
+                    });
             });
-        });
     }
 
     std::vector<double> latencies;
     int64_t failures = 0;
 
-private:
+  private:
     void Fail() { ++failures; }
 
     tcp::socket socket_;
@@ -100,24 +125,27 @@ private:
     Clock::time_point end_;
     Clock::time_point sent_;
     boost::beast::flat_buffer buffer_;
-    std::optional<http::response_parser<http::string_body>> parser_;
+    std::optional<http::response_parser<CountedBody>> parser_;
 };
 
 // `kClients` clients sending requests[i % size] to the port for `kLoadTime`.
 LoadResult RunLoad(int port, const std::vector<std::string>& requests) {
-    net::io_context io;
+    std::vector<std::unique_ptr<net::io_context>> contexts;  // one per thread: no shared queue
+    for (int t = 0; t < kLoadThreads; ++t) contexts.push_back(std::make_unique<net::io_context>(1));
     const auto start = Clock::now() + std::chrono::milliseconds(100);
     std::vector<std::shared_ptr<LoadClient>> clients;
     LoadResult result;
     for (int i = 0; i < kClients; ++i) {
-        auto client = std::make_shared<LoadClient>(io, requests[i % requests.size()], start + kLoadTime);
-        if (!client->Connect(port, "127.0.0." + std::to_string(10 + i % kSourceAddresses))) ++result.failures;
+        auto client = std::make_shared<LoadClient>(
+            *contexts[i % kLoadThreads], requests[i % requests.size()], start + kLoadTime);
+        if (!client->Connect(port, "127.0.0." + std::to_string(10 + i % kSourceAddresses)))
+            ++result.failures;
         clients.push_back(std::move(client));
     }
     std::this_thread::sleep_until(start);
     for (auto& client : clients) client->Run();
     std::vector<std::thread> threads;
-    for (int t = 0; t < kLoadThreads; ++t) threads.emplace_back([&io] { io.run(); });
+    for (auto& io : contexts) threads.emplace_back([io = io.get()] { io->run(); });
     for (auto& thread : threads) thread.join();
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     std::vector<double> all;
@@ -140,17 +168,21 @@ void Report(benchmark::State& state, const LoadResult& result) {
     if (result.failures > 0) state.SkipWithError("requests failed");
 }
 
-std::string Get(const std::string& path) { return "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"; }
+std::string Get(const std::string& path) {
+    return "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+}
 
 // The update tree both servers serve.
 struct Tree {
-    fs::path root = fs::temp_directory_path() / ("dh_devserver_bench_" + std::to_string(::getpid()));
+    fs::path root =
+        fs::temp_directory_path() / ("dh_devserver_bench_" + std::to_string(::getpid()));
     Tree() {
         fs::create_directories(root / "site");
         fs::permissions(root, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                   fs::perms::others_read | fs::perms::others_exec);
         for (int size : {1 << 10, 64 << 10})
-            std::ofstream(root / "site" / (std::to_string(size) + ".bin"), std::ios::binary) << std::string(size, 'b');
+            std::ofstream(root / "site" / (std::to_string(size) + ".bin"), std::ios::binary)
+                << std::string(size, 'b');
     }
     ~Tree() {
         std::error_code ec;
@@ -173,11 +205,13 @@ struct Peer {
         options.initialItems = {{1, 100, 0}};
         std::string error;
         service = dh::devserver::MountGameCenter(server.Routes(), options, error);
-        server.Routes().Post("/fixed", [](const dh::devserver::Request&, dh::devserver::Response& res) {
-            res.SetContent(R"({"ret":200})", "application/json");
-        });
+        server.Routes().Post("/fixed",
+                             [](const dh::devserver::Request&, dh::devserver::Response& res) {
+                                 res.SetContent(R"({"ret":200})", "application/json");
+                             });
         port = server.Start("127.0.0.1", 0);
-        for (int i = 0; i < kClients; ++i) checks.push_back(SessionCheck("bench-device-" + std::to_string(i)));
+        for (int i = 0; i < kClients; ++i)
+            checks.push_back(SessionCheck("bench-device-" + std::to_string(i)));
     }
 
     // A logged-in device's session check, as the client posts it.
@@ -188,17 +222,22 @@ struct Peer {
             std::replace(text.begin(), text.end(), '/', '_');
             return text;
         };
-        const Json login = Json::parse(service->Handle(
-            Json{{"Cmd", "loginGameCenter"},
-                 {"Data", {{"openId", device}, {"device", device}, {"key", urlSafe(dh::UtilCrypt::EncodeAES(device + device))}}}}
-                .dump(),
-            device, "http://127.0.0.1/"));
-        const std::string key = urlSafe(dh::UtilCrypt::EncodeAES(
-            Json{{"device", device}, {"openId", device}, {"session", login.value("session", "")}}.dump()));
+        const Json login = Json::parse(
+            service->Handle(Json{{"Cmd", "loginGameCenter"},
+                                 {"Data",
+                                  {{"openId", device},
+                                   {"device", device},
+                                   {"key", urlSafe(dh::UtilCrypt::EncodeAES(device + device))}}}}
+                                .dump(),
+                            device, "http://127.0.0.1/"));
+        const std::string key = urlSafe(dh::UtilCrypt::EncodeAES(Json{
+            {"device", device},
+            {"openId", device},
+            {"session", login.value("session", "")}}.dump()));
         const std::string body = Json{{"Cmd", "checkSession"}, {"Data", {{"key", key}}}}.dump();
         return "POST /user HTTP/1.1\r\nHost: 127.0.0.1\r\nCookie: device=" + device +
-               "\r\nContent-Type: application/octet-stream\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
-               body;
+               "\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
+               std::to_string(body.size()) + "\r\n\r\n" + body;
     }
 
     dh::devserver::DevServer server;
@@ -214,7 +253,7 @@ Peer& ThePeer() {
 
 // nginx over the same tree: one worker, keep-alive, no logs, on a free loopback port.
 class Nginx {
-public:
+  public:
     static constexpr const char* kBinary = "/usr/sbin/nginx";
 
     Nginx() {
@@ -230,10 +269,17 @@ public:
             << "  client_body_temp_path " << dir.string() << "; proxy_temp_path " << dir.string()
             << "; fastcgi_temp_path " << dir.string() << "; uwsgi_temp_path " << dir.string()
             << "; scgi_temp_path " << dir.string() << ";\n"
-            << "  server { listen 127.0.0.1:" << port_ << "; root " << (TheTree().root / "site").string()
-            << "; }\n}\n";
-        std::vector<std::string> args = {kBinary, "-p", dir.string(), "-e", (dir / "error.log").string(),
-                                         "-c", (dir / "nginx.conf").string(), "-g", "daemon off;"};
+            << "  server { listen 127.0.0.1:" << port_ << "; root "
+            << (TheTree().root / "site").string() << "; }\n}\n";
+        std::vector<std::string> args = {kBinary,
+                                         "-p",
+                                         dir.string(),
+                                         "-e",
+                                         (dir / "error.log").string(),
+                                         "-c",
+                                         (dir / "nginx.conf").string(),
+                                         "-g",
+                                         "daemon off;"};
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -244,7 +290,7 @@ public:
     bool Running() const { return pid_ > 0; }
     int Port() const { return port_; }
 
-private:
+  private:
     static int FreePort() {
         net::io_context io;
         tcp::acceptor probe(io, {net::ip::make_address("127.0.0.1"), 0});
@@ -255,7 +301,8 @@ private:
             net::io_context io;
             tcp::socket socket(io);
             boost::system::error_code ec;
-            socket.connect({net::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port_)}, ec);
+            socket.connect({net::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port_)},
+                           ec);
             if (!ec) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
@@ -277,7 +324,9 @@ Nginx& TheNginx() {
     return nginx;
 }
 
-std::string FilePath(const benchmark::State& state) { return "/" + std::to_string(state.range(0)) + ".bin"; }
+std::string FilePath(const benchmark::State& state) {
+    return "/" + std::to_string(state.range(0)) + ".bin";
+}
 
 void BM_UpdateTree_DevServer(benchmark::State& state) {
     Peer& peer = ThePeer();
@@ -302,13 +351,27 @@ void BM_GameCenter_SessionCheck(benchmark::State& state) {
 
 void BM_GameCenter_FixedAnswerRoute(benchmark::State& state) {
     Peer& peer = ThePeer();
-    const std::string post = "POST /fixed HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 2\r\n\r\n{}";
+    const std::string post =
+        "POST /fixed HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 2\r\n\r\n{}";
     for (auto _ : state) Report(state, RunLoad(peer.port, {post}));
 }
 
-BENCHMARK(BM_UpdateTree_DevServer)->Arg(1 << 10)->Arg(64 << 10)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_UpdateTree_Nginx)->Arg(1 << 10)->Arg(64 << 10)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UpdateTree_DevServer)
+    ->Arg(1 << 10)
+    ->Arg(64 << 10)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UpdateTree_Nginx)
+    ->Arg(1 << 10)
+    ->Arg(64 << 10)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GameCenter_SessionCheck)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GameCenter_FixedAnswerRoute)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameCenter_FixedAnswerRoute)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -9,13 +9,17 @@ namespace dh::devserver {
 DevServer::DevServer(ServerLimits limits)
     : limits_(limits), listener_(std::make_unique<Listener>(router_, limits_)) {}
 
-DevServer::~DevServer() { Stop(); }
+DevServer::~DevServer() {
+    Stop();
+}
 
 void DevServer::ServeFolder(std::string urlPrefix, const std::filesystem::path& folder) {
     StaticSite(folder).Mount(router_, std::move(urlPrefix));
 }
 
-void DevServer::ReleaseHeld() { listener_->ReleaseHeld(); }
+void DevServer::ReleaseHeld() {
+    listener_->ReleaseHeld();
+}
 
 int DevServer::Start(const std::string& host, int port) {
     if (running_) return port_;
@@ -38,6 +42,8 @@ void DevServer::Stop() {
     running_ = false;
 }
 
-std::string DevServer::BaseUrl() const { return "http://" + host_ + ":" + std::to_string(port_) + "/"; }
+std::string DevServer::BaseUrl() const {
+    return "http://" + host_ + ":" + std::to_string(port_) + "/";
+}
 
 }  // namespace dh::devserver

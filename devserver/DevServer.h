@@ -22,7 +22,7 @@ namespace dh::devserver {
 class Listener;
 
 class DevServer {
-public:
+  public:
     explicit DevServer(ServerLimits limits = {});
     ~DevServer();  // stops the server
     DevServer(const DevServer&) = delete;
@@ -49,7 +49,7 @@ public:
     std::string BaseUrl() const;
     const ServerLimits& Limits() const { return limits_; }
 
-private:
+  private:
     ServerLimits limits_;
     Router router_;
     std::unique_ptr<Listener> listener_;

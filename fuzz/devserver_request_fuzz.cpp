@@ -13,10 +13,9 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "core/UtilCrypt.h"
 #include "devserver/gamecenter/GameCenterService.h"
@@ -33,8 +32,10 @@ constexpr const char* kDevice = "fuzz-device";
 
 std::string UrlSafe(std::string base64) {
     for (char& c : base64) {
-        if (c == '+') c = '-';
-        else if (c == '/') c = '_';
+        if (c == '+')
+            c = '-';
+        else if (c == '/')
+            c = '_';
     }
     return base64;
 }
@@ -42,7 +43,8 @@ std::string UrlSafe(std::string base64) {
 struct Peer {
     Peer() {
         dh::engine::Log::SetConsoleEnabled(false);
-        site = std::filesystem::temp_directory_path() / ("devserver_fuzz_" + std::to_string(getpid()));
+        site =
+            std::filesystem::temp_directory_path() / ("devserver_fuzz_" + std::to_string(getpid()));
         std::filesystem::create_directories(site / "sub");
         std::ofstream(site / "version.json") << R"({"version":"1.0.0"})";
         std::ofstream(site / "sub" / "data.bin") << std::string(100000, 'd');
@@ -63,8 +65,10 @@ struct Peer {
         service->Store().AddRewardCode("GIFT", {{1, 50, 0}});
         const Json login = Json::parse(service->Handle(
             Json{{"Cmd", "loginGameCenter"},
-                 {"Data", {{"openId", kDevice}, {"device", kDevice},
-                           {"key", UrlSafe(dh::UtilCrypt::EncodeAES(std::string(kDevice) + kDevice))}}}}
+                 {"Data",
+                  {{"openId", kDevice},
+                   {"device", kDevice},
+                   {"key", UrlSafe(dh::UtilCrypt::EncodeAES(std::string(kDevice) + kDevice))}}}}
                 .dump(),
             kDevice, "http://fuzz/"));
         if (login["ret"] != 200) std::abort();
@@ -91,7 +95,8 @@ Peer& ThePeer() {
 
 void CheckAnswerText(const std::string& text) {
     const Json answer = Json::parse(text, nullptr, false);
-    if (!answer.is_object() || !answer.contains("ret") || !answer["ret"].is_number_integer()) std::abort();
+    if (!answer.is_object() || !answer.contains("ret") || !answer["ret"].is_number_integer())
+        std::abort();
 }
 
 void CheckHead(const ProtocolStep& step) {
@@ -101,7 +106,8 @@ void CheckHead(const ProtocolStep& step) {
     const bool saysKeep = head.find("\r\nConnection: keep-alive\r\n") != std::string::npos ||
                           head.find("\r\nKeep-Alive:") != std::string::npos;
     if ((saysClose && saysKeep) || saysClose != step.close) std::abort();
-    if (step.answer.response.file && step.answer.response.file->length == 0 && step.answer.response.status == 206)
+    if (step.answer.response.file && step.answer.response.file->length == 0 &&
+        step.answer.response.status == 206)
         std::abort();
 }
 
@@ -122,12 +128,14 @@ void FeedConnection(std::string_view bytes, size_t chunk) {
                 bytes.remove_prefix(n);
                 break;
             }
-            case ProtocolStep::Kind::SendContinue: break;
+            case ProtocolStep::Kind::SendContinue:
+                break;
             case ProtocolStep::Kind::Answer:
                 CheckHead(step);
                 if (step.close) return;
                 break;
-            case ProtocolStep::Kind::TakeOver: return;  // no upgrade routes here
+            case ProtocolStep::Kind::TakeOver:
+                return;  // no upgrade routes here
         }
     }
     std::abort();  // the exchange must always make progress
@@ -140,15 +148,16 @@ void CallService(std::string_view text) {
 }
 
 void CallWithKey(uint8_t command, std::string_view text) {
-    static constexpr const char* kCommands[] = {"checkSession", "checkOrdId", "buyItemFormShop",
-                                                "getRewardCode", "loginGameCenter", "loginSDK"};
+    static constexpr const char* kCommands[] = {"checkSession",    "checkOrdId",
+                                                "buyItemFormShop", "getRewardCode",
+                                                "loginGameCenter", "loginSDK"};
     Peer& peer = ThePeer();
     Json data = Json::parse(text, nullptr, false);
     if (!data.is_object()) data = Json::object();
     data["key"] = peer.key;
     const Json envelope = {{"Cmd", kCommands[command % std::size(kCommands)]}, {"Data", data}};
-    CheckAnswerText(peer.service->Handle(envelope.dump(-1, ' ', false, Json::error_handler_t::replace), kDevice,
-                                         "http://fuzz/"));
+    CheckAnswerText(peer.service->Handle(
+        envelope.dump(-1, ' ', false, Json::error_handler_t::replace), kDevice, "http://fuzz/"));
 }
 
 }  // namespace
@@ -157,9 +166,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
     const std::string_view rest(reinterpret_cast<const char*>(data + 2), size - 2);
     switch (data[0] & 3) {
-        case 0: FeedConnection(rest, size_t(data[1]) + 1); break;
-        case 1: CallService(rest); break;
-        default: CallWithKey(data[1], rest); break;
+        case 0:
+            FeedConnection(rest, size_t(data[1]) + 1);
+            break;
+        case 1:
+            CallService(rest);
+            break;
+        default:
+            CallWithKey(data[1], rest);
+            break;
     }
     return 0;
 }

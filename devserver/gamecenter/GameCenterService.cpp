@@ -57,11 +57,14 @@ std::optional<int64_t> IntText(const std::string& text, int64_t lo, int64_t hi) 
 std::optional<int64_t> IntMember(const Json& data, const char* key, int64_t lo, int64_t hi,
                                  std::optional<int64_t> absent) {
     auto it = data.find(key);
-    if (it == data.end() || (it->is_string() && it->get_ref<const std::string&>().empty())) return absent;
+    if (it == data.end() || (it->is_string() && it->get_ref<const std::string&>().empty()))
+        return absent;
     if (it->is_string()) return IntText(it->get<std::string>(), lo, hi);
     std::optional<int64_t> value;
     if (it->is_number_unsigned())
-        value = it->get<uint64_t>() <= uint64_t(INT64_MAX) ? std::optional<int64_t>(it->get<int64_t>()) : std::nullopt;
+        value = it->get<uint64_t>() <= uint64_t(INT64_MAX)
+                    ? std::optional<int64_t>(it->get<int64_t>())
+                    : std::nullopt;
     else if (it->is_number_integer())
         value = it->get<int64_t>();
     return value && *value >= lo && *value <= hi ? value : std::nullopt;
@@ -80,9 +83,12 @@ bool NestingWithin(std::string_view text, int limit) {
     bool inString = false, escaped = false;
     for (const char c : text) {
         if (inString) {
-            if (escaped) escaped = false;
-            else if (c == '\\') escaped = true;
-            else if (c == '"') inString = false;
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
         } else if (c == '"') {
             inString = true;
         } else if (c == '[' || c == '{') {
@@ -170,14 +176,17 @@ int64_t GameCenterService::Now() const {
     return options_.clock ? options_.clock() : static_cast<int64_t>(std::time(nullptr));
 }
 
-void GameCenterService::Mount(Router& router) { Mount(router, options_.baseRoute); }
+void GameCenterService::Mount(Router& router) {
+    Mount(router, options_.baseRoute);
+}
 
 void GameCenterService::Mount(Router& router, const std::string& baseRoute) {
     router.Post(
         baseRoute + "user",
         [self = shared_from_this(), baseRoute](const Request& req, Response& res) {
             const std::string base = "http://" + req.Header("Host") + baseRoute;
-            res.SetContent(self->Handle(req.body, CookieDevice(req.Header("Cookie")), base), "application/json");
+            res.SetContent(self->Handle(req.body, CookieDevice(req.Header("Cookie")), base),
+                           "application/json");
         },
         kBodyLimit);
     router.Post(
@@ -190,7 +199,8 @@ void GameCenterService::Mount(Router& router, const std::string& baseRoute) {
 
 std::string GameCenterService::Pay(const std::string& text) {
     const Json body = ParseClientJson(text);
-    if (!body.is_object() || options_.sdkSharedKey.empty() || !options_.findOffer) return Ret(kParamErr).dump();
+    if (!body.is_object() || options_.sdkSharedKey.empty() || !options_.findOffer)
+        return Ret(kParamErr).dump();
     const auto uid = IntegerMember(body, "uid", 1, INT64_MAX);
     const auto shopId = IntegerMember(body, "shopId", 1, INT32_MAX);
     const bool hasTransaction = body.contains("transaction");
@@ -202,8 +212,9 @@ std::string GameCenterService::Pay(const std::string& text) {
         !options_.findOffer(static_cast<int32_t>(*shopId)))
         return Ret(kParamErr).dump();
     const std::optional<std::string> order =
-        hasTransaction ? store_.AddPaidTransaction(transaction, *uid, static_cast<int32_t>(*shopId))
-                       : std::optional<std::string>(store_.AddPaidOrder(*uid, static_cast<int32_t>(*shopId)));
+        hasTransaction
+            ? store_.AddPaidTransaction(transaction, *uid, static_cast<int32_t>(*shopId))
+            : std::optional<std::string>(store_.AddPaidOrder(*uid, static_cast<int32_t>(*shopId)));
     if (!order) return Ret(kParamErr).dump();
     return Json{{"ret", kOk}, {"order_id", *order}, {"shopId", *shopId}}.dump();
 }
@@ -280,9 +291,12 @@ GameCenterService::Answer GameCenterService::LoginGameCenter(const Json& data, c
         return Ret(kParamErr);
     int64_t uid = 0;
     switch (store_.ClaimDeviceAccount(kDevicePrefix + openId, device, options_.initialItems, uid)) {
-        case AccountClaim::Granted: break;
-        case AccountClaim::OtherDevice: return Ret(kUserAlreadyBound);
-        case AccountClaim::Failed: return Ret(kParamErr);
+        case AccountClaim::Granted:
+            break;
+        case AccountClaim::OtherDevice:
+            return Ret(kUserAlreadyBound);
+        case AccountClaim::Failed:
+            return Ret(kParamErr);
     }
     return LoginAnswer(uid, openId, store_.NewSession(uid, device), baseUrl);
 }
@@ -320,10 +334,14 @@ GameCenterService::Answer GameCenterService::CheckOrdId(const Caller& caller, co
         auto offer = options_.findOffer ? options_.findOffer(shopId) : std::nullopt;
         if (!offer) return Ret(kCfgNotExist);
         switch (store_.GrantOrder(orderId, caller.uid, offer->goods, changed)) {
-            case OrderGrant::Granted: break;
-            case OrderGrant::NotPaid: break;  // granted meanwhile: nothing more to give
-            case OrderGrant::Overflow: return Ret(kOrderWait);
-            case OrderGrant::Failed: return Ret(kOrderWait);
+            case OrderGrant::Granted:
+                break;
+            case OrderGrant::NotPaid:
+                break;  // granted meanwhile: nothing more to give
+            case OrderGrant::Overflow:
+                return Ret(kOrderWait);
+            case OrderGrant::Failed:
+                return Ret(kOrderWait);
         }
     }
     Answer answer = Ret(kOk);
@@ -347,10 +365,14 @@ GameCenterService::Answer GameCenterService::BuyItemFormShop(const Caller& calle
     }
     std::vector<StoredItem> changed;
     switch (store_.ApplyItems(caller.uid, deltas, changed)) {
-        case ItemChange::Applied: break;
-        case ItemChange::BelowZero: return Ret(kGoldNotEnough);
-        case ItemChange::Overflow: return Ret(kParamErr);
-        case ItemChange::Failed: return Ret(kParamErr);
+        case ItemChange::Applied:
+            break;
+        case ItemChange::BelowZero:
+            return Ret(kGoldNotEnough);
+        case ItemChange::Overflow:
+            return Ret(kParamErr);
+        case ItemChange::Failed:
+            return Ret(kParamErr);
     }
     Answer answer = Ret(kOk);
     answer["gameitems"] = ItemsJson(changed);
@@ -362,7 +384,8 @@ GameCenterService::Answer GameCenterService::GetRewardCode(const Caller& caller,
     switch (store_.ClaimRewardCode(Str(data, "code"), caller.uid, changed)) {
         case GameCenterStore::CodeState::Unknown: return Ret(kWrongRewardCode);
         case GameCenterStore::CodeState::Used: return Ret(kRewardCodeUsed);
-        case GameCenterStore::CodeState::Overflow: return Ret(kRewardCodeErr);
+        case GameCenterStore::CodeState::Overflow:
+            return Ret(kRewardCodeErr);
         case GameCenterStore::CodeState::Granted: break;
     }
     Answer answer = Ret(kOk);

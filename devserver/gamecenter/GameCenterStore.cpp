@@ -138,8 +138,9 @@ void GameCenterStore::LoadRewardCodes() {
         if (auto goods = ParseGoods(s.Text(1)))
             rewardCodes_[code] = std::move(*goods);
         else
-            engine::Log::Error("game center store: reward code \"" + code +
-                               "\" refused: its goods are not a list of [item id, count, expiry] numbers");
+            engine::Log::Error(
+                "game center store: reward code \"" + code +
+                "\" refused: its goods are not a list of [item id, count, expiry] numbers");
     }
 }
 
@@ -172,8 +173,10 @@ int64_t GameCenterStore::FindOrCreateAccount(const std::string& openId,
     return uid;
 }
 
-AccountClaim GameCenterStore::ClaimDeviceAccount(const std::string& openId, const std::string& device,
-                                                const std::vector<ItemGrant>& initialItems, int64_t& uid) {
+AccountClaim GameCenterStore::ClaimDeviceAccount(const std::string& openId,
+                                                 const std::string& device,
+                                                 const std::vector<ItemGrant>& initialItems,
+                                                 int64_t& uid) {
     uid = FindOrCreateAccount(openId, initialItems);
     if (!uid) return AccountClaim::Failed;
     std::lock_guard lock(mutex_);
@@ -284,13 +287,14 @@ std::string GameCenterStore::AddPaidOrder(int64_t uid, int32_t shopId) {
     return orderId;
 }
 
-std::optional<std::string> GameCenterStore::AddPaidTransaction(const std::string& transaction, int64_t uid,
-                                                              int32_t shopId) {
+std::optional<std::string> GameCenterStore::AddPaidTransaction(const std::string& transaction,
+                                                               int64_t uid, int32_t shopId) {
     std::string orderId = "ord" + RandomToken();
     std::lock_guard lock(mutex_);
     Exec("BEGIN IMMEDIATE");
     {
-        Statement record(db_, "INSERT OR IGNORE INTO payments(transaction_id, order_id) VALUES(?, ?)");
+        Statement record(db_,
+                         "INSERT OR IGNORE INTO payments(transaction_id, order_id) VALUES(?, ?)");
         record.Bind(1, transaction).Bind(2, orderId).Run();
     }
     if (sqlite3_changes(db_) == 1) {
@@ -300,7 +304,8 @@ std::optional<std::string> GameCenterStore::AddPaidTransaction(const std::string
         return orderId;
     }
     Statement paid(db_,
-                   "SELECT o.order_id, o.uid, o.shop_id FROM payments p JOIN orders o ON o.order_id = p.order_id "
+                   "SELECT o.order_id, o.uid, o.shop_id FROM payments p JOIN orders o ON "
+                   "o.order_id = p.order_id "
                    "WHERE p.transaction_id = ?");
     paid.Bind(1, transaction);
     std::optional<std::string> same;
@@ -319,7 +324,8 @@ OrderState GameCenterStore::GetOrder(const std::string& orderId, int64_t& uid, i
     return s.Int(2) ? OrderState::Granted : OrderState::Paid;
 }
 
-OrderGrant GameCenterStore::GrantOrder(const std::string& orderId, int64_t uid, const std::vector<ItemGrant>& goods,
+OrderGrant GameCenterStore::GrantOrder(const std::string& orderId, int64_t uid,
+                                       const std::vector<ItemGrant>& goods,
                                        std::vector<StoredItem>& changed) {
     std::lock_guard lock(mutex_);
     Exec("BEGIN IMMEDIATE");
@@ -332,7 +338,9 @@ OrderGrant GameCenterStore::GrantOrder(const std::string& orderId, int64_t uid, 
     const ItemChange change = marked ? ApplyItemsLocked(uid, goods, changed) : ItemChange::Failed;
     if (!marked || change != ItemChange::Applied) {
         Exec("ROLLBACK");
-        return !marked ? OrderGrant::NotPaid : change == ItemChange::Overflow ? OrderGrant::Overflow : OrderGrant::Failed;
+        return !marked                          ? OrderGrant::NotPaid
+               : change == ItemChange::Overflow ? OrderGrant::Overflow
+                                                : OrderGrant::Failed;
     }
     return Exec("COMMIT") ? OrderGrant::Granted : OrderGrant::Failed;
 }

@@ -79,17 +79,19 @@ public:
     int32_t ItemCount(int64_t uid, int32_t itemId);
     // Adds (or with a negative count takes) items in one transaction; nothing changes unless
     // Applied. `changed` receives the new states.
-    ItemChange ApplyItems(int64_t uid, const std::vector<ItemGrant>& deltas, std::vector<StoredItem>& changed);
+    ItemChange ApplyItems(int64_t uid, const std::vector<ItemGrant>& deltas,
+                          std::vector<StoredItem>& changed);
 
     // Paid orders (the SDK stand-in's payment side records them).
     std::string AddPaidOrder(int64_t uid, int32_t shopId);
     // The order of a payment transaction: recorded with the first payment, the same order for
     // a replay; nullopt when the transaction paid for another account or shop entry.
-    std::optional<std::string> AddPaidTransaction(const std::string& transaction, int64_t uid, int32_t shopId);
+    std::optional<std::string> AddPaidTransaction(const std::string& transaction, int64_t uid,
+                                                  int32_t shopId);
     OrderState GetOrder(const std::string& orderId, int64_t& uid, int32_t& shopId);
     // Grants the order's goods and marks it granted, in one transaction.
-    OrderGrant GrantOrder(const std::string& orderId, int64_t uid, const std::vector<ItemGrant>& goods,
-                          std::vector<StoredItem>& changed);
+    OrderGrant GrantOrder(const std::string& orderId, int64_t uid,
+                          const std::vector<ItemGrant>& goods, std::vector<StoredItem>& changed);
 
     void AddRewardCode(const std::string& code, const std::vector<ItemGrant>& goods);
     enum class CodeState { Unknown, Used, Granted, Overflow };
@@ -98,7 +100,8 @@ public:
 
 private:
     bool Exec(const char* sql);
-    ItemChange ApplyItemsLocked(int64_t uid, const std::vector<ItemGrant>& deltas, std::vector<StoredItem>& changed);
+    ItemChange ApplyItemsLocked(int64_t uid, const std::vector<ItemGrant>& deltas,
+                                std::vector<StoredItem>& changed);
     // Reads the reward codes; rows whose goods are not well formed are left out with an error.
     void LoadRewardCodes();
 

@@ -41,7 +41,9 @@ Connection::~Connection() {
     table_.Remove(this, address_);
 }
 
-void Connection::Start() { Advance(); }
+void Connection::Start() {
+    Advance();
+}
 
 void Connection::Close() {
     if (closed_) return;
@@ -52,16 +54,22 @@ void Connection::Close() {
     stream_.close();
 }
 
-void Connection::ReleaseHold() { hold_.cancel(); }
+void Connection::ReleaseHold() {
+    hold_.cancel();
+}
 
 void Connection::Advance() {
     if (closed_) return;
     ProtocolStep step = protocol_.Next(input_);
     switch (step.kind) {
-        case ProtocolStep::Kind::Read: return Read(step.phase);
-        case ProtocolStep::Kind::SendContinue: return SendContinue();
-        case ProtocolStep::Kind::Answer: return SendAnswer(std::move(step));
-        case ProtocolStep::Kind::TakeOver: return TakeOver(*step.answer.takeover);
+        case ProtocolStep::Kind::Read:
+            return Read(step.phase);
+        case ProtocolStep::Kind::SendContinue:
+            return SendContinue();
+        case ProtocolStep::Kind::Answer:
+            return SendAnswer(std::move(step));
+        case ProtocolStep::Kind::TakeOver:
+            return TakeOver(*step.answer.takeover);
     }
 }
 
@@ -91,7 +99,8 @@ void Connection::Read(ReadPhase phase) {
 void Connection::SendContinue() {
     stream_.expires_after(limits_.writeTimeout);
     deadlinePhase_.reset();
-    net::async_write(stream_, net::buffer(ConnectionProtocol::kContinue), [self = shared_from_this()](error_code ec, size_t) {
+    net::async_write(stream_, net::buffer(ConnectionProtocol::kContinue),
+                     [self = shared_from_this()](error_code ec, size_t) {
                          if (ec) return self->Close();
                          self->Advance();
                      });
@@ -108,7 +117,7 @@ void Connection::SendAnswer(ProtocolStep step) {
     if (answer_.response.file && bodyToSend_ > 0) {
         file_ = ::open(answer_.response.file->file.c_str(), O_RDONLY | O_CLOEXEC);
         if (file_ < 0) return Close();  // gone since the route looked
-        chunk_.resize(kChunkSize);
+        if (!chunk_) chunk_ = std::make_unique_for_overwrite<char[]>(kChunkSize);
     }
     deadlinePhase_.reset();
     WriteNext();
@@ -120,11 +129,13 @@ void Connection::WriteNext() {
     size_t n = 0;
     if (bodySent_ < bodyToSend_) {
         if (const auto& slice = answer_.response.file) {
-            const size_t want = static_cast<size_t>(std::min<uint64_t>(kChunkSize, bodyToSend_ - bodySent_));
-            const ssize_t got = ::pread(file_, chunk_.data(), want, static_cast<off_t>(slice->first + bodySent_));
+            const size_t want =
+                static_cast<size_t>(std::min<uint64_t>(kChunkSize, bodyToSend_ - bodySent_));
+            const ssize_t got =
+                ::pread(file_, chunk_.get(), want, static_cast<off_t>(slice->first + bodySent_));
             if (got <= 0) return Close();  // the file shrank while being sent
             n = static_cast<size_t>(got);
-            buffers.push_back(net::buffer(chunk_.data(), n));
+            buffers.push_back(net::buffer(chunk_.get(), n));
         } else {
             n = static_cast<size_t>(bodyToSend_ - bodySent_);
             buffers.push_back(net::buffer(answer_.response.body.data() + bodySent_, n));
@@ -146,8 +157,6 @@ void Connection::AnswerSent() {
         ::close(file_);
         file_ = -1;
     }
-    chunk_.clear();
-    chunk_.shrink_to_fit();
     if (answer_.cutAfter) return answer_.hold ? Hold() : Close();
     if (closeAfter_) return Linger();
     answer_ = Answer{};
@@ -168,10 +177,11 @@ void Connection::Linger() {
 
 void Connection::Discard() {
     input_.clear();
-    stream_.async_read_some(input_.prepare(kReadSize), [self = shared_from_this()](error_code ec, size_t) {
-        if (ec) return self->Close();  // the client's end, or the linger time is over
-        self->Discard();
-    });
+    stream_.async_read_some(
+        input_.prepare(kReadSize), [self = shared_from_this()](error_code ec, size_t) {
+            if (ec) return self->Close();  // the client's end, or the linger time is over
+            self->Discard();
+        });
 }
 
 void Connection::TakeOver(const UpgradeHandler& handler) {

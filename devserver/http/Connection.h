@@ -2,8 +2,6 @@
 // One accepted connection on the server's thread: reads requests under the time-outs, sends
 // each answer (a file streamed in 64 KiB writes), keeps the connection for the next request or
 // closes it, and carries out an interception's cut or hold. Owned by its pending operations.
-#include <utility>  // before Asio (g++ 12 and Boost 1.74's awaitable header)
-
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
@@ -20,7 +18,7 @@ namespace dh::devserver {
 class ConnectionTable;
 
 class Connection : public std::enable_shared_from_this<Connection> {
-public:
+  public:
     // The connection is already counted in `table` for `address`.
     Connection(boost::asio::ip::tcp::socket socket, std::string address, const Router& router,
                const ServerLimits& limits, ConnectionTable& table);
@@ -34,7 +32,7 @@ public:
     // A held answer (an interception's hold) drops its connection now.
     void ReleaseHold();
 
-private:
+  private:
     void Advance();
     void Read(ReadPhase phase);
     void SendContinue();
@@ -66,7 +64,7 @@ private:
     uint64_t bodyToSend_ = 0;  // the body (or its cut) without the head
     uint64_t bodySent_ = 0;
     int file_ = -1;
-    std::vector<char> chunk_;
+    std::unique_ptr<char[]> chunk_;  // 64 KiB once the connection sends a file
 };
 
 }  // namespace dh::devserver

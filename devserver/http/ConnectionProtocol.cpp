@@ -6,7 +6,8 @@
 namespace dh::devserver {
 namespace http = boost::beast::http;
 
-ConnectionProtocol::ConnectionProtocol(const Router& router, const ServerLimits& limits, std::string remoteAddress)
+ConnectionProtocol::ConnectionProtocol(const Router& router, const ServerLimits& limits,
+                                       std::string remoteAddress)
     : router_(router), limits_(limits), remoteAddress_(std::move(remoteAddress)) {
     StartRequest();
 }
@@ -59,7 +60,8 @@ std::optional<ProtocolStep> ConnectionProtocol::OnHeader(const boost::beast::fla
     parser_->eager(true);
     state_ = State::Body;
     // A client that waits before sending its body hears at once that it may.
-    if (!parser_->is_done() && input.size() == 0 && EqualsIgnoringCase(request_.Header("Expect"), "100-continue")) {
+    if (!parser_->is_done() && input.size() == 0 &&
+        EqualsIgnoringCase(request_.Header("Expect"), "100-continue")) {
         ProtocolStep step;
         step.kind = ProtocolStep::Kind::SendContinue;
         return step;
@@ -80,9 +82,9 @@ ProtocolStep ConnectionProtocol::OnComplete() {
     step.kind = ProtocolStep::Kind::Answer;
     // A cut answer ends with the connection.
     step.close = !limits_.keepAlive || !message.keep_alive() || step.answer.cutAfter.has_value();
-    step.connectionHeader = step.close                ? ConnectionHeader::Close
+    step.connectionHeader = step.close               ? ConnectionHeader::Close
                             : message.version() < 11 ? ConnectionHeader::KeepAlive
-                                                      : ConnectionHeader::None;
+                                                     : ConnectionHeader::None;
     return step;
 }
 
@@ -99,12 +101,15 @@ ProtocolStep ConnectionProtocol::Refuse(int status, std::string text) {
 
 ProtocolStep ConnectionProtocol::Refuse(const boost::beast::error_code& ec) {
     if (ec == http::error::header_limit)
-        return Refuse(431, "request header larger than " + std::to_string(limits_.headerLimit) + " bytes\n");
+        return Refuse(
+            431, "request header larger than " + std::to_string(limits_.headerLimit) + " bytes\n");
     if (ec == http::error::body_limit)
         return Refuse(413, "request body larger than " + std::to_string(bodyLimit_) + " bytes\n");
     return Refuse(400);
 }
 
-ConnectionProtocol::BeastRequest ConnectionProtocol::TakeRequest() { return parser_->release(); }
+ConnectionProtocol::BeastRequest ConnectionProtocol::TakeRequest() {
+    return parser_->release();
+}
 
 }  // namespace dh::devserver

@@ -3,13 +3,12 @@
 // applies the header and body limits, answers "100 Continue" where asked, lets the router
 // answer each complete request and decides whether the connection stays open. Requests are
 // answered one at a time, in the order they arrived (pipelined bytes wait in the input).
-#include <optional>
-#include <string>
-#include <string_view>
-
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/string_body.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "devserver/http/Request.h"
 #include "devserver/http/ResponseHead.h"
@@ -40,7 +39,7 @@ struct ProtocolStep {
 };
 
 class ConnectionProtocol {
-public:
+  public:
     using BeastRequest = boost::beast::http::request<boost::beast::http::string_body>;
 
     ConnectionProtocol(const Router& router, const ServerLimits& limits, std::string remoteAddress);
@@ -53,7 +52,7 @@ public:
 
     static constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
 
-private:
+  private:
     enum class State { Start, Header, Body, Finished };
 
     void StartRequest();

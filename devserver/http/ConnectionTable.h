@@ -11,7 +11,7 @@ namespace dh::devserver {
 class Connection;
 
 class ConnectionTable {
-public:
+  public:
     explicit ConnectionTable(int maxPerAddress) : maxPerAddress_(maxPerAddress) {}
 
     // Counts a new connection from `address`; false (nothing counted) at the address's cap.
@@ -23,7 +23,7 @@ public:
     void CloseAll();
     void ReleaseHeld();
 
-private:
+  private:
     int maxPerAddress_;
     std::unordered_map<std::string, int> perAddress_;
     std::unordered_map<const Connection*, std::weak_ptr<Connection>> live_;

@@ -9,7 +9,7 @@
 namespace dh::devserver {
 
 struct Interception {
-    std::optional<Response> answer;   // answers in place of the routes
+    std::optional<Response> answer;    // answers in place of the routes
     std::optional<uint64_t> cutAfter;  // body bytes sent before the connection is dropped
     bool hold = false;                 // at the cut, hold the connection until released
 

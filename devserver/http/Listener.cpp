@@ -11,21 +11,26 @@ using net::ip::tcp;
 Listener::Listener(const Router& router, const ServerLimits& limits)
     : router_(router), limits_(limits), table_(limits.maxConnectionsPerAddress) {}
 
-Listener::~Listener() { Stop(); }
+Listener::~Listener() {
+    Stop();
+}
 
 int Listener::Start(const std::string& host, int port, std::string& error) {
     auto io = std::make_unique<net::io_context>(1);
     boost::system::error_code ec;
     tcp::resolver resolver(*io);
-    const auto endpoints = resolver.resolve(host, std::to_string(port), tcp::resolver::numeric_service, ec);
+    const auto endpoints =
+        resolver.resolve(host, std::to_string(port), tcp::resolver::numeric_service, ec);
     if (ec || endpoints.empty()) {
         error = ec ? ec.message() : "no address";
         return -1;
     }
     const tcp::endpoint endpoint = endpoints.begin()->endpoint();
     auto acceptor = std::make_unique<tcp::acceptor>(*io);
-    if (acceptor->open(endpoint.protocol(), ec) || acceptor->set_option(tcp::acceptor::reuse_address(true), ec) ||
-        acceptor->bind(endpoint, ec) || acceptor->listen(net::socket_base::max_listen_connections, ec)) {
+    if (acceptor->open(endpoint.protocol(), ec) ||
+        acceptor->set_option(tcp::acceptor::reuse_address(true), ec) ||
+        acceptor->bind(endpoint, ec) ||
+        acceptor->listen(net::socket_base::max_listen_connections, ec)) {
         error = ec.message();
         return -1;
     }
@@ -79,7 +84,8 @@ void Listener::OnAccept(const boost::system::error_code& ec, tcp::socket socket)
         if (!table_.Admit(address)) {
             RefuseOverCap(socket, address);
         } else {
-            auto connection = std::make_shared<Connection>(std::move(socket), address, router_, limits_, table_);
+            auto connection =
+                std::make_shared<Connection>(std::move(socket), address, router_, limits_, table_);
             table_.Add(connection);
             connection->Start();
         }
@@ -89,8 +95,9 @@ void Listener::OnAccept(const boost::system::error_code& ec, tcp::socket socket)
 
 void Listener::RefuseOverCap(tcp::socket& socket, const std::string& address) {
     const std::string text = "too many connections from " + address + "\n";
-    const std::string answer = "HTTP/1.1 503 Service Unavailable\r\nConnection: close\r\nContent-Length: " +
-                               std::to_string(text.size()) + "\r\nContent-Type: text/plain\r\n\r\n" + text;
+    const std::string answer =
+        "HTTP/1.1 503 Service Unavailable\r\nConnection: close\r\nContent-Length: " +
+        std::to_string(text.size()) + "\r\nContent-Type: text/plain\r\n\r\n" + text;
     boost::system::error_code ec;
     socket.non_blocking(true, ec);  // a fresh socket's send buffer takes it whole; never wait
     socket.send(net::buffer(answer), 0, ec);

@@ -1,8 +1,6 @@
 #pragma once
 // The server's network side: one I/O context run by one background thread, the accepting
 // socket, the per-address cap and every open connection. Stop() ends all of it at once.
-#include <utility>  // before Asio (g++ 12 and Boost 1.74's awaitable header)
-
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -17,7 +15,7 @@
 namespace dh::devserver {
 
 class Listener {
-public:
+  public:
     Listener(const Router& router, const ServerLimits& limits);
     ~Listener();
     Listener(const Listener&) = delete;
@@ -32,7 +30,7 @@ public:
     // Every held answer drops its connection (safe from any thread).
     void ReleaseHeld();
 
-private:
+  private:
     void Accept();
     void OnAccept(const boost::system::error_code& ec, boost::asio::ip::tcp::socket socket);
     static void RefuseOverCap(boost::asio::ip::tcp::socket& socket, const std::string& address);

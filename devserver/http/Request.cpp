@@ -10,7 +10,9 @@ int HexValue(char c) {
     return -1;
 }
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char Lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 }  // namespace
 
@@ -65,8 +67,9 @@ void Request::SplitTarget() {
         query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
         if (pair.empty()) continue;
         const size_t eq = pair.find('=');
-        params.emplace(DecodeUrl(pair.substr(0, eq), true),
-                       eq == std::string_view::npos ? std::string() : DecodeUrl(pair.substr(eq + 1), true));
+        params.emplace(
+            DecodeUrl(pair.substr(0, eq), true),
+            eq == std::string_view::npos ? std::string() : DecodeUrl(pair.substr(eq + 1), true));
     }
 }
 

@@ -23,7 +23,8 @@ bool ListsToken(std::string_view value, std::string_view token) {
     while (!value.empty()) {
         const size_t comma = value.find(',');
         std::string_view item = value.substr(0, comma);
-        while (!item.empty() && (item.front() == ' ' || item.front() == '\t')) item.remove_prefix(1);
+        while (!item.empty() && (item.front() == ' ' || item.front() == '\t'))
+            item.remove_prefix(1);
         while (!item.empty() && (item.back() == ' ' || item.back() == '\t')) item.remove_suffix(1);
         if (EqualsIgnoringCase(item, token)) return true;
         if (comma == std::string_view::npos) break;
@@ -62,7 +63,8 @@ void Router::Upgrade(std::string path, UpgradeHandler handler) {
 }
 
 const Router::Route* Router::Find(const std::string& method, const std::string& path) const {
-    const std::string_view wanted = method == "HEAD" ? std::string_view("GET") : std::string_view(method);
+    const std::string_view wanted =
+        method == "HEAD" ? std::string_view("GET") : std::string_view(method);
     for (const Route& route : routes_) {
         if (route.method != wanted) continue;
         if (route.prefix ? path.starts_with(route.path) : path == route.path) return &route;
@@ -116,7 +118,8 @@ Answer Router::Routed(Request& request) const {
     try {
         route->handler(request, answer.response);
     } catch (const std::exception& e) {
-        engine::Log::Error("DevServer: " + request.method + " " + request.path + " failed: " + e.what());
+        engine::Log::Error("DevServer: " + request.method + " " + request.path +
+                           " failed: " + e.what());
         answer = StatusAnswer(500);
     }
     return answer;

@@ -29,14 +29,14 @@ inline constexpr size_t kDefaultBodyLimit = 64 * 1024;
 // What the server sends for one request.
 struct Answer {
     Response response;
-    bool headOnly = false;             // HEAD: the head alone, with the body's length
-    std::optional<uint64_t> cutAfter;  // body bytes sent before the connection drops
-    bool hold = false;                 // at the cut, hold the connection until released
+    bool headOnly = false;                     // HEAD: the head alone, with the body's length
+    std::optional<uint64_t> cutAfter;          // body bytes sent before the connection drops
+    bool hold = false;                         // at the cut, hold the connection until released
     const UpgradeHandler* takeover = nullptr;  // an upgrade route takes the connection
 };
 
 class Router {
-public:
+  public:
     // Answers GET (and HEAD) of exactly `path`.
     void Get(std::string path, Handler handler);
     // Answers GET (and HEAD) of every path that starts with `prefix`; the request's subPath
@@ -54,7 +54,7 @@ public:
     // The answer to a complete request: the interceptor's, else the route's, else 404.
     Answer Dispatch(Request& request) const;
 
-private:
+  private:
     struct Route {
         std::string method;
         std::string path;

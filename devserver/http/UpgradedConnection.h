@@ -3,8 +3,6 @@
 // thread), the upgrade request for the handshake, and any bytes the client sent after it. The
 // server no longer tracks it; Stop() ends it by destroying the server's I/O context, so the
 // new owner keeps its state in its pending operations' handlers.
-#include <utility>  // before Asio (g++ 12 and Boost 1.74's awaitable header)
-
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/message.hpp>

@@ -226,9 +226,10 @@ TEST_F(DevServerTest, HeadAnswersTheLengthWithoutABody) {
 }
 
 TEST_F(DevServerTest, FolderUnderAPrefixAndOtherRoutesShareTheServer) {
-    server.Routes().Get("/api/ping", [](const dh::devserver::Request&, dh::devserver::Response& res) {
-        res.SetContent("pong", "text/plain");
-    });
+    server.Routes().Get("/api/ping",
+                        [](const dh::devserver::Request&, dh::devserver::Response& res) {
+                            res.SetContent("pong", "text/plain");
+                        });
     ASSERT_GT(StartServer("/update"), 0);
     EXPECT_EQ(Get("update/version.json")->ResponseCode(), 200);
     EXPECT_EQ(Get("version.json")->ResponseCode(), 404);

@@ -4,8 +4,6 @@
 // an upper bound.
 #include <gtest/gtest.h>
 
-#include <utility>  // before Asio (g++ 12 and Boost 1.74's awaitable header)
-
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core/buffers_to_string.hpp>
@@ -34,12 +32,15 @@ using Clock = std::chrono::steady_clock;
 using test::RawAnswer;
 using test::RawClient;
 
-std::string Get(const std::string& target, const std::string& headers = "", const std::string& version = "1.1") {
+std::string Get(const std::string& target, const std::string& headers = "",
+                const std::string& version = "1.1") {
     return "GET " + target + " HTTP/" + version + "\r\nHost: test\r\n" + headers + "\r\n";
 }
 
-std::string Post(const std::string& target, const std::string& body, const std::string& headers = "") {
-    return "POST " + target + " HTTP/1.1\r\nHost: test\r\nContent-Length: " + std::to_string(body.size()) + "\r\n" +
+std::string Post(const std::string& target, const std::string& body,
+                 const std::string& headers = "") {
+    return "POST " + target +
+           " HTTP/1.1\r\nHost: test\r\nContent-Length: " + std::to_string(body.size()) + "\r\n" +
            headers + "\r\n" + body;
 }
 
@@ -49,7 +50,7 @@ void WriteFile(const fs::path& path, const std::string& data) {
 }
 
 class HttpServerTest : public test::EngineFixture {
-protected:
+  protected:
     HttpServerTest() : big(100 * 1024, 'x') {
         WriteFile(TempDir() / "site" / "a.txt", "first");
         WriteFile(TempDir() / "site" / "b.txt", "second file");
@@ -61,7 +62,9 @@ protected:
         server = std::make_unique<DevServer>(limits);
         server->ServeFolder("/", TempDir() / "site");
         server->Routes().Post(
-            "/echo", [](const Request& req, Response& res) { res.SetContent(req.body, "text/plain"); }, 1024);
+            "/echo",
+            [](const Request& req, Response& res) { res.SetContent(req.body, "text/plain"); },
+            1024);
         return port = server->Start("127.0.0.1", 0);
     }
 
@@ -175,13 +178,15 @@ TEST_F(HttpServerTest, OversizedRequestsAreRefusedAndTheServerStaysHealthy) {
         {"declared length over the limit",
          "POST /echo HTTP/1.1\r\nHost: t\r\nContent-Length: 1025\r\n\r\n", 413, "1024 bytes"},
         {"chunks adding up over the limit",
-         "POST /echo HTTP/1.1\r\nHost: t\r\nTransfer-Encoding: chunked\r\n\r\n" + chunkLine + chunkLine + "0\r\n\r\n",
+         "POST /echo HTTP/1.1\r\nHost: t\r\nTransfer-Encoding: chunked\r\n\r\n" + chunkLine +
+             chunkLine + "0\r\n\r\n",
          413, "1024 bytes"},
-        {"a route without a body limit of its own", Post("/a.txt", std::string(64 * 1024 + 1, 'b')), 413,
-         "65536 bytes"},
-        {"a header block over its limit", Get("/a.txt", "Cookie: " + std::string(20000, 'k') + "\r\n"), 431,
-         "16384 bytes"},
-        {"exactly at the limit", Post("/echo", std::string(1024, 'e')), 200, std::string(1024, 'e')},
+        {"a route without a body limit of its own", Post("/a.txt", std::string(64 * 1024 + 1, 'b')),
+         413, "65536 bytes"},
+        {"a header block over its limit",
+         Get("/a.txt", "Cookie: " + std::string(20000, 'k') + "\r\n"), 431, "16384 bytes"},
+        {"exactly at the limit", Post("/echo", std::string(1024, 'e')), 200,
+         std::string(1024, 'e')},
     };
     for (const Case& c : cases) {
         RawClient client(port);
@@ -189,7 +194,8 @@ TEST_F(HttpServerTest, OversizedRequestsAreRefusedAndTheServerStaysHealthy) {
         auto answer = client.ReadAnswer(1s);
         ASSERT_TRUE(answer) << c.name;
         EXPECT_EQ(answer->status, c.status) << c.name;
-        EXPECT_NE(answer->body.find(c.bodyPart), std::string::npos) << c.name << ": " << answer->body;
+        EXPECT_NE(answer->body.find(c.bodyPart), std::string::npos)
+            << c.name << ": " << answer->body;
         if (c.status != 200) {
             EXPECT_EQ(answer->Header("Connection"), "close") << c.name;
             EXPECT_TRUE(client.ClosedWithin(2s)) << c.name;
@@ -201,7 +207,8 @@ TEST_F(HttpServerTest, OversizedRequestsAreRefusedAndTheServerStaysHealthy) {
 TEST_F(HttpServerTest, ExpectContinueIsAnsweredOnlyForBodiesWithinTheLimit) {
     ASSERT_GT(Start(), 0);
     RawClient small(port);
-    ASSERT_TRUE(small.Send("POST /echo HTTP/1.1\r\nHost: t\r\nContent-Length: 5\r\nExpect: 100-continue\r\n\r\n"));
+    ASSERT_TRUE(small.Send(
+        "POST /echo HTTP/1.1\r\nHost: t\r\nContent-Length: 5\r\nExpect: 100-continue\r\n\r\n"));
     auto go = small.ReadAnswer(1s);
     ASSERT_TRUE(go);
     EXPECT_EQ(go->status, 100);
@@ -211,7 +218,8 @@ TEST_F(HttpServerTest, ExpectContinueIsAnsweredOnlyForBodiesWithinTheLimit) {
     EXPECT_EQ(echoed->body, "hello");
 
     RawClient large(port);
-    ASSERT_TRUE(large.Send("POST /echo HTTP/1.1\r\nHost: t\r\nContent-Length: 5000\r\nExpect: 100-continue\r\n\r\n"));
+    ASSERT_TRUE(large.Send(
+        "POST /echo HTTP/1.1\r\nHost: t\r\nContent-Length: 5000\r\nExpect: 100-continue\r\n\r\n"));
     auto refused = large.ReadAnswer(1s);
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->status, 413);
@@ -220,7 +228,8 @@ TEST_F(HttpServerTest, ExpectContinueIsAnsweredOnlyForBodiesWithinTheLimit) {
 TEST_F(HttpServerTest, KeptAliveConnectionAnswersPipelinedRequestsInOrder) {
     ASSERT_GT(Start(), 0);
     RawClient client(port);
-    ASSERT_TRUE(client.Send(Get("/a.txt") + Get("/b.txt") + "HEAD /big.bin HTTP/1.1\r\nHost: t\r\n\r\n" +
+    ASSERT_TRUE(client.Send(Get("/a.txt") + Get("/b.txt") +
+                            "HEAD /big.bin HTTP/1.1\r\nHost: t\r\n\r\n" +
                             Get("/b.txt", "Range: bytes=0-5\r\n")));
     auto first = client.ReadAnswer(1s);
     auto second = client.ReadAnswer(1s);
@@ -255,12 +264,14 @@ TEST_F(HttpServerTest, EveryAnswerSaysHowTheConnectionGoesOnAndDoesSo) {
         {"HTTP/1.1", Get("/a.txt"), 200, "", false},
         {"HTTP/1.1 asking to close", Get("/a.txt", "Connection: close\r\n"), 200, "close", true},
         {"HTTP/1.0", Get("/a.txt", "", "1.0"), 200, "close", true},
-        {"HTTP/1.0 asking to keep", Get("/a.txt", "Connection: keep-alive\r\n", "1.0"), 200, "keep-alive", false},
+        {"HTTP/1.0 asking to keep", Get("/a.txt", "Connection: keep-alive\r\n", "1.0"), 200,
+         "keep-alive", false},
         {"missing file", Get("/nope.txt"), 404, "", false},
         {"not a byte range", Get("/a.txt", "Range: items=0-1\r\n"), 416, "", false},
         {"unknown method", "BREW /a.txt HTTP/1.1\r\nHost: t\r\n\r\n", 400, "", false},
         {"not HTTP", "HELLO\r\n\r\n", 400, "close", true},
-        {"body over the limit", "POST /echo HTTP/1.1\r\nHost: t\r\nContent-Length: 5000\r\n\r\n", 413, "close", true},
+        {"body over the limit", "POST /echo HTTP/1.1\r\nHost: t\r\nContent-Length: 5000\r\n\r\n",
+         413, "close", true},
     };
     for (const Case& c : cases) {
         RawClient client(port);
@@ -326,7 +337,8 @@ struct EchoSocket : std::enable_shared_from_this<EchoSocket> {
             self->ws.async_read(self->buffer, [self](boost::beast::error_code readError, size_t) {
                 if (readError) return;
                 self->ws.text(true);
-                self->ws.async_write(self->buffer.data(), [self](boost::beast::error_code, size_t) {});
+                self->ws.async_write(self->buffer.data(),
+                                     [self](boost::beast::error_code, size_t) {});
             });
         });
     }
@@ -346,15 +358,17 @@ TEST_F(HttpServerTest, UpgradeRouteTakesOverWebSocketsAndRefusesPlainRequests) {
 
     boost::asio::io_context io;
     boost::beast::websocket::stream<boost::asio::ip::tcp::socket> ws(io);
-    ws.next_layer().connect({boost::asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)});
+    ws.next_layer().connect(
+        {boost::asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)});
     ws.handshake("127.0.0.1", "/ws");
     ws.write(boost::asio::buffer(std::string("hello")));
     boost::beast::flat_buffer echoed;
     ws.read(echoed);
     EXPECT_EQ(boost::beast::buffers_to_string(echoed.data()), "hello");
 
-    const std::string upgrade = "Connection: Upgrade\r\nUpgrade: websocket\r\nSec-WebSocket-Version: 13\r\n"
-                                "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n";
+    const std::string upgrade =
+        "Connection: Upgrade\r\nUpgrade: websocket\r\nSec-WebSocket-Version: 13\r\n"
+        "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n";
     struct Case {
         const char* name;
         std::string request;
@@ -435,11 +449,13 @@ TEST_F(HttpServerTest, InterceptorRecordsRequestsAndInjectsFaults) {
 TEST_F(HttpServerTest, ServeCommandStopsAtOnceOnEitherSignalWithASlowClientConnected) {
     if (!fs::exists(test::DeckhandProcess::Executable())) GTEST_SKIP() << "deckhand not built";
     for (int signal : {SIGTERM, SIGINT}) {
-        test::DeckhandProcess serve({"serve", "--root", (TempDir() / "site").string(), "--port", "0",
-                                     "--no-gamecenter"});
+        test::DeckhandProcess serve(
+            {"serve", "--root", (TempDir() / "site").string(), "--port", "0", "--no-gamecenter"});
         std::smatch match;
         const std::string line = serve.ReadLine();
-        ASSERT_TRUE(std::regex_match(line, match, std::regex("serving .* on http://127\\.0\\.0\\.1:([0-9]+)/"))) << line;
+        ASSERT_TRUE(std::regex_match(line, match,
+                                     std::regex("serving .* on http://127\\.0\\.0\\.1:([0-9]+)/")))
+            << line;
         RawClient slow(std::stoi(match[1].str()));
         ASSERT_TRUE(slow.Send("GET /a.txt HTTP/1.1\r\nX-Slow: "));
         RawClient idle(std::stoi(match[1].str()));

@@ -36,7 +36,7 @@ struct RawAnswer {
 };
 
 class RawClient {
-public:
+  public:
     using Clock = std::chrono::steady_clock;
 
     // Connects to 127.0.0.1:port from `source` (any 127.x.y.z address is local on Linux).
@@ -63,12 +63,14 @@ public:
 
     bool Connected() const { return fd_ >= 0; }
     bool Send(std::string_view bytes) {
-        return fd_ >= 0 && send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+        return fd_ >= 0 && send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
+                               static_cast<ssize_t>(bytes.size());
     }
 
     // The next answer (head, then Content-Length bytes of body; none for `head` requests);
     // nullopt when the connection closed first or `timeout` passed.
-    std::optional<RawAnswer> ReadAnswer(std::chrono::milliseconds timeout = std::chrono::seconds(5), bool head = false) {
+    std::optional<RawAnswer> ReadAnswer(std::chrono::milliseconds timeout = std::chrono::seconds(5),
+                                        bool head = false) {
         const auto end = Clock::now() + timeout;
         size_t headEnd;
         while ((headEnd = buffer_.find("\r\n\r\n")) == std::string::npos)
@@ -86,10 +88,13 @@ public:
             const std::string_view line = text.substr(at, next - at);
             const size_t colon = line.find(": ");
             if (colon != std::string_view::npos)
-                answer.headers.emplace_back(std::string(line.substr(0, colon)), std::string(line.substr(colon + 2)));
+                answer.headers.emplace_back(std::string(line.substr(0, colon)),
+                                            std::string(line.substr(colon + 2)));
             at = next + 2;
         }
-        const size_t length = head || answer.Header("Content-Length").empty() ? 0 : std::stoul(answer.Header("Content-Length"));
+        const size_t length = head || answer.Header("Content-Length").empty()
+                                  ? 0
+                                  : std::stoul(answer.Header("Content-Length"));
         const size_t bodyStart = headEnd + 4;
         while (buffer_.size() < bodyStart + length)
             if (!Fill(end)) return std::nullopt;
@@ -98,7 +103,8 @@ public:
         return answer;
     }
     // Everything until the server closes; nullopt when `timeout` passed first.
-    std::optional<std::string> ReadToClose(std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
+    std::optional<std::string> ReadToClose(
+        std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
         const auto end = Clock::now() + timeout;
         while (!closed_)
             if (!Fill(end) && !closed_) return std::nullopt;
@@ -106,15 +112,18 @@ public:
     }
     // Whether the server closes the connection (or resets it) within `timeout`; what arrived
     // before is dropped.
-    bool ClosedWithin(std::chrono::milliseconds timeout) { return ReadToClose(timeout).has_value(); }
+    bool ClosedWithin(std::chrono::milliseconds timeout) {
+        return ReadToClose(timeout).has_value();
+    }
     // Bytes received so far and not yet read as an answer.
     const std::string& Pending() const { return buffer_; }
 
-private:
+  private:
     // Reads what arrives before `end`; false on time-out or close.
     bool Fill(Clock::time_point end) {
         if (fd_ < 0 || closed_) return false;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
         pollfd p{fd_, POLLIN, 0};
         if (left <= 0 || poll(&p, 1, static_cast<int>(left)) != 1) return false;
         char chunk[16384];

@@ -46,7 +46,8 @@ bool IsWellFormedRangeHeader(std::string_view header) {
         if (rest.empty()) return true;
         if (rest.front() != ',') return false;
         rest.remove_prefix(1);
-        while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
+        while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t'))
+            rest.remove_prefix(1);
     }
 }
 

@@ -62,7 +62,8 @@ std::string StaticSite::ContentType(const fs::path& file) {
 void StaticSite::Mount(Router& router, std::string urlPrefix) const {
     if (urlPrefix.empty() || urlPrefix.front() != '/') urlPrefix.insert(urlPrefix.begin(), '/');
     if (urlPrefix.back() != '/') urlPrefix.push_back('/');
-    router.GetUnder(urlPrefix, [site = *this](const Request& req, Response& res) { site.Answer(req, res); });
+    router.GetUnder(urlPrefix,
+                    [site = *this](const Request& req, Response& res) { site.Answer(req, res); });
 }
 
 void StaticSite::Answer(const Request& req, Response& res) const {
@@ -88,8 +89,8 @@ void StaticSite::Answer(const Request& req, Response& res) const {
         case RangeAnswer::Part:
             res.status = 206;
             res.SetHeader("Content-Range", "bytes " + std::to_string(range.first) + "-" +
-                                               std::to_string(range.first + range.length - 1) + "/" +
-                                               std::to_string(size));
+                                               std::to_string(range.first + range.length - 1) +
+                                               "/" + std::to_string(size));
             break;
         case RangeAnswer::Whole:
             res.status = 200;

@@ -317,7 +317,8 @@ TEST_F(LoginFlowTest, RewardCodeAnswerWithABadSignGrantsNothing) {
     ASSERT_TRUE(DeviceLogin());
     // A peer that answers the reward code with a forged digest.
     server.Routes().Post("/forged/user", [](const devserver::Request&, devserver::Response& res) {
-        res.SetContent(R"({"ret":200,"gameitems":[{"id":1,"num":9999}],"sign":"00"})", "application/json");
+        res.SetContent(R"({"ret":200,"gameitems":[{"id":1,"num":9999}],"sign":"00"})",
+                       "application/json");
     });
     Proto::mServerList()["Server_game"] = server.BaseUrl() + "forged/";
     int32_t seenRet = 0;

@@ -27,8 +27,10 @@ constexpr int32_t kPotion = 1001;
 
 std::string UrlSafe(std::string base64) {
     for (char& c : base64) {
-        if (c == '+') c = '-';
-        else if (c == '/') c = '_';
+        if (c == '+')
+            c = '-';
+        else if (c == '/')
+            c = '_';
     }
     return base64;
 }
@@ -39,14 +41,14 @@ struct Session {
 };
 
 class GameCenterServiceTest : public test::EngineFixture {
-protected:
+  protected:
     void SetUp() override { Open(); }
 
     void Open() {
         GameCenterOptions options;
         options.database = TempDir() / "gamecenter.sqlite3";
         options.findOffer = [](int32_t id) -> std::optional<ShopOffer> {
-            if (id == 1) return ShopOffer{0, {{kCandy, 60, 0}}};      // a candy bag, paid with money
+            if (id == 1) return ShopOffer{0, {{kCandy, 60, 0}}};     // a candy bag, paid with money
             if (id == 101) return ShopOffer{30, {{kPotion, 1, 0}}};  // a potion for 30 candy
             return std::nullopt;
         };
@@ -75,13 +77,17 @@ protected:
         return Json::parse(answer->body);
     }
 
-    Json DeviceLogin(const std::string& device, const std::string& openId, Session* session = nullptr) {
+    Json DeviceLogin(const std::string& device, const std::string& openId,
+                     Session* session = nullptr) {
         Json answer = Call({{"Cmd", "loginGameCenter"},
-                            {"Data", {{"openId", openId}, {"device", device},
-                                      {"key", UrlSafe(UtilCrypt::EncodeAES(openId + device))}}}},
+                            {"Data",
+                             {{"openId", openId},
+                              {"device", device},
+                              {"key", UrlSafe(UtilCrypt::EncodeAES(openId + device))}}}},
                            device);
         if (session && answer["ret"] == 200)
-            *session = {device, openId, answer["session"].get<std::string>(), answer["uid"].get<int64_t>()};
+            *session = {device, openId, answer["session"].get<std::string>(),
+                        answer["uid"].get<int64_t>()};
         return answer;
     }
     Session Login(const std::string& device) {
@@ -97,7 +103,8 @@ protected:
     int32_t Candy(int64_t uid) { return service->Store().ItemCount(uid, kCandy); }
     void GiveCandy(int64_t uid, int32_t count) {
         std::vector<StoredItem> changed;
-        ASSERT_EQ(service->Store().ApplyItems(uid, {{kCandy, count, 0}}, changed), ItemChange::Applied);
+        ASSERT_EQ(service->Store().ApplyItems(uid, {{kCandy, count, 0}}, changed),
+                  ItemChange::Applied);
     }
 
     std::unique_ptr<DevServer> server;
@@ -135,12 +142,14 @@ TEST_F(GameCenterServiceTest, AnAccountWithoutADeviceIsBoundByItsNextLogin) {
 TEST_F(GameCenterServiceTest, SdkAccountsFollowTheSdkFromDeviceToDevice) {
     const Json entity = {{"openId", "sdk-user"}, {"time", "1700000000"}};
     for (const std::string device : {"device-a", "device-b"}) {
-        Json answer = Call({{"Cmd", "loginSDK"},
-                            {"Data", {{"entity", entity},
-                                      {"sign", GameCenterService::SignEntity(entity, kSdkKey)},
-                                      {"device", device},
-                                      {"key", UrlSafe(UtilCrypt::EncodeAES(Json{{"device", device}}.dump()))}}}},
-                           device);
+        Json answer =
+            Call({{"Cmd", "loginSDK"},
+                  {"Data",
+                   {{"entity", entity},
+                    {"sign", GameCenterService::SignEntity(entity, kSdkKey)},
+                    {"device", device},
+                    {"key", UrlSafe(UtilCrypt::EncodeAES(Json{{"device", device}}.dump()))}}}},
+                 device);
         EXPECT_EQ(answer["ret"], 200) << device;
     }
 }
@@ -150,24 +159,29 @@ TEST_F(GameCenterServiceTest, MalformedRewardCodeRowsAreRefusedWhenTheStoreOpens
     service.reset();
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open((TempDir() / "gamecenter.sqlite3").c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db,
-                           "INSERT INTO reward_codes VALUES"
-                           "('GOOD', '[[1,50,0]]'), ('TEXT', '[[\"1\",50,0]]'), ('OBJECT', '{\"id\":1}'),"
-                           "('SHORT', '[[1,50]]'), ('NEGATIVE', '[[1,-5,0]]'), ('HUGE', '[[1,3000000000,0]]'),"
-                           "('BROKEN', '[[1,'), ('FRACTION', '[[1,2.5,0]]');",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(
+            db,
+            "INSERT INTO reward_codes VALUES"
+            "('GOOD', '[[1,50,0]]'), ('TEXT', '[[\"1\",50,0]]'), ('OBJECT', '{\"id\":1}'),"
+            "('SHORT', '[[1,50]]'), ('NEGATIVE', '[[1,-5,0]]'), ('HUGE', '[[1,3000000000,0]]'),"
+            "('BROKEN', '[[1,'), ('FRACTION', '[[1,2.5,0]]');",
+            nullptr, nullptr, nullptr),
+        SQLITE_OK);
     sqlite3_close(db);
     Open();
     const Session s = Login("device-a");
     for (const char* code : {"TEXT", "OBJECT", "SHORT", "NEGATIVE", "HUGE", "BROKEN", "FRACTION"}) {
-        EXPECT_TRUE(log.Contains(engine::LogLevel::Error,
-                                 std::string("game center store: reward code \"") + code +
-                                     "\" refused: its goods are not a list of [item id, count, expiry] numbers"))
+        EXPECT_TRUE(log.Contains(
+            engine::LogLevel::Error,
+            std::string("game center store: reward code \"") + code +
+                "\" refused: its goods are not a list of [item id, count, expiry] numbers"))
             << code;
-        EXPECT_EQ(Message(s, "getRewardCode", {{"code", code}})["ret"], 20001) << code;  // as unknown
+        EXPECT_EQ(Message(s, "getRewardCode", {{"code", code}})["ret"], 20001)
+            << code;  // as unknown
     }
-    EXPECT_EQ(log.CountPrefix(engine::LogLevel::Error, "game center store: reward code \"GOOD\""), 0u);
+    EXPECT_EQ(log.CountPrefix(engine::LogLevel::Error, "game center store: reward code \"GOOD\""),
+              0u);
     EXPECT_EQ(Message(s, "getRewardCode", {{"code", "GOOD"}})["ret"], 200);
     EXPECT_EQ(Candy(s.uid), 150);
 }
@@ -181,18 +195,30 @@ TEST_F(GameCenterServiceTest, PurchaseAmountsAreWholeNumbersAsNumbersOrText) {
         int32_t potions;  // bought
     };
     const Case cases[] = {
-        {nullptr, 200, 1}, {"", 200, 1},    {"2", 200, 2},      {3, 200, 3},         {Json(4u), 200, 4},
-        {0, 10000, 0},     {-1, 10000, 0},  {1001, 10000, 0},   {2.0, 10000, 0},     {"2.5", 10000, 0},
-        {true, 10000, 0},  {"x", 10000, 0}, {Json::array({2}), 10000, 0},
+        {nullptr, 200, 1},
+        {"", 200, 1},
+        {"2", 200, 2},
+        {3, 200, 3},
+        {Json(4u), 200, 4},
+        {0, 10000, 0},
+        {-1, 10000, 0},
+        {1001, 10000, 0},
+        {2.0, 10000, 0},
+        {"2.5", 10000, 0},
+        {true, 10000, 0},
+        {"x", 10000, 0},
+        {Json::array({2}), 10000, 0},
     };
     for (const Case& c : cases) {
         const int32_t before = service->Store().ItemCount(s.uid, kPotion);
         Json data = {{"purchaseID", "101"}};
         if (!c.amount.is_null()) data["amount"] = c.amount;
         EXPECT_EQ(Message(s, "buyItemFormShop", data)["ret"], c.ret) << c.amount.dump();
-        EXPECT_EQ(service->Store().ItemCount(s.uid, kPotion) - before, c.potions) << c.amount.dump();
+        EXPECT_EQ(service->Store().ItemCount(s.uid, kPotion) - before, c.potions)
+            << c.amount.dump();
     }
-    EXPECT_EQ(Message(s, "buyItemFormShop", {{"purchaseID", 101}})["ret"], 200);  // the entry as a number too
+    EXPECT_EQ(Message(s, "buyItemFormShop", {{"purchaseID", 101}})["ret"],
+              200);  // the entry as a number too
 }
 
 TEST_F(GameCenterServiceTest, AGrantThatWouldOverflowKeepsTheOrderPaidForALaterCheck) {
@@ -217,7 +243,8 @@ TEST_F(GameCenterServiceTest, ARewardThatWouldOverflowStaysUnclaimed) {
     service->Store().AddRewardCode("GIFT", {{kCandy, 50, 0}});
     const Session s = Login("device-a");
     GiveCandy(s.uid, INT32_MAX - 100 - 10);
-    EXPECT_EQ(Message(s, "getRewardCode", {{"code", "GIFT"}})["ret"], 10017);  // ErrorCodeRewardCodeErr
+    EXPECT_EQ(Message(s, "getRewardCode", {{"code", "GIFT"}})["ret"],
+              10017);  // ErrorCodeRewardCodeErr
     GiveCandy(s.uid, -100);
     EXPECT_EQ(Message(s, "getRewardCode", {{"code", "GIFT"}})["ret"], 200);
     EXPECT_EQ(Candy(s.uid), INT32_MAX - 60);
@@ -250,7 +277,9 @@ TEST_F(GameCenterServiceTest, OversizedAndDeeplyNestedEnvelopesAreRefused) {
     const Session s = Login("device-a");
     // Over the route's limit: refused from the header alone, whatever the body would be.
     RawClient huge(port);
-    huge.Send("POST /user HTTP/1.1\r\nHost: t\r\nCookie: device=device-a\r\nContent-Length: 10485760\r\n\r\n[[[[");
+    huge.Send(
+        "POST /user HTTP/1.1\r\nHost: t\r\nCookie: device=device-a\r\nContent-Length: "
+        "10485760\r\n\r\n[[[[");
     auto refused = huge.ReadAnswer(1s);
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->status, 413);
@@ -263,7 +292,8 @@ TEST_F(GameCenterServiceTest, OversizedAndDeeplyNestedEnvelopesAreRefused) {
     const std::string key = UrlSafe(UtilCrypt::EncodeAES(
         Json{{"device", s.device}, {"openId", s.openId}, {"session", s.session}}.dump()));
     const auto call = [&](int depth) {
-        return R"({"Cmd":"checkSession","Data":{"key":")" + key + R"(","x":)" + nested(depth) + "}}";
+        return R"({"Cmd":"checkSession","Data":{"key":")" + key + R"(","x":)" + nested(depth) +
+               "}}";
     };
     EXPECT_EQ(Json::parse(Post("/user", call(30))->body)["ret"], 200);
     EXPECT_EQ(Post("/user", call(31))->body, R"({"ret":10000})");
