@@ -35,7 +35,7 @@ class DevServer {
     // Sees every request before the routes (before Start()): test peers record requests and
     // inject faults with it.
     void SetInterceptor(Interceptor interceptor) { router_.SetInterceptor(std::move(interceptor)); }
-    // Every connection held by an interception drops now (safe from any thread).
+    // Every connection held by an interception drops now (from any thread, while running).
     void ReleaseHeld();
 
     // Binds and starts serving on a background thread; returns the port, or -1 (and logs an

@@ -23,18 +23,19 @@ void ConnectionTable::Remove(const Connection* connection, const std::string& ad
     if (it != perAddress_.end() && --it->second <= 0) perAddress_.erase(it);
 }
 
-void ConnectionTable::CloseAll() {
+std::vector<std::shared_ptr<Connection>> ConnectionTable::Open() const {
     std::vector<std::shared_ptr<Connection>> open;
-    for (auto& [key, weak] : live_)
+    for (const auto& [key, weak] : live_)
         if (auto connection = weak.lock()) open.push_back(std::move(connection));
-    for (auto& connection : open) connection->Close();
+    return open;
+}
+
+void ConnectionTable::CloseAll() {
+    for (auto& connection : Open()) connection->Close();
 }
 
 void ConnectionTable::ReleaseHeld() {
-    std::vector<std::shared_ptr<Connection>> open;
-    for (auto& [key, weak] : live_)
-        if (auto connection = weak.lock()) open.push_back(std::move(connection));
-    for (auto& connection : open) connection->ReleaseHold();
+    for (auto& connection : Open()) connection->ReleaseHold();
 }
 
 }  // namespace dh::devserver

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace dh::devserver {
 
@@ -24,6 +25,9 @@ class ConnectionTable {
     void ReleaseHeld();
 
   private:
+    // Strong handles on the live connections (closing one may end it, and so erase it here).
+    std::vector<std::shared_ptr<Connection>> Open() const;
+
     int maxPerAddress_;
     std::unordered_map<std::string, int> perAddress_;
     std::unordered_map<const Connection*, std::weak_ptr<Connection>> live_;

@@ -27,7 +27,7 @@ class Listener {
     // Closes the listening socket and every connection, and ends the thread; at once,
     // whatever the clients are doing.
     void Stop();
-    // Every held answer drops its connection (safe from any thread).
+    // Every held answer drops its connection (from any thread, but not during Stop()).
     void ReleaseHeld();
 
   private:
