@@ -86,13 +86,13 @@ std::shared_ptr<devserver::GameCenterService> MountGameCenter(const char* comman
         if (prefix.back() != '/') prefix += '/';
     }
     options.baseRoute = args.prefixes.front();
-    auto service = devserver::MountGameCenter(server.Http(), options, error);
+    auto service = devserver::MountGameCenter(server.Routes(), options, error);
     if (!service) {
         std::fprintf(stderr, "%s: game center: %s\n", command, error.c_str());
         return nullptr;
     }
     for (size_t i = 1; i < args.prefixes.size(); ++i)
-        service->Mount(server.Http(), args.prefixes[i]);
+        service->Mount(server.Routes(), args.prefixes[i]);
     return service;
 }
 

@@ -38,7 +38,7 @@ struct Peer {
         devserver::GameCenterOptions options;
         options.database = folder / "gamecenter.sqlite3";
         std::string error;
-        service = devserver::MountGameCenter(server.Http(), options, error);
+        service = devserver::MountGameCenter(server.Routes(), options, error);
         server.Start("127.0.0.1", 0);
         Proto::mServerList()["Server_game"] = server.BaseUrl();
         VersionManager::Instance().vInfo.isSDKLogin = false;

@@ -26,6 +26,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest
   libbenchmark-dev
   curl
+  nginx
 )
 
 missing=()

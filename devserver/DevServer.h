@@ -1,54 +1,61 @@
 #pragma once
-// The local development server: one HTTP server on its own threads, to which the update
-// server (static folders) and the other local services add their routes.
+// The local development server: one asynchronous HTTP server on one background thread, to
+// which the update server (static folders) and the other local services add their routes.
+// It keeps connections alive (pipelined requests answered in order), bounds every client in
+// time and size (ServerLimits, body limits per route), caps the connections of each client
+// address, and stops at once whatever the clients do.
 //
 //   DevServer server;
 //   server.ServeFolder("/", dir);
 //   int port = server.Start("127.0.0.1", 0);  // 0 picks a free port
 //   ...
 //   server.Stop();
-#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
 
-namespace httplib {
-class Server;
-}
+#include "devserver/http/Router.h"
+#include "devserver/http/ServerLimits.h"
 
 namespace dh::devserver {
 
+class Listener;
+
 class DevServer {
   public:
-    DevServer();
+    explicit DevServer(ServerLimits limits = {});
     ~DevServer();  // stops the server
     DevServer(const DevServer&) = delete;
     DevServer& operator=(const DevServer&) = delete;
 
     // Serves the folder's files under the URL prefix ("/" or "/update/"). Call before Start().
     void ServeFolder(std::string urlPrefix, const std::filesystem::path& folder);
-    // The underlying server, for other services to add routes (before Start()). Its
-    // post-routing handler is taken (it closes each connection after its answer).
-    httplib::Server& Http() { return *http_; }
+    // The routes, for other services to add theirs (before Start()).
+    Router& Routes() { return router_; }
+    // Sees every request before the routes (before Start()): test peers record requests and
+    // inject faults with it.
+    void SetInterceptor(Interceptor interceptor) { router_.SetInterceptor(std::move(interceptor)); }
+    // Every connection held by an interception drops now (from any thread, while running).
+    void ReleaseHeld();
 
     // Binds and starts serving on a background thread; returns the port, or -1 (and logs an
     // error) when the address cannot be bound.
     int Start(const std::string& host, int port);
-    // Stops serving and waits for the server thread; safe to call twice.
+    // Closes every connection and ends the server thread, at once; safe to call twice.
     void Stop();
     bool IsRunning() const { return running_; }
     int Port() const { return port_; }
     // "http://HOST:PORT/" once started.
     std::string BaseUrl() const;
+    const ServerLimits& Limits() const { return limits_; }
 
   private:
-    std::unique_ptr<httplib::Server> http_;
-    std::thread thread_;
+    ServerLimits limits_;
+    Router router_;
+    std::unique_ptr<Listener> listener_;
     std::string host_;
     int port_ = -1;
     bool running_ = false;
-    std::atomic<bool> listenerDone_{false};
 };
 
 }  // namespace dh::devserver

@@ -1,9 +1,6 @@
 #pragma once
 // Test support for the content tests above the engine: the development update server over a
 // folder, which can fail or cut off chosen answers and records every request it saw.
-#include <httplib.h>
-
-#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -27,10 +24,7 @@ public:
     // The development update server over `root`, with a fault hook in front of it.
     explicit ContentTestPeer(std::filesystem::path root) : root_(std::move(root)) {
         server_.ServeFolder("/", root_);
-        server_.Http().set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-            return Intercept(req, res) ? httplib::Server::HandlerResponse::Handled
-                                       : httplib::Server::HandlerResponse::Unhandled;
-        });
+        server_.SetInterceptor([this](const devserver::Request& req) { return Intercept(req); });
         port_ = server_.Start("127.0.0.1", 0);
     }
     ~ContentTestPeer() { ReleaseStalls(); }
@@ -52,13 +46,13 @@ public:
         std::lock_guard lock(mutex_);
         faults_[std::move(suffix)] = Fault{1, 0, bytes, true};
     }
-    // Lets every stalled answer drop its connection.
+    // Lets every stalled answer drop its connection (and later stalls drop at once).
     void ReleaseStalls() {
         {
             std::lock_guard lock(mutex_);
             released_ = true;
         }
-        releasedChanged_.notify_all();
+        server_.ReleaseHeld();
     }
     std::vector<Seen> Requests() const {
         std::lock_guard lock(mutex_);
@@ -78,52 +72,31 @@ private:
         bool stall = false;
     };
 
-    // Records the request; true when a fault answered it.
-    bool Intercept(const httplib::Request& req, httplib::Response& res) {
-        std::optional<Fault> fault;
-        {
-            std::lock_guard lock(mutex_);
-            std::string query;
-            for (const auto& [k, v] : req.params) query += (query.empty() ? "" : "&") + k + "=" + v;
-            seen_.push_back({req.path, req.get_header_value("Range"), query});
-            for (auto& [suffix, f] : faults_)
-                if (f.count > 0 && req.path.ends_with(suffix)) {
-                    --f.count;
-                    fault = f;
-                    break;
-                }
+    // Records the request; a fault answers it or cuts the served answer.
+    devserver::Interception Intercept(const devserver::Request& req) {
+        std::lock_guard lock(mutex_);
+        std::string query;
+        for (const auto& [k, v] : req.params) query += (query.empty() ? "" : "&") + k + "=" + v;
+        seen_.push_back({req.path, req.Header("Range"), query});
+        for (auto& [suffix, f] : faults_) {
+            if (f.count <= 0 || !req.path.ends_with(suffix)) continue;
+            --f.count;
+            if (f.status) return devserver::Interception::Status(f.status);
+            return f.stall && !released_ ? devserver::Interception::HoldAfter(f.cutAfter)
+                                         : devserver::Interception::DropAfter(f.cutAfter);
         }
-        if (!fault) return false;
-        if (fault->status) {
-            res.status = fault->status;
-            return true;
-        }
-        auto body = std::make_shared<std::string>(ReadBytes(root_ / req.path.substr(1)));
-        size_t cut = std::min(fault->cutAfter, body->size());
-        const bool stall = fault->stall;
-        res.set_content_provider(body->size(), "application/octet-stream",
-                                 [this, body, cut, stall](size_t offset, size_t, httplib::DataSink& sink) {
-                                     if (offset < cut) {
-                                         sink.write(body->data() + offset, cut - offset);
-                                         return true;
-                                     }
-                                     if (stall) {
-                                         std::unique_lock lock(mutex_);
-                                         releasedChanged_.wait(lock, [this] { return released_; });
-                                     }
-                                     return false;  // drop the connection
-                                 });
-        return true;
+        return devserver::Interception::Pass();
     }
 
     std::filesystem::path root_;
-    devserver::DevServer server_;
+    // A connection per request: each download then spans a few frames, which the content
+    // tests' progress checks observe.
+    devserver::DevServer server_{devserver::ServerLimits{.keepAlive = false}};
     int port_ = 0;
     mutable std::mutex mutex_;
     std::map<std::string, Fault> faults_;
     std::vector<Seen> seen_;
     bool released_ = false;
-    std::condition_variable releasedChanged_;
 };
 
 }  // namespace dh::test

@@ -1,13 +1,14 @@
 #include "devserver/gamecenter/GameCenterService.h"
 
-#include <httplib.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
 #include <ctime>
+#include <string_view>
 
 #include "core/UtilCrypt.h"
+#include "devserver/http/Router.h"
 #include "engine/core/Log.h"
 
 namespace dh::devserver {
@@ -19,9 +20,12 @@ using Json = GameCenterService::Json;
 constexpr int32_t kOk = 200;
 constexpr int32_t kParamErr = 10000;
 constexpr int32_t kRelogin = 10002;
+constexpr int32_t kOrderWait = 10003;  // paid, not granted yet: check again later
 constexpr int32_t kGoldNotEnough = 10006;
 constexpr int32_t kOrderNotExist = 10008;
+constexpr int32_t kUserAlreadyBound = 10011;  // the open id's account belongs to another device
 constexpr int32_t kCfgNotExist = 10015;
+constexpr int32_t kRewardCodeErr = 10017;  // the code's goods cannot be granted now
 constexpr int32_t kWrongRewardCode = 20001;
 constexpr int32_t kRewardCodeUsed = 20002;
 constexpr int32_t kMaxAmount = 1000;
@@ -46,6 +50,60 @@ std::optional<int64_t> IntText(const std::string& text, int64_t lo, int64_t hi) 
     int64_t v = std::stoll(text);
     if (v < lo || v > hi) return std::nullopt;
     return v;
+}
+
+// A member read as a whole number within [lo, hi]: a JSON integer or its decimal text. An
+// absent member or empty text gives `absent`; any other value is refused.
+std::optional<int64_t> IntMember(const Json& data, const char* key, int64_t lo, int64_t hi,
+                                 std::optional<int64_t> absent) {
+    auto it = data.find(key);
+    if (it == data.end() || (it->is_string() && it->get_ref<const std::string&>().empty()))
+        return absent;
+    if (it->is_string()) return IntText(it->get<std::string>(), lo, hi);
+    std::optional<int64_t> value;
+    if (it->is_number_unsigned())
+        value = it->get<uint64_t>() <= uint64_t(INT64_MAX)
+                    ? std::optional<int64_t>(it->get<int64_t>())
+                    : std::nullopt;
+    else if (it->is_number_integer())
+        value = it->get<int64_t>();
+    return value && *value >= lo && *value <= hi ? value : std::nullopt;
+}
+
+// A member that must be a JSON integer within [lo, hi].
+std::optional<int64_t> IntegerMember(const Json& data, const char* key, int64_t lo, int64_t hi) {
+    auto it = data.find(key);
+    if (it == data.end() || !it->is_number_integer()) return std::nullopt;
+    return IntMember(data, key, lo, hi, std::nullopt);
+}
+
+// Whether no array or object of the JSON text lies deeper than `limit`.
+bool NestingWithin(std::string_view text, int limit) {
+    int depth = 0;
+    bool inString = false, escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return false;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return true;
+}
+
+// The JSON value of a text from a client; discarded when malformed or nested too deep.
+Json ParseClientJson(std::string_view text) {
+    if (!NestingWithin(text, GameCenterService::kMaxNesting)) return Json(Json::value_t::discarded);
+    return Json::parse(text, nullptr, false);
 }
 
 bool SameText(const std::string& a, const std::string& b) {
@@ -118,37 +176,52 @@ int64_t GameCenterService::Now() const {
     return options_.clock ? options_.clock() : static_cast<int64_t>(std::time(nullptr));
 }
 
-void GameCenterService::Mount(httplib::Server& server) { Mount(server, options_.baseRoute); }
+void GameCenterService::Mount(Router& router) {
+    Mount(router, options_.baseRoute);
+}
 
-void GameCenterService::Mount(httplib::Server& server, const std::string& baseRoute) {
-    server.Post(baseRoute + "user", [self = shared_from_this(), this, baseRoute](const httplib::Request& req,
-                                                                                  httplib::Response& res) {
-        std::string base = "http://" + req.get_header_value("Host") + baseRoute;
-        res.set_content(Handle(req.body, CookieDevice(req.get_header_value("Cookie")), base), "application/json");
-    });
-    server.Post(baseRoute + "sdk/pay", [self = shared_from_this(), this](const httplib::Request& req, httplib::Response& res) {
-        // The SDK stand-in's payment side: {"uid":N,"shopId":N,"sign":HMAC("uid=N&shopId=N")}.
-        Json body = Json::parse(req.body, nullptr, false);
-        Json answer = Ret(kParamErr);
-        if (body.is_object() && body.contains("uid") && body["uid"].is_number_integer() &&
-            body.contains("shopId") && body["shopId"].is_number_integer() && !options_.sdkSharedKey.empty()) {
-            int64_t uid = body["uid"].get<int64_t>();
-            int64_t shopId = body["shopId"].get<int64_t>();
-            std::string expected =
-                HmacHex(options_.sdkSharedKey, "uid=" + std::to_string(uid) + "&shopId=" + std::to_string(shopId));
-            if (SameText(Str(body, "sign"), expected) && shopId > 0 && shopId <= INT32_MAX &&
-                options_.findOffer && options_.findOffer(static_cast<int32_t>(shopId)))
-                answer = Json{{"ret", kOk},
-                              {"order_id", store_.AddPaidOrder(uid, static_cast<int32_t>(shopId))},
-                              {"shopId", shopId}};
-        }
-        res.set_content(answer.dump(), "application/json");
-    });
+void GameCenterService::Mount(Router& router, const std::string& baseRoute) {
+    router.Post(
+        baseRoute + "user",
+        [self = shared_from_this(), baseRoute](const Request& req, Response& res) {
+            const std::string base = "http://" + req.Header("Host") + baseRoute;
+            res.SetContent(self->Handle(req.body, CookieDevice(req.Header("Cookie")), base),
+                           "application/json");
+        },
+        kBodyLimit);
+    router.Post(
+        baseRoute + "sdk/pay",
+        [self = shared_from_this()](const Request& req, Response& res) {
+            res.SetContent(self->Pay(req.body), "application/json");
+        },
+        kBodyLimit);
+}
+
+std::string GameCenterService::Pay(const std::string& text) {
+    const Json body = ParseClientJson(text);
+    if (!body.is_object() || options_.sdkSharedKey.empty() || !options_.findOffer)
+        return Ret(kParamErr).dump();
+    const auto uid = IntegerMember(body, "uid", 1, INT64_MAX);
+    const auto shopId = IntegerMember(body, "shopId", 1, INT32_MAX);
+    const bool hasTransaction = body.contains("transaction");
+    const std::string transaction = Str(body, "transaction");
+    if (!uid || !shopId || (hasTransaction && transaction.empty())) return Ret(kParamErr).dump();
+    std::string signedText = "uid=" + std::to_string(*uid) + "&shopId=" + std::to_string(*shopId);
+    if (hasTransaction) signedText += "&transaction=" + transaction;
+    if (!SameText(Str(body, "sign"), HmacHex(options_.sdkSharedKey, signedText)) ||
+        !options_.findOffer(static_cast<int32_t>(*shopId)))
+        return Ret(kParamErr).dump();
+    const std::optional<std::string> order =
+        hasTransaction
+            ? store_.AddPaidTransaction(transaction, *uid, static_cast<int32_t>(*shopId))
+            : std::optional<std::string>(store_.AddPaidOrder(*uid, static_cast<int32_t>(*shopId)));
+    if (!order) return Ret(kParamErr).dump();
+    return Json{{"ret", kOk}, {"order_id", *order}, {"shopId", *shopId}}.dump();
 }
 
 std::string GameCenterService::Handle(const std::string& body, const std::string& cookieDevice,
                                       const std::string& baseUrl) {
-    Json envelope = Json::parse(body, nullptr, false);
+    const Json envelope = ParseClientJson(body);
     Answer answer = Ret(kParamErr);
     if (envelope.is_object() && envelope.contains("Cmd") && envelope["Cmd"].is_string() &&
         envelope.contains("Data") && envelope["Data"].is_object() && !cookieDevice.empty()) {
@@ -177,7 +250,7 @@ std::string GameCenterService::Handle(const std::string& body, const std::string
 bool GameCenterService::Authenticate(const Json& data, const std::string& device, Caller& caller) {
     auto plain = DecodeRequestKey(Str(data, "key"));
     if (!plain) return false;
-    Json key = Json::parse(*plain, nullptr, false);
+    const Json key = ParseClientJson(*plain);
     if (!key.is_object()) return false;
     caller.device = Str(key, "device");
     caller.openId = Str(key, "openId");
@@ -216,8 +289,15 @@ GameCenterService::Answer GameCenterService::LoginGameCenter(const Json& data, c
     auto plain = DecodeRequestKey(Str(data, "key"));
     if (openId.empty() || claimedDevice != device || !plain || !SameText(*plain, openId + claimedDevice))
         return Ret(kParamErr);
-    int64_t uid = store_.FindOrCreateAccount(kDevicePrefix + openId, options_.initialItems);
-    if (!uid) return Ret(kParamErr);
+    int64_t uid = 0;
+    switch (store_.ClaimDeviceAccount(kDevicePrefix + openId, device, options_.initialItems, uid)) {
+        case AccountClaim::Granted:
+            break;
+        case AccountClaim::OtherDevice:
+            return Ret(kUserAlreadyBound);
+        case AccountClaim::Failed:
+            return Ret(kParamErr);
+    }
     return LoginAnswer(uid, openId, store_.NewSession(uid, device), baseUrl);
 }
 
@@ -227,7 +307,7 @@ GameCenterService::Answer GameCenterService::LoginSDK(const Json& data, const st
     if (options_.sdkSharedKey.empty() || entity == data.end() || !entity->is_object()) return Ret(kParamErr);
     const std::string openId = entity->contains("openId") ? ValueText((*entity)["openId"]) : "";
     auto plain = DecodeRequestKey(Str(data, "key"));
-    Json key = plain ? Json::parse(*plain, nullptr, false) : Json();
+    const Json key = plain ? ParseClientJson(*plain) : Json();
     if (openId.empty() || Str(data, "device") != device || !key.is_object() || Str(key, "device") != device ||
         !SameText(Str(data, "sign"), SignEntity(*entity, options_.sdkSharedKey)))
         return Ret(kParamErr);
@@ -248,30 +328,52 @@ GameCenterService::Answer GameCenterService::CheckOrdId(const Caller& caller, co
     int32_t shopId = 0;
     OrderState state = store_.GetOrder(orderId, owner, shopId);
     if (state == OrderState::Missing || owner != caller.uid) return Ret(kOrderNotExist);
-    Answer answer = Ret(kOk);
     std::vector<StoredItem> changed;
     if (state == OrderState::Paid) {
+        // Unless granted now the order stays paid, to be checked again.
         auto offer = options_.findOffer ? options_.findOffer(shopId) : std::nullopt;
-        if (!offer || !store_.GrantOrder(orderId, caller.uid, offer->goods, changed)) return Ret(kOrderNotExist);
+        if (!offer) return Ret(kCfgNotExist);
+        switch (store_.GrantOrder(orderId, caller.uid, offer->goods, changed)) {
+            case OrderGrant::Granted:
+                break;
+            case OrderGrant::NotPaid:
+                break;  // granted meanwhile: nothing more to give
+            case OrderGrant::Overflow:
+                return Ret(kOrderWait);
+            case OrderGrant::Failed:
+                return Ret(kOrderWait);
+        }
     }
+    Answer answer = Ret(kOk);
     answer["gameitems"] = ItemsJson(changed);
     return answer;
 }
 
 GameCenterService::Answer GameCenterService::BuyItemFormShop(const Caller& caller, const Json& data) {
-    auto shopId = IntText(Str(data, "purchaseID"), 1, INT32_MAX);
-    const std::string amountText = Str(data, "amount");
-    auto amount = amountText.empty() ? std::optional<int64_t>(1) : IntText(amountText, 1, kMaxAmount);
+    const auto shopId = IntMember(data, "purchaseID", 1, INT32_MAX, std::nullopt);
+    const auto amount = IntMember(data, "amount", 1, kMaxAmount, 1);
     if (!shopId || !amount) return Ret(kParamErr);
     auto offer = options_.findOffer ? options_.findOffer(static_cast<int32_t>(*shopId)) : std::nullopt;
     if (!offer || offer->candyPrice <= 0) return Ret(kCfgNotExist);
     const int64_t price = int64_t(offer->candyPrice) * *amount;
     if (store_.ItemCount(caller.uid, 1) < price) return Ret(kGoldNotEnough);
     std::vector<ItemGrant> deltas{{1, static_cast<int32_t>(-price), 0}};
-    for (const ItemGrant& g : offer->goods)
-        deltas.push_back({g.id, static_cast<int32_t>(g.num * *amount), g.date});
+    for (const ItemGrant& g : offer->goods) {
+        const int64_t count = int64_t(g.num) * *amount;
+        if (count > INT32_MAX) return Ret(kParamErr);  // more than an item's count can hold
+        deltas.push_back({g.id, static_cast<int32_t>(count), g.date});
+    }
     std::vector<StoredItem> changed;
-    if (!store_.ApplyItems(caller.uid, deltas, changed)) return Ret(kGoldNotEnough);
+    switch (store_.ApplyItems(caller.uid, deltas, changed)) {
+        case ItemChange::Applied:
+            break;
+        case ItemChange::BelowZero:
+            return Ret(kGoldNotEnough);
+        case ItemChange::Overflow:
+            return Ret(kParamErr);
+        case ItemChange::Failed:
+            return Ret(kParamErr);
+    }
     Answer answer = Ret(kOk);
     answer["gameitems"] = ItemsJson(changed);
     return answer;
@@ -282,6 +384,8 @@ GameCenterService::Answer GameCenterService::GetRewardCode(const Caller& caller,
     switch (store_.ClaimRewardCode(Str(data, "code"), caller.uid, changed)) {
         case GameCenterStore::CodeState::Unknown: return Ret(kWrongRewardCode);
         case GameCenterStore::CodeState::Used: return Ret(kRewardCodeUsed);
+        case GameCenterStore::CodeState::Overflow:
+            return Ret(kRewardCodeErr);
         case GameCenterStore::CodeState::Granted: break;
     }
     Answer answer = Ret(kOk);
@@ -291,11 +395,11 @@ GameCenterService::Answer GameCenterService::GetRewardCode(const Caller& caller,
     return answer;
 }
 
-std::shared_ptr<GameCenterService> MountGameCenter(httplib::Server& server, const GameCenterOptions& options,
+std::shared_ptr<GameCenterService> MountGameCenter(Router& router, const GameCenterOptions& options,
                                                    std::string& error) {
     auto service = std::make_shared<GameCenterService>(options);
     if (!service->Open(error)) return nullptr;
-    service->Mount(server);
+    service->Mount(router);
     return service;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The local game-center service: the JSON envelope {"Cmd":…,"Data":{…}} posted to "<base>user",
 // answered with {"ret":…} and the command's members. Every call is authenticated by its
-// request key (device, open id and session); prices and goods come from the served shop and
-// item tables, never from the client. Accounts, sessions, items and orders live in SQLite.
+// request key (device, open id and session); a device login's account is bound to its device;
+// prices and goods come from the served shop and item tables, never from the client.
+// Accounts, sessions, items and orders live in SQLite.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -16,13 +17,9 @@
 
 #include "devserver/gamecenter/GameCenterStore.h"
 
-namespace httplib {
-class Server;
-struct Request;
-struct Response;
-}  // namespace httplib
-
 namespace dh::devserver {
+
+class Router;
 
 // What a shop entry costs and gives, from the shop table.
 struct ShopOffer {
@@ -48,15 +45,25 @@ public:
 
     explicit GameCenterService(GameCenterOptions options);
     bool Open(std::string& error);
+    // Bodies of both routes above this are refused (413).
+    static constexpr size_t kBodyLimit = 64 * 1024;
+    // Envelopes nested deeper than this are refused as malformed.
+    static constexpr int kMaxNesting = 32;
+
     // Adds the routes "<base>user" and "<base>sdk/pay" (the SDK stand-in's payment side) under
     // the options' base route, or under `baseRoute` (one service may answer under several); the
     // routes keep the service alive. The service must be owned by a shared_ptr.
-    void Mount(httplib::Server& server);
-    void Mount(httplib::Server& server, const std::string& baseRoute);
+    void Mount(Router& router);
+    void Mount(Router& router, const std::string& baseRoute);
 
     // One call: the envelope text, the request's device cookie and the service's base URL
     // (for the server list). Returns the answer text.
     std::string Handle(const std::string& body, const std::string& cookieDevice, const std::string& baseUrl);
+    // One payment of the SDK stand-in: {"uid":N,"shopId":N,"sign":S} with, optionally,
+    // "transaction":"T"; S is the HMAC of "uid=N&shopId=N" (then "&transaction=T") under the
+    // shared key. Records a paid order and answers {"ret":200,"order_id":…,"shopId":N}; a
+    // transaction paid before answers its first order again.
+    std::string Pay(const std::string& body);
 
     GameCenterStore& Store() { return store_; }
     // The signature the SDK stand-in gives a login entity: lower-case hex HMAC-SHA256 under the
@@ -89,7 +96,7 @@ private:
 
 // Opens the service and mounts it; false (with `error`) when its database cannot be opened.
 // The service lives as long as the server (it is owned by the returned pointer).
-std::shared_ptr<GameCenterService> MountGameCenter(httplib::Server& server, const GameCenterOptions& options,
+std::shared_ptr<GameCenterService> MountGameCenter(Router& router, const GameCenterOptions& options,
                                                    std::string& error);
 
 // The request key form of a text: AES (game-center key), Base64 with "+"→"-" and "/"→"_".

@@ -58,7 +58,38 @@ CREATE TABLE IF NOT EXISTS orders(order_id TEXT PRIMARY KEY, uid INTEGER NOT NUL
                                   granted INTEGER NOT NULL DEFAULT 0);
 CREATE TABLE IF NOT EXISTS reward_codes(code TEXT PRIMARY KEY, goods TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS reward_claims(code TEXT NOT NULL, uid INTEGER NOT NULL, PRIMARY KEY(code, uid));
+CREATE TABLE IF NOT EXISTS device_bindings(uid INTEGER PRIMARY KEY, device TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS payments(transaction_id TEXT PRIMARY KEY, order_id TEXT NOT NULL);
 )";
+
+// A whole JSON number within [lo, hi].
+std::optional<int64_t> WholeNumber(const nlohmann::json& value, int64_t lo, int64_t hi) {
+    if (value.is_number_unsigned()) {
+        const uint64_t v = value.get<uint64_t>();
+        if (v > uint64_t(INT64_MAX)) return std::nullopt;
+        const auto n = static_cast<int64_t>(v);
+        return n >= lo && n <= hi ? std::optional<int64_t>(n) : std::nullopt;
+    }
+    if (!value.is_number_integer()) return std::nullopt;
+    const int64_t n = value.get<int64_t>();
+    return n >= lo && n <= hi ? std::optional<int64_t>(n) : std::nullopt;
+}
+
+// The goods of a reward code row: a JSON list of [item id, count, expiry] with a positive id
+// and count and an expiry of zero or more.
+std::optional<std::vector<ItemGrant>> ParseGoods(const std::string& text) {
+    const nlohmann::json list = nlohmann::json::parse(text, nullptr, false);
+    if (!list.is_array()) return std::nullopt;
+    std::vector<ItemGrant> goods;
+    for (const auto& g : list) {
+        if (!g.is_array() || g.size() != 3) return std::nullopt;
+        auto id = WholeNumber(g[0], 1, INT32_MAX), num = WholeNumber(g[1], 1, INT32_MAX),
+             date = WholeNumber(g[2], 0, INT64_MAX);
+        if (!id || !num || !date) return std::nullopt;
+        goods.push_back({static_cast<int32_t>(*id), static_cast<int32_t>(*num), *date});
+    }
+    return goods;
+}
 
 }  // namespace
 
@@ -95,7 +126,22 @@ bool GameCenterStore::Open(const std::filesystem::path& file, std::string& error
         error = "cannot prepare " + file.string() + ": " + sqlite3_errmsg(db_);
         return false;
     }
+    LoadRewardCodes();
     return true;
+}
+
+void GameCenterStore::LoadRewardCodes() {
+    rewardCodes_.clear();
+    Statement s(db_, "SELECT code, goods FROM reward_codes");
+    while (s.Row()) {
+        const std::string code = s.Text(0);
+        if (auto goods = ParseGoods(s.Text(1)))
+            rewardCodes_[code] = std::move(*goods);
+        else
+            engine::Log::Error(
+                "game center store: reward code \"" + code +
+                "\" refused: its goods are not a list of [item id, count, expiry] numbers");
+    }
 }
 
 std::optional<int64_t> GameCenterStore::FindAccount(const std::string& openId) {
@@ -125,6 +171,23 @@ int64_t GameCenterStore::FindOrCreateAccount(const std::string& openId,
     if (created && uid) ApplyItemsLocked(uid, initialItems, ignored);
     Exec("COMMIT");
     return uid;
+}
+
+AccountClaim GameCenterStore::ClaimDeviceAccount(const std::string& openId,
+                                                 const std::string& device,
+                                                 const std::vector<ItemGrant>& initialItems,
+                                                 int64_t& uid) {
+    uid = FindOrCreateAccount(openId, initialItems);
+    if (!uid) return AccountClaim::Failed;
+    std::lock_guard lock(mutex_);
+    {
+        Statement bind(db_, "INSERT OR IGNORE INTO device_bindings(uid, device) VALUES(?, ?)");
+        if (!bind.Bind(1, uid).Bind(2, device).Run()) return AccountClaim::Failed;
+    }
+    Statement bound(db_, "SELECT device FROM device_bindings WHERE uid = ?");
+    bound.Bind(1, uid);
+    if (!bound.Row()) return AccountClaim::Failed;
+    return bound.Text(0) == device ? AccountClaim::Granted : AccountClaim::OtherDevice;
 }
 
 std::string GameCenterStore::NewSession(int64_t uid, const std::string& device) {
@@ -166,48 +229,54 @@ int32_t GameCenterStore::ItemCount(int64_t uid, int32_t itemId) {
     return s.Row() ? static_cast<int32_t>(s.Int(0)) : 0;
 }
 
-bool GameCenterStore::ApplyItemsLocked(int64_t uid, const std::vector<ItemGrant>& deltas,
-                                       std::vector<StoredItem>& changed) {
+ItemChange GameCenterStore::ApplyItemsLocked(int64_t uid, const std::vector<ItemGrant>& deltas,
+                                             std::vector<StoredItem>& changed) {
     // Sum per item first so that a purchase paying and granting the same item nets out.
-    std::map<int32_t, ItemGrant> net;
+    struct Net {
+        int64_t num = 0;
+        int64_t date = 0;
+    };
+    std::map<int32_t, Net> net;
     for (const ItemGrant& d : deltas) {
-        ItemGrant& n = net[d.id];
-        n.id = d.id;
+        Net& n = net[d.id];
         n.num += d.num;
         if (d.date) n.date = d.date;
     }
     std::vector<StoredItem> result;
-    for (auto& [id, d] : net) {
+    for (const auto& [id, d] : net) {
         Statement get(db_, "SELECT num, date, time FROM items WHERE uid = ? AND item_id = ?");
         get.Bind(1, uid).Bind(2, id);
-        StoredItem item{id, 0, 0, 0, d.num};
+        StoredItem item{id, 0, 0, 0, 0};
         if (get.Row()) {
             item.num = static_cast<int32_t>(get.Int(0));
             item.date = get.Int(1);
             item.time = get.Int(2);
         }
-        int64_t after = int64_t(item.num) + d.num;
-        if (after < 0 || after > INT32_MAX) return false;
+        const int64_t after = int64_t(item.num) + d.num;
+        if (after < 0) return ItemChange::BelowZero;
+        if (after > INT32_MAX) return ItemChange::Overflow;
+        item.deltanum = static_cast<int32_t>(d.num);
         item.num = static_cast<int32_t>(after);
         if (d.date) item.date = d.date;
         Statement put(db_, "INSERT OR REPLACE INTO items(uid, item_id, num, date, time) VALUES(?, ?, ?, ?, ?)");
         if (!put.Bind(1, uid).Bind(2, id).Bind(3, item.num).Bind(4, item.date).Bind(5, item.time).Run())
-            return false;
+            return ItemChange::Failed;
         result.push_back(item);
     }
     changed = std::move(result);
-    return true;
+    return ItemChange::Applied;
 }
 
-bool GameCenterStore::ApplyItems(int64_t uid, const std::vector<ItemGrant>& deltas,
-                                 std::vector<StoredItem>& changed) {
+ItemChange GameCenterStore::ApplyItems(int64_t uid, const std::vector<ItemGrant>& deltas,
+                                       std::vector<StoredItem>& changed) {
     std::lock_guard lock(mutex_);
     Exec("BEGIN IMMEDIATE");
-    if (!ApplyItemsLocked(uid, deltas, changed)) {
+    const ItemChange change = ApplyItemsLocked(uid, deltas, changed);
+    if (change != ItemChange::Applied) {
         Exec("ROLLBACK");
-        return false;
+        return change;
     }
-    return Exec("COMMIT");
+    return Exec("COMMIT") ? ItemChange::Applied : ItemChange::Failed;
 }
 
 std::string GameCenterStore::AddPaidOrder(int64_t uid, int32_t shopId) {
@@ -216,6 +285,33 @@ std::string GameCenterStore::AddPaidOrder(int64_t uid, int32_t shopId) {
     Statement s(db_, "INSERT INTO orders(order_id, uid, shop_id) VALUES(?, ?, ?)");
     s.Bind(1, orderId).Bind(2, uid).Bind(3, shopId).Run();
     return orderId;
+}
+
+std::optional<std::string> GameCenterStore::AddPaidTransaction(const std::string& transaction,
+                                                               int64_t uid, int32_t shopId) {
+    std::string orderId = "ord" + RandomToken();
+    std::lock_guard lock(mutex_);
+    Exec("BEGIN IMMEDIATE");
+    {
+        Statement record(db_,
+                         "INSERT OR IGNORE INTO payments(transaction_id, order_id) VALUES(?, ?)");
+        record.Bind(1, transaction).Bind(2, orderId).Run();
+    }
+    if (sqlite3_changes(db_) == 1) {
+        Statement order(db_, "INSERT INTO orders(order_id, uid, shop_id) VALUES(?, ?, ?)");
+        order.Bind(1, orderId).Bind(2, uid).Bind(3, shopId).Run();
+        Exec("COMMIT");
+        return orderId;
+    }
+    Statement paid(db_,
+                   "SELECT o.order_id, o.uid, o.shop_id FROM payments p JOIN orders o ON "
+                   "o.order_id = p.order_id "
+                   "WHERE p.transaction_id = ?");
+    paid.Bind(1, transaction);
+    std::optional<std::string> same;
+    if (paid.Row() && paid.Int(1) == uid && paid.Int(2) == shopId) same = paid.Text(0);
+    Exec("COMMIT");
+    return same;
 }
 
 OrderState GameCenterStore::GetOrder(const std::string& orderId, int64_t& uid, int32_t& shopId) {
@@ -228,8 +324,9 @@ OrderState GameCenterStore::GetOrder(const std::string& orderId, int64_t& uid, i
     return s.Int(2) ? OrderState::Granted : OrderState::Paid;
 }
 
-bool GameCenterStore::GrantOrder(const std::string& orderId, int64_t uid, const std::vector<ItemGrant>& goods,
-                                 std::vector<StoredItem>& changed) {
+OrderGrant GameCenterStore::GrantOrder(const std::string& orderId, int64_t uid,
+                                       const std::vector<ItemGrant>& goods,
+                                       std::vector<StoredItem>& changed) {
     std::lock_guard lock(mutex_);
     Exec("BEGIN IMMEDIATE");
     bool marked = false;
@@ -238,11 +335,14 @@ bool GameCenterStore::GrantOrder(const std::string& orderId, int64_t uid, const 
         mark.Bind(1, orderId).Bind(2, uid).Run();
         marked = sqlite3_changes(db_) == 1;
     }
-    if (!marked || !ApplyItemsLocked(uid, goods, changed)) {
+    const ItemChange change = marked ? ApplyItemsLocked(uid, goods, changed) : ItemChange::Failed;
+    if (!marked || change != ItemChange::Applied) {
         Exec("ROLLBACK");
-        return false;
+        return !marked                          ? OrderGrant::NotPaid
+               : change == ItemChange::Overflow ? OrderGrant::Overflow
+                                                : OrderGrant::Failed;
     }
-    return Exec("COMMIT");
+    return Exec("COMMIT") ? OrderGrant::Granted : OrderGrant::Failed;
 }
 
 void GameCenterStore::AddRewardCode(const std::string& code, const std::vector<ItemGrant>& goods) {
@@ -251,20 +351,14 @@ void GameCenterStore::AddRewardCode(const std::string& code, const std::vector<I
     std::lock_guard lock(mutex_);
     Statement s(db_, "INSERT OR REPLACE INTO reward_codes(code, goods) VALUES(?, ?)");
     s.Bind(1, code).Bind(2, list.dump()).Run();
+    rewardCodes_[code] = goods;
 }
 
 GameCenterStore::CodeState GameCenterStore::ClaimRewardCode(const std::string& code, int64_t uid,
                                                             std::vector<StoredItem>& changed) {
     std::lock_guard lock(mutex_);
-    std::vector<ItemGrant> goods;
-    {
-        Statement find(db_, "SELECT goods FROM reward_codes WHERE code = ?");
-        find.Bind(1, code);
-        if (!find.Row()) return CodeState::Unknown;
-        for (const auto& g : nlohmann::json::parse(find.Text(0), nullptr, false))
-            if (g.is_array() && g.size() == 3)
-                goods.push_back({g[0].get<int32_t>(), g[1].get<int32_t>(), g[2].get<int64_t>()});
-    }
+    const auto known = rewardCodes_.find(code);
+    if (known == rewardCodes_.end()) return CodeState::Unknown;
     Exec("BEGIN IMMEDIATE");
     bool claimed = false;
     {
@@ -276,9 +370,10 @@ GameCenterStore::CodeState GameCenterStore::ClaimRewardCode(const std::string& c
         Exec("ROLLBACK");
         return CodeState::Used;
     }
-    if (!ApplyItemsLocked(uid, goods, changed)) {
+    const ItemChange change = ApplyItemsLocked(uid, known->second, changed);
+    if (change != ItemChange::Applied) {
         Exec("ROLLBACK");
-        return CodeState::Unknown;
+        return change == ItemChange::Overflow ? CodeState::Overflow : CodeState::Unknown;
     }
     Exec("COMMIT");
     return CodeState::Granted;

@@ -2,7 +2,6 @@
 // rules, and the `deckhand serve` command run as a real process.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <httplib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -185,7 +184,7 @@ TEST_F(DevServerTest, RangesAreHonoured) {
          "bytes 10-" + std::to_string(kBundleSize - 1) + "/" + size},
         {"bytes=" + size + "-", 416, 0, 0, "bytes */" + size},
         {"bytes=0-1,4-5", 200, 0, kBundleSize, ""},  // several ranges: whole file instead
-        {"bytes=9-2", 416, 0, 0, ""},                // unparsable: refused by the server library
+        {"bytes=9-2", 416, 0, 0, ""},                // not a byte range: refused by the server
         {"items=0-1", 416, 0, 0, ""},
     };
     for (const auto& c : cases) {
@@ -227,9 +226,10 @@ TEST_F(DevServerTest, HeadAnswersTheLengthWithoutABody) {
 }
 
 TEST_F(DevServerTest, FolderUnderAPrefixAndOtherRoutesShareTheServer) {
-    server.Http().Get("/api/ping", [](const httplib::Request&, httplib::Response& res) {
-        res.set_content("pong", "text/plain");
-    });
+    server.Routes().Get("/api/ping",
+                        [](const dh::devserver::Request&, dh::devserver::Response& res) {
+                            res.SetContent("pong", "text/plain");
+                        });
     ASSERT_GT(StartServer("/update"), 0);
     EXPECT_EQ(Get("update/version.json")->ResponseCode(), 200);
     EXPECT_EQ(Get("version.json")->ResponseCode(), 404);

@@ -18,7 +18,38 @@ std::string_view TrimSpaces(std::string_view text) {
     return text;
 }
 
+// Decimal digits from the front of `text` as a number of at most 2^63 - 1; false on overflow.
+// `present` tells whether there were any.
+bool TakeNumber(std::string_view& text, bool& present, uint64_t& value) {
+    size_t digits = 0;
+    while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
+    present = digits > 0;
+    value = 0;
+    if (present && !ParseNumber(text.substr(0, digits), value)) return false;
+    text.remove_prefix(digits);
+    return value <= uint64_t(INT64_MAX);
+}
+
 }  // namespace
+
+bool IsWellFormedRangeHeader(std::string_view header) {
+    constexpr std::string_view kUnit = "bytes=";
+    if (header.empty()) return true;
+    if (header.substr(0, kUnit.size()) != kUnit) return false;
+    std::string_view rest = header.substr(kUnit.size());
+    while (true) {
+        bool hasFirst = false, hasLast = false;
+        uint64_t first = 0, last = 0;
+        if (!TakeNumber(rest, hasFirst, first) || rest.empty() || rest.front() != '-') return false;
+        rest.remove_prefix(1);
+        if (!TakeNumber(rest, hasLast, last) || (hasFirst && hasLast && first > last)) return false;
+        if (rest.empty()) return true;
+        if (rest.front() != ',') return false;
+        rest.remove_prefix(1);
+        while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t'))
+            rest.remove_prefix(1);
+    }
+}
 
 RangeAnswer ParseRange(std::string_view header, uint64_t size, ByteRange& range) {
     constexpr std::string_view kUnit = "bytes=";

@@ -21,4 +21,10 @@ enum class RangeAnswer {
 // the whole file is sent, as a server may always do.
 RangeAnswer ParseRange(std::string_view header, uint64_t size, ByteRange& range);
 
+// Whether a "Range" header value is a list of byte ranges the server accepts at all:
+// "bytes=" then "a-b" items (either number may be missing; a ≤ b when both are there; each at
+// most 2^63 - 1) separated by commas, spaces or tabs allowed after a comma. An empty value is
+// as if there were none. Requests with any other value are answered 416 whatever the route.
+bool IsWellFormedRangeHeader(std::string_view header);
+
 }  // namespace dh::devserver

@@ -1,12 +1,9 @@
 #include "devserver/update/StaticSite.h"
 
-#include <httplib.h>
-
 #include <algorithm>
-#include <fstream>
 #include <map>
-#include <memory>
 
+#include "devserver/http/Router.h"
 #include "devserver/update/ByteRange.h"
 
 namespace dh::devserver {
@@ -14,35 +11,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string RegexEscape(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos)
-            out.push_back('\\');
-        out.push_back(c);
-    }
-    return out;
-}
-
 bool IsInside(const fs::path& path, const fs::path& root) {
     auto [r, p] = std::mismatch(root.begin(), root.end(), path.begin(), path.end());
     return r == root.end();
-}
-
-// Streams [first, first + length) of the file in chunks.
-void ServeFile(const fs::path& file, uint64_t first, uint64_t length, httplib::Response& res,
-               const std::string& type) {
-    auto in = std::make_shared<std::ifstream>(file, std::ios::binary);
-    res.set_content_provider(static_cast<size_t>(length), type,
-                             [in, first](size_t offset, size_t want, httplib::DataSink& sink) {
-                                 char buffer[64 * 1024];
-                                 in->seekg(static_cast<std::streamoff>(first + offset));
-                                 const size_t n = std::min(want, sizeof(buffer));
-                                 in->read(buffer, static_cast<std::streamsize>(n));
-                                 const auto got = static_cast<size_t>(in->gcount());
-                                 if (got == 0) return false;  // the file shrank while being served
-                                 return sink.write(buffer, got);
-                             });
 }
 
 }  // namespace
@@ -88,50 +59,44 @@ std::string StaticSite::ContentType(const fs::path& file) {
     return it == kTypes.end() ? "application/octet-stream" : it->second;
 }
 
-void StaticSite::Mount(httplib::Server& server, std::string urlPrefix) const {
+void StaticSite::Mount(Router& router, std::string urlPrefix) const {
     if (urlPrefix.empty() || urlPrefix.front() != '/') urlPrefix.insert(urlPrefix.begin(), '/');
     if (urlPrefix.back() != '/') urlPrefix.push_back('/');
-    const StaticSite site = *this;
-    server.Get(RegexEscape(urlPrefix) + "(.*)", [site](const httplib::Request& req,
-                                                       httplib::Response& res) {
-        auto file = site.Resolve(req.matches[1].str());
-        if (!file) {
-            res.status = 404;
-            res.set_content("not found\n", "text/plain");
+    router.GetUnder(urlPrefix,
+                    [site = *this](const Request& req, Response& res) { site.Answer(req, res); });
+}
+
+void StaticSite::Answer(const Request& req, Response& res) const {
+    auto file = Resolve(req.subPath);
+    if (!file) {
+        res.status = 404;
+        res.SetContent("not found\n", "text/plain");
+        return;
+    }
+    std::error_code ec;
+    const uint64_t size = fs::file_size(*file, ec);
+    if (ec) {
+        res.status = 404;
+        return;
+    }
+    res.SetHeader("Accept-Ranges", "bytes");
+    ByteRange range{0, size};
+    switch (ParseRange(req.Header("Range"), size, range)) {
+        case RangeAnswer::Unsatisfiable:
+            res.status = 416;
+            res.SetHeader("Content-Range", "bytes */" + std::to_string(size));
             return;
-        }
-        std::error_code ec;
-        const uint64_t size = fs::file_size(*file, ec);
-        if (ec) {
-            res.status = 404;
-            return;
-        }
-        // The range is answered here; the server library's own range handling is switched off
-        // for this request by clearing its parsed ranges (it mishandles ranges past the end).
-        const_cast<httplib::Request&>(req).ranges.clear();
-        res.set_header("Accept-Ranges", "bytes");
-        ByteRange range{0, size};
-        switch (ParseRange(req.get_header_value("Range"), size, range)) {
-            case RangeAnswer::Unsatisfiable:
-                res.status = 416;
-                res.set_header("Content-Range", "bytes */" + std::to_string(size));
-                return;
-            case RangeAnswer::Part:
-                res.status = 206;
-                res.set_header("Content-Range", "bytes " + std::to_string(range.first) + "-" +
-                                                    std::to_string(range.first + range.length - 1) +
-                                                    "/" + std::to_string(size));
-                break;
-            case RangeAnswer::Whole:
-                res.status = 200;
-                break;
-        }
-        if (range.length == 0) {
-            res.set_content("", ContentType(*file));
-            return;
-        }
-        ServeFile(*file, range.first, range.length, res, ContentType(*file));
-    });
+        case RangeAnswer::Part:
+            res.status = 206;
+            res.SetHeader("Content-Range", "bytes " + std::to_string(range.first) + "-" +
+                                               std::to_string(range.first + range.length - 1) +
+                                               "/" + std::to_string(size));
+            break;
+        case RangeAnswer::Whole:
+            res.status = 200;
+            break;
+    }
+    res.SetFile({*file, range.first, range.length}, ContentType(*file));
 }
 
 }  // namespace dh::devserver

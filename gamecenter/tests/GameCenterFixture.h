@@ -2,8 +2,6 @@
 // The real client against the real game-center service on loopback: a fresh engine (so fresh
 // client services), a private persistent folder, the demo tables, and the service's SQLite
 // file in the temp folder.
-#include <httplib.h>
-
 #include <atomic>
 #include <memory>
 
@@ -47,11 +45,11 @@ protected:
         options.initialItems = {{1, 100, 0}};
         options.sdkSharedKey = kSdkKey;
         options.clock = [] { return kServerClock; };
-        service = devserver::MountGameCenter(server.Http(), options, error);
+        service = devserver::MountGameCenter(server.Routes(), options, error);
         ASSERT_TRUE(service) << error;
-        server.Http().set_pre_routing_handler([this](const httplib::Request&, httplib::Response&) {
+        server.SetInterceptor([this](const devserver::Request&) {
             ++requests;
-            return httplib::Server::HandlerResponse::Unhandled;
+            return devserver::Interception::Pass();
         });
         ASSERT_GT(server.Start("127.0.0.1", 0), 0);
         Proto::mServerList()["Server_game"] = server.BaseUrl();

@@ -306,8 +306,9 @@ TEST_F(LoginFlowTest, RewardCodeAnswersAreCheckedWithTheirSign) {
 TEST_F(LoginFlowTest, RewardCodeAnswerWithABadSignGrantsNothing) {
     ASSERT_TRUE(DeviceLogin());
     // A peer that answers the reward code with a forged digest.
-    server.Http().Post("/forged/user", [](const httplib::Request&, httplib::Response& res) {
-        res.set_content(R"({"ret":200,"gameitems":[{"id":1,"num":9999}],"sign":"00"})", "application/json");
+    server.Routes().Post("/forged/user", [](const devserver::Request&, devserver::Response& res) {
+        res.SetContent(R"({"ret":200,"gameitems":[{"id":1,"num":9999}],"sign":"00"})",
+                       "application/json");
     });
     Proto::mServerList()["Server_game"] = server.BaseUrl() + "forged/";
     int32_t seenRet = 0;
@@ -395,8 +396,8 @@ TEST_F(LoginFlowTest, RequestsWithAForeignDeviceKeyAreRefused) {
 // Answers a bad peer might give: each reaches the handler with the documented defaults.
 TEST_F(LoginFlowTest, MalformedAnswersReadAsDefaults) {
     std::string body;
-    server.Http().Post("/bad/user", [&body](const httplib::Request&, httplib::Response& res) {
-        res.set_content(body, "application/json");
+    server.Routes().Post("/bad/user", [&body](const devserver::Request&, devserver::Response& res) {
+        res.SetContent(body, "application/json");
     });
     struct Case {
         const char* body;
