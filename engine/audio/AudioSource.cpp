@@ -77,13 +77,6 @@ void AudioSource::MixInto(float* out, int64_t frames, int outputRate) {
     const float slope = (to - from) / static_cast<float>(frames);
     const AudioClip& clip = *clip_;
     for (int64_t i = 0; i < frames; ++i) {
-        if (position_ >= static_cast<double>(length)) {
-            if (!loop_) {
-                Stop();
-                return;
-            }
-            position_ = std::fmod(position_, static_cast<double>(length));
-        }
         const auto index = static_cast<int64_t>(position_);
         const auto frac = static_cast<float>(position_ - static_cast<double>(index));
         const int64_t next = index + 1 < length ? index + 1 : (loop_ ? 0 : index);
@@ -94,8 +87,13 @@ void AudioSource::MixInto(float* out, int64_t frames, int outputRate) {
             out[2 * i + c] += s * gain;
         }
         position_ += step;
+        if (position_ < static_cast<double>(length)) continue;
+        if (!loop_) {
+            Stop();
+            return;
+        }
+        position_ = std::fmod(position_, static_cast<double>(length));
     }
-    if (!loop_ && position_ >= static_cast<double>(length)) Stop();
 }
 
 }  // namespace dh::engine

@@ -34,7 +34,7 @@ class Mp3LengthTest : public ::testing::TestWithParam<Mp3Case> {};
 TEST_P(Mp3LengthTest, DecodesToTheEncodersExactSampleCount) {
     const Mp3Case& c = GetParam();
     std::string error;
-    auto clip = engine::AudioClip::Decode(c.file, ReadBytes(Fixture(c.file)), error);
+    auto clip = engine::AudioClip::Decode(c.file, FileBytes(Fixture(c.file)), error);
     ASSERT_TRUE(clip) << error;
     EXPECT_EQ(clip->Frequency(), c.frequency);
     EXPECT_EQ(clip->Channels(), c.channels);
@@ -48,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, Mp3LengthTest,
                                            Mp3Case{"tone_48k_mono.mp3", 48000, 1, 12000}));
 
 TEST(AudioClipDecodeTest, RefusesBrokenAndForeignStreams) {
-    const std::string mp3 = ReadBytes(Fixture("tone_44k_stereo.mp3"));
+    const std::string mp3 = FileBytes(Fixture("tone_44k_stereo.mp3"));
     struct Case {
         std::string bytes;
         std::string error;
@@ -80,7 +80,7 @@ TEST_F(AudioClipEngineTest, WavFromMemoryAndTheMixWrittenToWavReadBack) {
     writer->Close();
     EXPECT_EQ(writer->FramesWritten(), 3);
 
-    auto clip = engine::AudioClip::Decode("mix", ReadBytes(path), error);
+    auto clip = engine::AudioClip::Decode("mix", FileBytes(path), error);
     ASSERT_TRUE(clip) << error;
     EXPECT_EQ(clip->Frequency(), 48000);
     EXPECT_EQ(clip->Channels(), 2);
@@ -88,7 +88,7 @@ TEST_F(AudioClipEngineTest, WavFromMemoryAndTheMixWrittenToWavReadBack) {
 }
 
 TEST_F(AudioClipEngineTest, AContentAssetIsDecodedOnceAndSharedByAddress) {
-    engine::AudioClipAsset asset("Audio/tone.mp3", ReadBytes(Fixture("tone_48k_mono.mp3")));
+    engine::AudioClipAsset asset("Audio/tone.mp3", FileBytes(Fixture("tone_48k_mono.mp3")));
     engine::AudioClipAsset again("Audio/tone.mp3", asset.Bytes());
     std::string error;
     auto first = engine::AudioClip::FromAsset(asset, error);

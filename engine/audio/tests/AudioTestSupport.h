@@ -41,7 +41,7 @@ inline engine::AudioClipPtr ConstantClip(int64_t frames, float value,
         std::vector<float>(static_cast<size_t>(frames), value));
 }
 
-inline std::string ReadBytes(const std::filesystem::path& path) {
+inline std::string FileBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
