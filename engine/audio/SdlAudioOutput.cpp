@@ -1,6 +1,10 @@
 #include "engine/audio/SdlAudioOutput.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include "engine/audio/AudioMixer.h"
 
@@ -31,10 +35,26 @@ SDL_AudioDeviceID OpenDevice(std::string& error) {
     return device;
 }
 
+// Runs `f` with stderr pointed at /dev/null: a machine without a sound card makes ALSA print
+// a page of configuration errors while SDL looks for a device, before SDL reports the failure.
+template <class F>
+auto WithoutStderr(F f) {
+    std::fflush(stderr);
+    const int saved = dup(STDERR_FILENO);
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) dup2(null, STDERR_FILENO);
+    auto result = f();
+    std::fflush(stderr);
+    if (saved >= 0) dup2(saved, STDERR_FILENO);
+    if (null >= 0) close(null);
+    if (saved >= 0) close(saved);
+    return result;
+}
+
 }  // namespace
 
 std::shared_ptr<SdlAudioOutput> SdlAudioOutput::Open(std::string& error) {
-    SDL_AudioDeviceID device = OpenDevice(error);
+    SDL_AudioDeviceID device = WithoutStderr([&] { return OpenDevice(error); });
     if (device == 0) {
         SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
         std::string dummyError;
