@@ -75,6 +75,10 @@ void AudioSource::MixInto(float* out, int64_t frames, int outputRate) {
     const double step =
         static_cast<double>(clip_->Frequency()) / outputRate * std::max(pitch_, 0.f);
     const float slope = (to - from) / static_cast<float>(frames);
+    if (step == 1.0 && position_ == std::floor(position_)) {
+        MixSameRate(out, frames, from, slope);
+        return;
+    }
     const AudioClip& clip = *clip_;
     for (int64_t i = 0; i < frames; ++i) {
         const auto index = static_cast<int64_t>(position_);
@@ -94,6 +98,32 @@ void AudioSource::MixInto(float* out, int64_t frames, int outputRate) {
         }
         position_ = std::fmod(position_, static_cast<double>(length));
     }
+}
+
+void AudioSource::MixSameRate(float* out, int64_t frames, float from, float slope) {
+    const float* data = clip_->Data().data();
+    const int64_t length = clip_->Samples();
+    const bool stereo = clip_->Channels() == 2;
+    auto pos = static_cast<int64_t>(position_);
+    for (int64_t i = 0; i < frames;) {
+        const int64_t run = std::min(frames - i, length - pos);
+        for (int64_t k = 0; k < run; ++k) {
+            const float gain = from + slope * static_cast<float>(i + k);
+            float* o = out + 2 * (i + k);
+            const float* d = data + (stereo ? 2 * (pos + k) : pos + k);
+            o[0] += d[0] * gain;
+            o[1] += d[stereo ? 1 : 0] * gain;
+        }
+        i += run;
+        pos += run;
+        if (pos < length) continue;
+        if (!loop_) {
+            Stop();
+            return;
+        }
+        pos = 0;
+    }
+    position_ = static_cast<double>(pos);
 }
 
 }  // namespace dh::engine

@@ -54,6 +54,8 @@ class AudioSource : public Component {
 
   private:
     float CurrentGain() const { return mute_ ? 0.f : volume_; }
+    // MixInto for a clip at the output rate and pitch 1 from a whole-sample position.
+    void MixSameRate(float* out, int64_t frames, float from, float slope);
 
     AudioClipPtr clip_;
     double position_ = 0;  // in clip frames
