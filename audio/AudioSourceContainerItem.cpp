@@ -34,14 +34,14 @@ void AudioSourceContainerItem::SetPlayState(AudioPlayState state, bool isTrue) {
 }
 
 void AudioSourceContainerItem::Init(int32_t itemIndex, uint32_t playingId,
-                                    int64_t sourceObjInstanceId_, int32_t eventHandleType,
+                                    int64_t emitterInstanceId, int32_t eventHandleType,
                                     const SoundAudioClipData* data,
                                     const SoundGroupData* groupData) {
     curPlayingId = playingId;
     curItemIndex = itemIndex;
     curClipData = data;
     curGroupData = groupData;
-    sourceObjInstanceId = sourceObjInstanceId_;
+    sourceObjInstanceId = emitterInstanceId;
     curEventHandleType = eventHandleType;
     targetVolume = GetInitVolume();
     targetPitch = data->Pitch;

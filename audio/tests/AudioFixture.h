@@ -115,6 +115,7 @@ class AudioFixture : public EngineFixture {
         engine::AudioMixer::Instance().AddOutput(mix);
     }
     void TearDown() override {
+        StepFrames(10);    // clip loads still in flight complete, so nothing is left pending
         if (HasFailure())  // the warnings and errors explain most failures
             for (const auto& r : log.Records())
                 if (r.level != engine::LogLevel::Info)

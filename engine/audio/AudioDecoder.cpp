@@ -13,6 +13,14 @@ namespace dh::engine {
 
 namespace {
 
+// The longest clip accepted: ten minutes at 48 kHz. Headers are not trusted for sizes; this
+// bounds what a stream can make the decoder allocate.
+constexpr int64_t kMaxFrames = 48000LL * 600;
+
+std::string TooLong() {
+    return "longer than " + std::to_string(kMaxFrames) + " sample frames";
+}
+
 // A read-only byte stream over memory, for the decoders' I/O callbacks.
 struct MemoryStream {
     std::string_view bytes;
@@ -152,13 +160,18 @@ bool AudioDecoder::DecodeMp3(std::string_view bytes, DecodedAudio& out, std::str
     out.frequency = static_cast<int>(rate);
     out.channels = channels;
     out.interleaved.clear();
-    if (expected > 0) out.interleaved.reserve(static_cast<size_t>(expected * channels));
+    if (expected > 0)
+        out.interleaved.reserve(static_cast<size_t>(std::min(expected, kMaxFrames) * channels));
     std::vector<float> chunk(8192);
     for (;;) {
         size_t done = 0;
         code = mpg123_read(mh.get(), chunk.data(), chunk.size() * sizeof(float), &done);
         out.interleaved.insert(out.interleaved.end(), chunk.begin(),
                                chunk.begin() + static_cast<long>(done / sizeof(float)));
+        if (static_cast<int64_t>(out.interleaved.size()) > kMaxFrames * channels) {
+            error = TooLong();
+            return false;
+        }
         if (code == MPG123_DONE) break;
         if (code == MPG123_NEW_FORMAT) {
             error = "the stream changes its sample format part-way";
@@ -200,9 +213,19 @@ bool AudioDecoder::DecodeWav(std::string_view bytes, DecodedAudio& out, std::str
     }
     out.frequency = info.samplerate;
     out.channels = info.channels;
-    out.interleaved.assign(static_cast<size_t>(info.frames * info.channels), 0.f);
-    const sf_count_t read = sf_readf_float(file, out.interleaved.data(), info.frames);
-    if (read != info.frames) {
+    out.interleaved.clear();
+    std::vector<float> chunk(static_cast<size_t>(4096 * info.channels));
+    int64_t read = 0;
+    for (sf_count_t n; (n = sf_readf_float(file, chunk.data(), 4096)) > 0;) {
+        out.interleaved.insert(out.interleaved.end(), chunk.begin(),
+                               chunk.begin() + n * info.channels);
+        read += n;
+        if (read > kMaxFrames) {
+            error = TooLong();
+            return false;
+        }
+    }
+    if (read < info.frames) {
         error = "truncated WAV stream: " + std::to_string(read) + " of " +
                 std::to_string(info.frames) + " samples";
         return false;
