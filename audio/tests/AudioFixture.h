@@ -62,12 +62,13 @@ inline constexpr const char* kClipTable =
     "12;broken;5;1;1;0;50;0;0;0;0;\n"
     "13;voiceline;4;1;1;0;80;0;0;0;0;7\n"
     "14;voiceline;4;1;1;0;80;0;0;0;0;\n"
-    "15;silentloop;5;1;1;1;50;0;0;0;0;\n";
+    "15;silentloop;5;1;1;1;50;0;0;0;0;\n"
+    "16;music;2;0.5;1;1;100;0;0.5;0;0;\n";
 
 inline constexpr const char* kGroupTable =
     "组ID\nGroupID;GroupType;AudioClipsIds\n"
     "101;1;1\n102;2;2\n103;2;3\n104;1;4|5\n105;3;6\n106;2;7\n107;2;8\n108;2;9|10|11\n109;2;12\n"
-    "110;1;1\n111;3;13|14\n112;2;15\n";
+    "110;1;1\n111;3;13|14\n112;2;15\n113;1;16\n";
 
 inline constexpr const char* kEventTable =
     "事件名\nEventName;CanBeBreak;TogetherPlayMaxCount;GroupID1;EventHandleType1;EventHandleType1_"
@@ -93,7 +94,7 @@ inline constexpr const char* kHandleTable =
     "7;3;1;1;2;0.5\n";
 
 inline constexpr const char* kStateTable =
-    "状态名\nStateName;StateGroupName;GroupID\nMenu;BGM;101\nBattle;BGM;110\n";
+    "状态名\nStateName;StateGroupName;GroupID\nMenu;BGM;101\nBattle;BGM;110\nResult;BGM;113\n";
 
 inline constexpr const char* kGlobalTemplate =
     R"({"name": "GlobalAudioObject", "components": [{"type": "GlobalSoundObj"}]})";

@@ -186,6 +186,19 @@ TEST_F(AudioManagerTest, ANewStateOfAGroupReplacesTheOldOne) {
         110);
 }
 
+TEST_F(AudioManagerTest, ANewStateCrossesOverForTheLargestEarlyTimeOfItsClips) {
+    AudioCtrl::SetState("BGM", "Menu");  // music at 1.0
+    Run(0.3);
+    AudioCtrl::SetState("BGM", "Result");  // music at 0.5, EarlyTime 0.5: Menu fades over 500 ms
+    const double from = Now();
+    Run(0.25);
+    EXPECT_EQ(Manager().GetCurPlayingClipCount(), 2);
+    Run(0.35);
+    EXPECT_EQ(Manager().GetCurPlayingClipCount(), 1);
+    EXPECT_NEAR(mix->At(from + 0.25), 0.5f + 0.5f, 0.05f);  // Menu halfway down, Result in full
+    EXPECT_EQ(MixNow(), 0.5f);
+}
+
 TEST_F(AudioManagerTest, AClipThatDoesNotDecodeIsReportedAndItsVoiceReturnsToThePool) {
     const uint32_t id = Manager().PlaySound("Broken");
     ASSERT_NE(id, 0u);
