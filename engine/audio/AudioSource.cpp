@@ -100,20 +100,40 @@ void AudioSource::MixInto(float* out, int64_t frames, int outputRate) {
     }
 }
 
+namespace {
+
+// Adds `count` frames of `data` (Channels interleaved) into stereo `out`; the gain of frame k is
+// from + slope × (first + k).
+template <int Channels>
+void AddFrames(float* out, const float* data, int64_t count, float from, float slope,
+               int64_t first) {
+    if (slope == 0.f) {
+        for (int64_t k = 0; k < count; ++k) {
+            out[2 * k] += data[Channels * k] * from;
+            out[2 * k + 1] += data[Channels * k + Channels - 1] * from;
+        }
+        return;
+    }
+    for (int64_t k = 0; k < count; ++k) {
+        const float gain = from + slope * static_cast<float>(first + k);
+        out[2 * k] += data[Channels * k] * gain;
+        out[2 * k + 1] += data[Channels * k + Channels - 1] * gain;
+    }
+}
+
+}  // namespace
+
 void AudioSource::MixSameRate(float* out, int64_t frames, float from, float slope) {
     const float* data = clip_->Data().data();
     const int64_t length = clip_->Samples();
-    const bool stereo = clip_->Channels() == 2;
+    const int channels = clip_->Channels();
     auto pos = static_cast<int64_t>(position_);
     for (int64_t i = 0; i < frames;) {
         const int64_t run = std::min(frames - i, length - pos);
-        for (int64_t k = 0; k < run; ++k) {
-            const float gain = from + slope * static_cast<float>(i + k);
-            float* o = out + 2 * (i + k);
-            const float* d = data + (stereo ? 2 * (pos + k) : pos + k);
-            o[0] += d[0] * gain;
-            o[1] += d[stereo ? 1 : 0] * gain;
-        }
+        if (channels == 2)
+            AddFrames<2>(out + 2 * i, data + 2 * pos, run, from, slope, i);
+        else
+            AddFrames<1>(out + 2 * i, data + pos, run, from, slope, i);
         i += run;
         pos += run;
         if (pos < length) continue;
