@@ -15,6 +15,8 @@ struct BootOptions {
     double seconds = -1;
     double afterStart = -1;  // stop this many seconds after GameMain.Start() (-1: keep running)
     bool fast = false;
+    std::string wavPath;             // the mix of the whole run goes to this WAV file
+    std::string audioOutput = "sdl";  // "sdl" or "none"
 };
 
 // Boots a package tree to the first scene and runs frames; the process exit code.

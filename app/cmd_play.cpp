@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/AudioOutputs.h"
 #include "app/Boot.h"
 #include "app/Command.h"
 #include "app/GameCenter.h"
@@ -54,6 +55,7 @@ int RunPlay(std::vector<std::string> args) {
     cli.add_flag("--repack", repack, "pack even when the packed content is up to date");
     cli.add_flag("--keep-device", keepDevice,
                  "keep the device folder (content cache, stored login) and the game-center account of the previous play");
+    AddAudioOptions(cli, o);
     std::reverse(args.begin(), args.end());
     try {
         cli.parse(args);

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "app/AudioOutputs.h"
 #include "app/Boot.h"
 #include "app/Command.h"
 #include "boot/GameLaunch.h"
@@ -127,6 +128,8 @@ int BootContent(const BootOptions& o) {
                      "deckhand run: the data folder cannot be written (%s): the device keeps the identifier "
                      "it has, but nothing new is saved\n",
                      problem.c_str());
+    AudioOutputs audio;
+    if (!audio.Open(o)) return 1;
     engine::ContentSystem::Instance().SetBuiltInRoot(o.package);
     GameLaunch::RegisterComponents();
     std::string error;
@@ -193,6 +196,7 @@ int RunRun(std::vector<std::string> args) {
     cli.add_option("--after-start", o.afterStart, "stop this many seconds after GameMain.Start()");
     cli.add_flag("--fast", o.fast, "step frames as fast as possible instead of pacing real time");
     cli.add_option("--set", overrides, "override a setting: key=value");
+    AddAudioOptions(cli, o);
     std::reverse(args.begin(), args.end());
     try {
         cli.parse(args);

@@ -20,6 +20,7 @@ PACKAGES=(
   libzxing-dev
   libstb-dev fonts-dejavu-core
   libmpg123-dev libsndfile1-dev libsdl2-dev
+  lame
   libglm-dev
   libspdlog-dev libfmt-dev
   libcli11-dev
