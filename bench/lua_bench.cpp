@@ -1,12 +1,16 @@
 // bench-deps: dh_lua
-// The Lua bridge beside the raw Lua C API: the per-frame Update(dt, udt) call, a bound method
-// call from Lua, and require of a 200 KiB encrypted module (decrypt + load + run) beside raw
-// loading of the plaintext and raw OpenSSL decryption plus loading.
+// The Lua bridge beside the raw Lua C API: the per-frame Update(dt, udt) call; bound method
+// calls from Lua (a methods-only class, a class with 20 properties, GameObject) and a bound
+// property read, each beside a raw checked lua_CFunction doing the same work; require of a
+// 200 KiB encrypted module (decrypt + load + run) beside raw loading of the plaintext and raw
+// OpenSSL decryption plus loading.
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 
+#include <array>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "boot/LuaManagerPVP.h"
 #include "core/GameUtility.h"
@@ -15,6 +19,7 @@
 #include "lua/ClassBuilder.h"
 #include "lua/LuaEnv.h"
 #include "lua/ObjectHandle.h"
+#include "lua/bind/engine/EngineBindings.h"
 
 namespace {
 
@@ -61,13 +66,9 @@ class Counter : public engine::Component {
     int64_t value = 0;
 };
 
-struct RawBox {
-    Counter* counter;
-};
-
 int RawIncrement(lua_State* L) {
-    auto* box = static_cast<RawBox*>(luaL_checkudata(L, 1, "RawCounter"));
-    lua_pushinteger(L, ++box->counter->value);
+    auto* counter = *static_cast<Counter**>(luaL_checkudata(L, 1, "RawCounter"));
+    lua_pushinteger(L, ++counter->value);
     return 1;
 }
 
@@ -77,11 +78,9 @@ int BoundIncrement(lua_State* L) {
     return 1;
 }
 
-constexpr const char* kLoop = "local obj = ... for i = 1, 1000 do obj:Increment() end";
-
-// Runs kLoop with the object on the stack; one iteration is 1000 method calls.
-void RunLoop(benchmark::State& state, lua_State* L) {
-    luaL_loadstring(L, kLoop);
+// Runs `loop` with the object on the stack; one iteration is 1000 calls or reads.
+void RunLoop(benchmark::State& state, lua_State* L, const char* loop) {
+    luaL_loadstring(L, loop);
     const int chunk = luaL_ref(L, LUA_REGISTRYINDEX);
     const int obj = luaL_ref(L, LUA_REGISTRYINDEX);
     for (auto _ : state) {
@@ -92,22 +91,52 @@ void RunLoop(benchmark::State& state, lua_State* L) {
     state.SetItemsProcessed(state.iterations() * 1000);
 }
 
+constexpr const char* kIncrementLoop = "local obj = ... for i = 1, 1000 do obj:Increment() end";
+
+// Raw: a userdata holding the pointer, its metatable's __index the methods table.
+lua_State* NewRawState(void* pointer, const char* metaName, const char* method, lua_CFunction fn) {
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    *static_cast<void**>(lua_newuserdatauv(L, sizeof(void*), 0)) = pointer;
+    luaL_newmetatable(L, metaName);
+    lua_newtable(L);
+    lua_pushcfunction(L, fn);
+    lua_setfield(L, -2, method);
+    lua_setfield(L, -2, "__index");
+    lua_setmetatable(L, -2);
+    return L;
+}
+
 void BM_MethodCall_RawCApi(benchmark::State& state) {
     engine::Engine engine;
     Counter* counter = engine.CreateGameObject("c")->AddComponent<Counter>();
-    lua_State* L = luaL_newstate();
-    luaL_openlibs(L);
-    static_cast<RawBox*>(lua_newuserdatauv(L, sizeof(RawBox), 0))->counter = counter;
-    luaL_newmetatable(L, "RawCounter");
-    lua_newtable(L);
-    lua_pushcfunction(L, RawIncrement);
-    lua_setfield(L, -2, "Increment");
-    lua_setfield(L, -2, "__index");
-    lua_setmetatable(L, -2);
-    RunLoop(state, L);
+    lua_State* L = NewRawState(counter, "RawCounter", "Increment", RawIncrement);
+    RunLoop(state, L, kIncrementLoop);
     lua_close(L);
 }
 BENCHMARK(BM_MethodCall_RawCApi);
+
+// Raw, as a class with properties must be: a value's properties can only be read by an
+// __index function (a table's miss handler is handed the table, not the value), so here
+// __index is a C function that finds the method with one raw lookup in its upvalue table.
+int RawIndexMethods(lua_State* L) {
+    lua_rawget(L, lua_upvalueindex(1));
+    return 1;
+}
+
+void BM_MethodCall_RawCApiIndexFunction(benchmark::State& state) {
+    engine::Engine engine;
+    Counter* counter = engine.CreateGameObject("c")->AddComponent<Counter>();
+    lua_State* L = NewRawState(counter, "RawCounter", "Increment", RawIncrement);
+    lua_getmetatable(L, -1);
+    lua_getfield(L, -1, "__index");
+    lua_pushcclosure(L, RawIndexMethods, 1);
+    lua_setfield(L, -2, "__index");
+    lua_pop(L, 1);
+    RunLoop(state, L, kIncrementLoop);
+    lua_close(L);
+}
+BENCHMARK(BM_MethodCall_RawCApiIndexFunction);
 
 void BM_MethodCall_Bound(benchmark::State& state) {
     engine::Engine engine;
@@ -115,9 +144,133 @@ void BM_MethodCall_Bound(benchmark::State& state) {
     lua::LuaEnv env;
     lua::ClassBuilder(env.L(), "Counter").Method("Increment", BoundIncrement, "fun(): integer");
     lua::PushObject(env.L(), counter, "Counter");
-    RunLoop(state, env.L());
+    RunLoop(state, env.L(), kIncrementLoop);
 }
 BENCHMARK(BM_MethodCall_Bound);
+
+// A component with 20 integer fields, bound as 20 properties and a few methods, as the larger
+// bound classes are.
+constexpr int kGaugeProperties = 20;
+class Gauge : public engine::Component {
+  public:
+    int64_t value = 0;
+    std::array<int64_t, kGaugeProperties> fields{};
+};
+
+int GaugeIncrement(lua_State* L) {
+    Gauge* g = lua::CheckObject<Gauge>(L, 1, "Gauge");
+    lua_pushinteger(L, ++g->value);
+    return 1;
+}
+int GaugeReset(lua_State* L) {
+    lua::CheckObject<Gauge>(L, 1, "Gauge")->value = 0;
+    return 0;
+}
+int GaugeValue(lua_State* L) {
+    lua_pushinteger(L, lua::CheckObject<Gauge>(L, 1, "Gauge")->value);
+    return 1;
+}
+template <int I>
+int GetField(lua_State* L) {
+    lua_pushinteger(L, lua::CheckObject<Gauge>(L, 1, "Gauge")->fields[I]);
+    return 1;
+}
+template <int I>
+int SetField(lua_State* L) {
+    Gauge* g = lua::CheckObject<Gauge>(L, 1, "Gauge");
+    g->fields[I] = luaL_checkinteger(L, 2);
+    return 0;
+}
+
+template <int... I>
+void BindGauge(lua_State* L, std::integer_sequence<int, I...>) {
+    lua::ClassBuilder gauge(L, "Gauge");
+    (gauge.Property(("p" + std::to_string(I)).c_str(), GetField<I>, SetField<I>, "integer"), ...);
+    gauge.Method("Increment", GaugeIncrement, "fun(): integer")
+        .Method("Reset", GaugeReset, "fun()")
+        .Method("Value", GaugeValue, "fun(): integer");
+}
+
+void PushBoundGauge(lua::LuaEnv& env, Gauge* gauge) {
+    BindGauge(env.L(), std::make_integer_sequence<int, kGaugeProperties>());
+    lua::PushObject(env.L(), gauge, "Gauge");
+}
+
+void BM_MethodCall_BoundWithProperties(benchmark::State& state) {
+    engine::Engine engine;
+    Gauge* gauge = engine.CreateGameObject("g")->AddComponent<Gauge>();
+    lua::LuaEnv env;
+    PushBoundGauge(env, gauge);
+    RunLoop(state, env.L(), kIncrementLoop);
+}
+BENCHMARK(BM_MethodCall_BoundWithProperties);
+
+constexpr const char* kSetActiveLoop = "local obj = ... for i = 1, 1000 do obj:SetActive(true) end";
+
+int RawSetActive(lua_State* L) {
+    auto* go = *static_cast<engine::GameObject**>(luaL_checkudata(L, 1, "RawGameObject"));
+    go->SetActive(lua_toboolean(L, 2));
+    return 0;
+}
+
+void BM_GameObjectSetActive_RawCApi(benchmark::State& state) {
+    engine::Engine engine;
+    engine::GameObject* go = engine.CreateGameObject("go");
+    lua_State* L = NewRawState(go, "RawGameObject", "SetActive", RawSetActive);
+    RunLoop(state, L, kSetActiveLoop);
+    lua_close(L);
+}
+BENCHMARK(BM_GameObjectSetActive_RawCApi);
+
+void BM_GameObjectSetActive_Bound(benchmark::State& state) {
+    engine::Engine engine;
+    engine::GameObject* go = engine.CreateGameObject("go");
+    lua::LuaEnv env;
+    lua::BindGameObject(env.L());
+    lua::PushObject(env.L(), go, "GameObject");
+    RunLoop(state, env.L(), kSetActiveLoop);
+}
+BENCHMARK(BM_GameObjectSetActive_Bound);
+
+constexpr const char* kReadLoop = "local obj = ... local n for i = 1, 1000 do n = obj.p7 end";
+
+// Raw: __index is a C function that checks the userdata, finds the field's slot by key in its
+// upvalue table and reads the field.
+int RawGaugeIndex(lua_State* L) {
+    auto* g = *static_cast<Gauge**>(luaL_checkudata(L, 1, "RawGauge"));
+    if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TNUMBER) return 1;
+    lua_pushinteger(L, g->fields[static_cast<size_t>(lua_tointeger(L, -1))]);
+    return 1;
+}
+
+void BM_PropertyRead_RawCApi(benchmark::State& state) {
+    engine::Engine engine;
+    Gauge* gauge = engine.CreateGameObject("g")->AddComponent<Gauge>();
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    *static_cast<Gauge**>(lua_newuserdatauv(L, sizeof(Gauge*), 0)) = gauge;
+    luaL_newmetatable(L, "RawGauge");
+    lua_newtable(L);
+    for (int i = 0; i < kGaugeProperties; ++i) {
+        lua_pushinteger(L, i);
+        lua_setfield(L, -2, ("p" + std::to_string(i)).c_str());
+    }
+    lua_pushcclosure(L, RawGaugeIndex, 1);
+    lua_setfield(L, -2, "__index");
+    lua_setmetatable(L, -2);
+    RunLoop(state, L, kReadLoop);
+    lua_close(L);
+}
+BENCHMARK(BM_PropertyRead_RawCApi);
+
+void BM_PropertyRead_Bound(benchmark::State& state) {
+    engine::Engine engine;
+    Gauge* gauge = engine.CreateGameObject("g")->AddComponent<Gauge>();
+    lua::LuaEnv env;
+    PushBoundGauge(env, gauge);
+    RunLoop(state, env.L(), kReadLoop);
+}
+BENCHMARK(BM_PropertyRead_Bound);
 
 // A module of about 200 KiB: many small functions in a table.
 std::string BigModule() {

@@ -62,24 +62,44 @@ int ObjectIsNull(lua_State* L) {
     return 1;
 }
 
-}  // namespace
-
-int detail::IndexWithGetters(lua_State* L) {
-    const bool instance = lua_type(L, 1) == LUA_TUSERDATA;
-    if (instance) {
-        lua_pushvalue(L, 2);
-        if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TNIL) return 1;
-        lua_pop(L, 1);
-    }
+// __index of bound values with properties: upvalue 1 the methods, upvalue 2 the getters.
+int IndexMember(lua_State* L) {
+    lua_pushvalue(L, 2);
+    if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TNIL) return 1;
     lua_pushvalue(L, 2);
     if (lua_rawget(L, lua_upvalueindex(2)) == LUA_TNIL) return 1;
-    if (instance) {
-        lua_pushvalue(L, 1);
-        lua_call(L, 1, 1);
-    } else {
-        lua_call(L, 0, 1);
-    }
+    lua_pushvalue(L, 1);
+    lua_call(L, 1, 1);
     return 1;
+}
+
+// __index of class tables (their functions are plain fields): upvalue 1 the static getters,
+// called with no arguments.
+int IndexStatic(lua_State* L) {
+    lua_pushvalue(L, 2);
+    if (lua_rawget(L, lua_upvalueindex(1)) == LUA_TNIL) return 1;
+    lua_call(L, 0, 1);
+    return 1;
+}
+
+bool IsEmpty(lua_State* L, int table) {
+    lua_pushnil(L);
+    if (lua_next(L, table) == 0) return true;
+    lua_pop(L, 2);
+    return false;
+}
+
+}  // namespace
+
+void detail::SetMemberIndex(lua_State* L, int meta, int methods, int getters) {
+    meta = lua_absindex(L, meta);
+    getters = lua_absindex(L, getters);
+    lua_pushvalue(L, methods);
+    if (!IsEmpty(L, getters)) {
+        lua_pushvalue(L, getters);
+        lua_pushcclosure(L, IndexMember, 2);
+    }
+    lua_setfield(L, meta, "__index");
 }
 
 std::string InstanceMetatableName(const std::string& className) {
@@ -137,22 +157,14 @@ ClassBuilder::~ClassBuilder() {
     if (hasInstanceMembers_) StubRegistry::Instance().AddMethod(name_, "IsNull", "fun(): boolean");
     lua_State* s = L_;
     const int base = top_;
-    // Method-only classes index their methods table directly, which keeps a method call close
-    // to its cost with the plain C API.
-    lua_pushvalue(s, base + kMethods);
-    if (hasProperties_) {
-        lua_pushvalue(s, base + kGetters);
-        lua_pushcclosure(s, detail::IndexWithGetters, 2);
-    }
-    lua_setfield(s, base + kMeta, "__index");
+    detail::SetMemberIndex(s, base + kMeta, base + kMethods, base + kGetters);
     lua_pushvalue(s, base + kSetters);
     lua_pushcclosure(s, NewIndexWithSetters, 1);
     lua_setfield(s, base + kMeta, "__newindex");
 
     lua_newtable(s);  // metatable of the class table
-    lua_pushnil(s);
     lua_pushvalue(s, base + kStaticGet);
-    lua_pushcclosure(s, detail::IndexWithGetters, 2);
+    lua_pushcclosure(s, IndexStatic, 1);
     lua_setfield(s, -2, "__index");
     lua_pushvalue(s, base + kStaticSet);
     lua_pushcclosure(s, NewIndexWithSetters, 1);
@@ -203,7 +215,6 @@ ClassBuilder& ClassBuilder::Method(const char* name, lua_CFunction fn, std::stri
 ClassBuilder& ClassBuilder::Property(const char* name, lua_CFunction getter, lua_CFunction setter,
                                      std::string type) {
     hasInstanceMembers_ = true;
-    hasProperties_ = true;
     PushGuarded(L_, getter);
     lua_setfield(L_, top_ + kGetters, name);
     PushGuarded(L_, setter ? setter : ReadOnly);

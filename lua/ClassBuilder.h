@@ -44,7 +44,6 @@ class ClassBuilder {
     std::string name_;
     int top_;  // stack height before the builder pushed its tables
     bool hasInstanceMembers_ = false;
-    bool hasProperties_ = false;
     bool metatableTaken_ = false;  // the instance name belongs to another binding's values
 };
 
@@ -52,9 +51,13 @@ class ClassBuilder {
 std::string InstanceMetatableName(const std::string& className);
 
 namespace detail {
-// __index of bound userdata (and of class tables): upvalue 1 the methods table (nil for class
-// tables), upvalue 2 the getters, each called with the indexed value (none for class tables).
-int IndexWithGetters(lua_State* L);
+// The member lookup of bound values (ClassBuilder instances and ValueType values), set on the
+// metatable at `meta`: methods live in the table at `methods`, property getters (each called
+// with the value) in the table at `getters`. Without properties __index is the methods table
+// itself, so a method call is one raw table hit. A property needs its value, which only an
+// __index function receives (a table's miss handler is handed the table), so with properties
+// __index is a function that tries the methods first and the getters on a miss.
+void SetMemberIndex(lua_State* L, int meta, int methods, int getters);
 }  // namespace detail
 
 }  // namespace dh::lua

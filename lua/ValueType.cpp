@@ -39,13 +39,7 @@ ValueTypeBuilder::ValueTypeBuilder(lua_State* L, const void* key, std::string na
 
 ValueTypeBuilder::~ValueTypeBuilder() {
     lua_State* L = L_;
-    // Values with methods only index their methods table directly.
-    lua_pushvalue(L, top_ + kMethods);
-    if (hasFields_) {
-        lua_pushvalue(L, top_ + kGetters);
-        lua_pushcclosure(L, IndexWithGetters, 2);
-    }
-    lua_setfield(L, top_ + kMeta, "__index");
+    SetMemberIndex(L, top_ + kMeta, top_ + kMethods, top_ + kGetters);
     lua_pushstring(L, name_.c_str());
     if (readOnlyReason_.empty())
         lua_pushnil(L);
@@ -57,7 +51,6 @@ ValueTypeBuilder::~ValueTypeBuilder() {
 }
 
 void ValueTypeBuilder::Field(const char* name, lua_CFunction getter, std::string type) {
-    hasFields_ = true;
     PushGuarded(L_, getter);
     lua_setfield(L_, top_ + kGetters, name);
     if (recorded_) StubRegistry::Instance().AddMember(name_, name, std::move(type));

@@ -157,6 +157,31 @@ TEST_F(LuaBridgeTest, DestroyedObjectsReadAsNullAndNeverCrash) {
     )"));
 }
 
+// One lookup serves a class's methods and properties: methods and getters read, setters write,
+// and misuse is an error the script can catch.
+TEST_F(LuaBridgeTest, BoundMembersReadWriteAndRefuseMisuse) {
+    EXPECT_TRUE(RunLua(env, R"lua(
+        local go = GameObject.New("Probe")
+        go.name = "Renamed"
+        go:SetActive(false)
+        assert(go.name == "Renamed" and go.activeSelf == false and go.nothing == nil)
+        assert(type(go.SetActive) == "function" and go.SetActive == go.SetActive)
+        local cases = {
+            {function() go.activeSelf = true end, "the property is read-only"},
+            {function() go.SetActive = 1 end, "cannot set field 'SetActive' of userdata"},
+            {function() go.nothing = 1 end, "cannot set field 'nothing' of userdata"},
+            {function() go:Nothing() end, "method 'Nothing'"},
+        }
+        for i, case in ipairs(cases) do
+            local ok, err = pcall(case[1])
+            assert(not ok and tostring(err):find(case[2], 1, true), i .. ": " .. tostring(err))
+        end
+        assert(go.activeSelf == false)
+        GameObject.extra = 5
+        assert(GameObject.extra == 5 and GameObject.nothing == nil)
+    )lua"));
+}
+
 TEST_F(LuaBridgeTest, CoroutinesYieldFramesSecondsAndWaits) {
     ASSERT_TRUE(RunLua(env, R"(
         steps = {}
