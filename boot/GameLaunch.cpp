@@ -6,6 +6,7 @@
 
 #include "boot/LuaUpdater.h"  // before LuaManagerPVP.h, which needs the complete type
 #include "boot/LuaManagerPVP.h"
+#include "audio/AudioManager.h"
 #include "boot/GlobalSettings.h"
 #include "config/ConfigManager.h"
 #include "boot/AssetBundleLuaSource.h"
@@ -128,7 +129,7 @@ engine::Routine GameLaunch::StartPVP() {
     co_await LuaManagerPVP::Instance()->LoadAllAssetsAsync();
 
     SetLoading("加载游戏", 8);
-    if (audioInitStep) co_await audioInitStep();
+    co_await AudioManager::Instance().Init();
 
     isInit = false;
     LuaManagerPVP::Instance()->OnInit();

@@ -36,7 +36,6 @@ protected:
         ContentFixture::SetUp();
         RecordingLaunch::writes.clear();
         GameLaunch::sdkInitStep = nullptr;
-        GameLaunch::audioInitStep = nullptr;
         GameLaunch::onLoadingWritten = nullptr;
         GameLaunch::RegisterComponents();
         engine::ComponentRegistry::Instance().Register<RecordingLaunch>("GameLaunch", GameLaunch::ReadFields);
