@@ -54,6 +54,7 @@ const std::map<std::string, std::string> kSamples = {
     {"Asset", "sampleLoader.asset"},
     {"ProtoResponseParse", "sampleAnswer"},
     {"LocalUserEvent", "LocalUser.UpdateRank"},
+    {"WebRequest", "WebRequest.PostBytes('http://127.0.0.1:9/', '')"},
 };
 
 std::string Join(const std::vector<std::string>& names) {
