@@ -174,16 +174,19 @@ int64_t TimeMgr::ToSecond(const DateTime& dt) {
 }
 
 int64_t TimeMgr::ToSecond(std::string_view str, char spiltSym) {
+    std::optional<int64_t> seconds = TryToSecond(str, spiltSym);
+    if (!seconds) engine::Log::Error("TimeMgr.ToSecond: not a valid date: " + std::string(str));
+    return seconds.value_or(0);
+}
+
+std::optional<int64_t> TimeMgr::TryToSecond(std::string_view str, char spiltSym) {
     std::vector<std::string_view> parts = SplitAt(str, spiltSym);
     if (parts.size() < 5) return 0;
     int values[5];
     for (int i = 0; i < 5; ++i) values[i] = ParseIntOrZero(parts[i]);
     auto local = DateTime::FromParts(values[0], values[1], values[2], values[3], values[4], 0,
                                      DateTime::Kind::Local);
-    if (!local) {
-        engine::Log::Error("TimeMgr.ToSecond: not a valid date: " + std::string(str));
-        return 0;
-    }
+    if (!local) return std::nullopt;
     return static_cast<int64_t>(std::trunc(local->ToUniversalTime().EpochSeconds()));
 }
 

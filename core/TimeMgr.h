@@ -3,6 +3,7 @@
 // 0.1 s of frame time, and conversions between epoch seconds, dates and display texts.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,7 +41,10 @@ public:
     // Parses with a fixed, culture-free format (see DateTime::Parse); nullopt when it does not parse.
     static std::optional<DateTime> FromString(std::string_view str);
     static int64_t ToSecond(const DateTime& dt);
+    // 0 (and an error logged) when the parts make no valid date, e.g. a month or day of 0.
     static int64_t ToSecond(std::string_view str, char spiltSym);
+    // As ToSecond, with nullopt in place of an invalid date.
+    static std::optional<int64_t> TryToSecond(std::string_view str, char spiltSym);
     static int64_t DateTimeToTicket(const DateTime& dt);
 
     float tickUpdate = 0;

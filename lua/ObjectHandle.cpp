@@ -42,4 +42,8 @@ bool IsNullObject(lua_State* L, int index) {
     return ToObject(L, index) == nullptr;
 }
 
+bool IsObjectHandle(lua_State* L, int index) {
+    return ToBox(L, index) != nullptr;
+}
+
 }  // namespace dh::lua

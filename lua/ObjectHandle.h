@@ -16,6 +16,8 @@ void PushObject(lua_State* L, engine::Object* object, const char* className);
 engine::Object* ToObject(lua_State* L, int index);
 // True for nil, a destroyed object's handle, and anything that is not a handle.
 bool IsNullObject(lua_State* L, int index);
+// True for a handle of an engine object, live or destroyed.
+bool IsObjectHandle(lua_State* L, int index);
 
 template <class T>
 T* ToObjectOf(lua_State* L, int index) {

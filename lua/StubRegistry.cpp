@@ -12,6 +12,8 @@ void StubRegistry::BeginClass(const std::string& name, const std::string& summar
 }
 
 void StubRegistry::BeginValueType(const std::string& name, const std::string& summary) {
+    auto it = classes_.find(name);
+    if (it != classes_.end() && it->second.global) return;  // the values join the class
     classes_[name] = ClassInfo{summary, {}, false};
 }
 

@@ -23,7 +23,8 @@ class StubRegistry {
 
     // Starts (or restarts) the record of a class.
     void BeginClass(const std::string& name, const std::string& summary);
-    // A type scripts get values of but that has no global table of its own.
+    // A type scripts get values of but that has no global table of its own. Values of a class
+    // begun just before (its static members) add their members to that class's record.
     void BeginValueType(const std::string& name, const std::string& summary);
     void AddMember(const std::string& className, std::string member, std::string type);
     // A method called with a colon: `type` lists the parameters after self,

@@ -4,9 +4,12 @@
 
 #include <map>
 
+#include "gamecenter/ProtoResponseParse.h"
 #include "gamecenter/tests/GameCenterFixture.h"
 #include "lua/LuaEnv.h"
+#include "lua/ValueType.h"
 #include "lua/bind/Bindings.h"
+#include "lua/modules/LuaRapidJson.h"
 
 namespace dh::test {
 namespace {
@@ -17,6 +20,7 @@ protected:
         GameCenterFixture::SetUp();
         lua::BindEngine(env.L());
         lua::BindGameCenter(env.L());
+        env.AddBuildin("rapidjson", luaopen_rapidjson);
     }
     void Run(std::string_view code) {
         auto error = env.DoString(code, "test");
@@ -104,15 +108,41 @@ TEST_F(LuaBindingTest, ServerListIsTheProcessWideList) {
     EXPECT_EQ(Text("server"), "http://a/");
 }
 
+// An answer's arrays and objects come as rapidjson.decode gives them; absent keys and values of
+// the wrong kind as nil.
+TEST_F(LuaBindingTest, AnswersGiveArraysAndObjectsAsDecodedJson) {
+    lua::ValueType<ProtoResponseParse>::Push(
+        env.L(), ProtoResponseParse(R"({"ret":200,"list":[1,"a",null,{"k":true}],)"
+                                    R"("obj":{"n":2.5,"e":[]},"text":"x"})"));
+    lua_setglobal(env.L(), "answer");
+    Run(R"(
+        local json = require("rapidjson")
+        local list = answer:GetArray("list")
+        arrayOk = json.isarray(list) and #list == 4 and list[1] == 1 and list[2] == "a"
+            and list[3] == json.null and list[4].k == true
+        local obj = answer:GetObject("obj")
+        objectOk = json.isobject(obj) and obj.n == 2.5 and json.isarray(obj.e) and #obj.e == 0
+        scalarOk = answer:GetObject("text") == "x" and answer:GetObject("ret") == 200
+        absentOk = answer:GetArray("obj") == nil and answer:GetArray("none") == nil
+            and answer:GetObject("none") == nil
+    )");
+    for (const char* flag : {"arrayOk", "objectOk", "scalarOk", "absentOk"})
+        EXPECT_TRUE(Flag(flag)) << flag;
+}
+
 TEST_F(LuaBindingTest, FailuresAndConstants) {
     Proto::mServerList().clear();
     Run(R"(
         Proto.Instance.Login:Call_CheckOrdId(nil, function() failed = true end, {"o1"})
         code = ProtoError.ProtoStatusGoldNotEnough
+        rewardSign = Proto.GetProtoSign(ProtoLogin.Id, ProtoLogin.GetRewardCode)
+        uuidLogin = Proto.Instance.Login.LoginByUUID
         ok, err = pcall(Proto.Instance.Login.Call_CheckSession, Proto.Instance.Login, 5)
     )");
     EXPECT_TRUE(Flag("failed"));
     EXPECT_EQ(Text("code"), "10006");
+    EXPECT_EQ(Text("rewardSign"), "1_23");
+    EXPECT_EQ(Text("uuidLogin"), "36");
     EXPECT_FALSE(Flag("ok"));
     EXPECT_NE(Text("err").find("function or nil expected"), std::string::npos) << Text("err");
 }

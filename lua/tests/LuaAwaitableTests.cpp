@@ -75,6 +75,32 @@ TEST_F(LuaAwaitableTest, ACoroutineYieldsALoaderAndResumesWithItsAsset) {
     EXPECT_TRUE(log.Messages(engine::LogLevel::Warning).empty());
 }
 
+// What a script loads it can release: the loader's handle goes back to the content system.
+TEST_F(LuaAwaitableTest, AScriptReleasesWhatItLoadsThroughTheLoadersHandle) {
+    ASSERT_TRUE(RunCoroutine(R"(
+        local manager = AssetBundleManager.Instance
+        local loader = manager:LoadResource("Lua/x.bytes", "TextAsset")
+        coroutine.yield(loader)
+        local handle = loader.handle
+        assert(loader:IsDone() and loader:Progress() == 1 and loader.asset.text == "short path")
+        assert(handle.IsValid and handle.isDone and handle.Status == "Succeeded", handle.Status)
+        manager:ReleaseResourceByHandle(handle)
+        assert(not handle.IsValid and not loader.handle.IsValid)
+        manager:ReleaseResourceByHandle(handle)  -- a released handle is left alone
+        manager:ReleaseResourceByHandle(nil)
+        assert(not pcall(manager.ReleaseResourceByHandle, manager, "handle"))
+        loader:Dispose()
+
+        local pooled = AssetBundleAsyncLoader.Get()
+        assert(not pooled.isDone and pooled.asset == nil)
+        pooled:SetAsset(nil, nil)
+        assert(pooled.isOver and pooled:IsDone())
+        AssetBundleAsyncLoader.Recycle(pooled)
+        assert(pooled:IsNull())
+    )"));
+    EXPECT_TRUE(log.Messages(engine::LogLevel::Warning).empty());
+}
+
 TEST_F(LuaAwaitableTest, ACoroutineYieldsAWebRequestRoutinesAndSeconds) {
     ASSERT_TRUE(RunCoroutine(R"(
         local request = WebRequest.PostBytes(BASE_URL .. "Android/VersionInfo.json", "x")
@@ -90,11 +116,16 @@ TEST_F(LuaAwaitableTest, ACoroutineYieldsAWebRequestRoutinesAndSeconds) {
     )"));
 }
 
-TEST_F(LuaAwaitableTest, StubsDescribeTheLoaderWithoutAGlobalTable) {
+// The loader's class holds the pool's Get and Recycle; the loans' fields join its record.
+TEST_F(LuaAwaitableTest, StubsDescribeTheLoaderWithItsPoolAndItsLoans) {
     const std::string stubs = lua::StubRegistry::Instance().WriteAnnotations();
-    EXPECT_NE(stubs.find("---@class AssetBundleAsyncLoader\n"), std::string::npos);
-    EXPECT_NE(stubs.find("---@field asset Asset?\n"), std::string::npos);
-    EXPECT_EQ(stubs.find("AssetBundleAsyncLoader = {}"), std::string::npos);
+    const size_t loader = stubs.find("---@class AssetBundleAsyncLoader\n");
+    ASSERT_NE(loader, std::string::npos);
+    const std::string record = stubs.substr(loader, stubs.find("\n\n", loader) - loader);
+    for (const char* line :
+         {"---@field Get fun(): AssetBundleAsyncLoader\n", "---@field asset Asset?\n",
+          "---@field handle ContentHandle?\n", "AssetBundleAsyncLoader = {}"})
+        EXPECT_NE(record.find(line), std::string::npos) << line;
     EXPECT_NE(stubs.find("AssetBundleManager = {}"), std::string::npos);
 }
 

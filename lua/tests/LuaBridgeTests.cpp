@@ -149,7 +149,7 @@ TEST_F(LuaBridgeTest, DestroyedObjectsReadAsNullAndNeverCrash) {
     EXPECT_EQ(Engine().Find("Probe"), nullptr);
     EXPECT_TRUE(RunLua(env, R"(
         assert(go:IsNull() and EngineObjectExtention.IsNull(go))
-        assert(EngineObjectExtention.IsNull(nil) and EngineObjectExtention.IsNull(5))
+        assert(EngineObjectExtention.IsNull(nil))
         assert(tostring(go) == 'GameObject (null)')
         local ok, err = pcall(function() return go.name end)
         assert(not ok and err:find("live GameObject expected"), err)
@@ -180,6 +180,29 @@ TEST_F(LuaBridgeTest, BoundMembersReadWriteAndRefuseMisuse) {
         GameObject.extra = 5
         assert(GameObject.extra == 5 and GameObject.nothing == nil)
     )lua"));
+}
+
+// Null is nil or a destroyed engine object; a value that is no engine object is not null.
+TEST_F(LuaBridgeTest, IsNullAnswersFalseForValuesThatAreNoEngineObject) {
+    ASSERT_TRUE(RunLua(env, R"(
+        live = GameObject.New("Live")
+        gone = GameObject.New("Gone")
+        GameObject.Destroy(gone)
+    )"));
+    Step();
+    EXPECT_TRUE(RunLua(env, R"(
+        local cases = {
+            {"nil", nil, true}, {"a destroyed object", gone, true},
+            {"a live object", live, false}, {"a string", "go", false}, {"a number", 5, false},
+            {"a table", {}, false}, {"false", false, false}, {"true", true, false},
+            {"a function", print, false}, {"a Wait", Wait.NextFrame(), false},
+        }
+        for _, case in ipairs(cases) do
+            local name, value, expected = case[1], case[2], case[3]
+            assert(EngineObjectExtention.IsNull(value) == expected, name)
+        end
+        assert(EngineObjectExtention.IsNull(), "no argument reads as nil")
+    )"));
 }
 
 TEST_F(LuaBridgeTest, CoroutinesYieldFramesSecondsAndWaits) {

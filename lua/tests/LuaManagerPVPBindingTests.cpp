@@ -5,6 +5,7 @@
 #include "boot/tests/LuaManagerPVPFixture.h"
 #include "content/VersionManager.h"
 #include "lua/bind/Bindings.h"
+#include "lua/tests/LuaTestSupport.h"
 
 namespace dh::test {
 namespace {
@@ -58,6 +59,33 @@ TEST_F(LuaManagerPVPBindingTest, ScriptsReachTheHostAndItsState) {
     EXPECT_EQ(LuaManagerPVP::pvpVersion, 3);
     LuaManagerPVP::pvpVersion = -1;
     EXPECT_EQ(Eval("events[2]"), "FromLua:x");
+}
+
+// The environment a script gets from the host is its own: its globals and its chunks. Another
+// interpreter holding the value cannot reach into it, and sees it disposed after a restart.
+TEST_F(LuaManagerPVPBindingTest, ScriptsReachTheirEnvironmentThroughGetLuaEnv) {
+    Boot();
+    Manager().SafeDoString(R"lua(
+        local env = LuaManagerPVP.Instance:GetLuaEnv()
+        assert(not env.IsDisposed and env.Global == _G)
+        local a, b = env:DoString("envValue = 41 return envValue + 1, 'two'")
+        assert(a == 42 and b == "two" and envValue == 41)
+        local ok, err = pcall(env.DoString, env, "x = = 1", "bad")
+        assert(not ok and err:find("bad"), err)
+        envChecked = true
+    )lua");
+    EXPECT_EQ(Eval("envChecked"), "true");
+
+    lua::LuaEnv other;
+    lua::SetUpScriptEnvironment(other);
+    ASSERT_TRUE(RunLua(other, R"(
+        held = LuaManagerPVP.Instance:GetLuaEnv()
+        local ok, err = pcall(function() return held.Global end)
+        assert(not ok and err:find("another interpreter"), err)
+        assert(not held.IsDisposed)
+    )"));
+    Manager().Restart();
+    EXPECT_TRUE(RunLua(other, "assert(held.IsDisposed)"));
 }
 
 TEST_F(LuaManagerPVPBindingTest, DemoEntryModulesBootAndHearItemCountChanges) {

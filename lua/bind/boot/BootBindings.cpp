@@ -1,4 +1,4 @@
-// The boot classes for scripts: LuaZip, LuaUpdater and the Lua host LuaManagerPVP.
+// The boot classes for scripts: LuaZip, LuaUpdater, the Lua host LuaManagerPVP and its LuaEnv.
 #include "lua/bind/boot/BootBindings.h"
 
 #include "lua/bind/Bindings.h"
@@ -8,6 +8,7 @@ namespace dh::lua {
 void BindBoot(lua_State* L) {
     BindLuaZip(L);
     BindLuaUpdater(L);
+    BindLuaEnv(L);
     BindLuaManagerPVP(L);
 }
 

@@ -76,6 +76,10 @@ int LoadAllAssetsAsync(lua_State* L) {
     PushWait(L, engine::Wait::For(m.StartCoroutine(m.LoadAllAssetsAsync())));
     return 1;
 }
+int GetLuaEnv(lua_State* L) {
+    PushLuaEnv(L, Manager(L).GetLuaEnv());
+    return 1;
+}
 int OnInit(lua_State* L) {
     Manager(L).OnInit();
     return 0;
@@ -131,6 +135,7 @@ void BindLuaManagerPVP(lua_State* L) {
         .Property("luaUpdater", GetUpdater, SetUpdater, "LuaUpdater?")
         .Method("LoadRes", LoadRes, "fun(): Wait")
         .Method("LoadAllAssetsAsync", LoadAllAssetsAsync, "fun(): Wait")
+        .Method("GetLuaEnv", GetLuaEnv, "fun(): LuaEnv?")
         .Method("OnInit", OnInit, "fun()")
         .Method("StartGame", StartGame, "fun()")
         .Method("ReloadScript", ReloadScript, "fun(scriptName: string)")

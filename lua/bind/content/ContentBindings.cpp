@@ -8,6 +8,7 @@
 //   local loader = AssetBundleManager.Instance:LoadAssetAsync(path, "TextAsset", 0, false)
 //   coroutine.yield(loader)            -- inside Coroutine.Start
 //   local text = loader.asset and loader.asset.text
+//   AssetBundleManager.Instance:ReleaseResourceByHandle(loader.handle)  -- when done with it
 //   loader:Dispose()
 #include "lua/bind/content/ContentBindings.h"
 
@@ -17,6 +18,7 @@ namespace dh::lua {
 
 void BindContent(lua_State* L) {
     BindAsset(L);
+    BindContentHandle(L);
     BindVersionInfo(L);
     BindAssetBundleAsyncLoader(L);
     BindVersionManager(L);

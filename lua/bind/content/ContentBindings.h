@@ -8,6 +8,7 @@
 namespace dh::lua {
 
 void BindAsset(lua_State* L);
+void BindContentHandle(lua_State* L);
 void BindVersionInfo(lua_State* L);
 void BindAssetBundleAsyncLoader(lua_State* L);
 void BindVersionManager(lua_State* L);
@@ -24,5 +25,12 @@ struct LoaderLoan {
 
 // An asset value, or nil for none.
 void PushAsset(lua_State* L, engine::AssetPtr asset);
+// A content handle value, or nil for none.
+void PushContentHandle(lua_State* L, engine::ContentHandle handle);
+// The handle of argument `index`: null for nil, else a Lua error unless it is a handle (call
+// before creating C++ objects).
+engine::ContentHandle OptContentHandle(lua_State* L, int index);
+// A loan of `loader` as a script value; nil when there is no pooled loader.
+void PushLoader(lua_State* L, AssetBundleAsyncLoader* loader);
 
 }  // namespace dh::lua

@@ -9,8 +9,10 @@
 namespace dh::lua {
 namespace {
 
+// Null is nil or a destroyed object; a value that is no engine object (a string, a number, a
+// table, false) is not null.
 int IsNull(lua_State* L) {
-    Push(L, IsNullObject(L, 1));
+    Push(L, lua_isnoneornil(L, 1) || (IsObjectHandle(L, 1) && IsNullObject(L, 1)));
     return 1;
 }
 

@@ -1,6 +1,8 @@
 // TimeMgr: the server clock and second-resolution timers.
 #include "core/TimeMgr.h"
 
+#include <stdexcept>
+
 #include "lua/ClassBuilder.h"
 #include "lua/LuaStack.h"
 #include "lua/ObjectHandle.h"
@@ -39,10 +41,14 @@ int TimeToString(lua_State* L) {
     Push(L, TimeMgr::ToString(sec, lua_toboolean(L, 2)));
     return 1;
 }
+// A date the parts cannot make (a month or day of 0, ...) is a Lua error.
 int ToSecond(lua_State* L) {
     const std::string_view text = CheckString(L, 1);
     const std::string_view sym = CheckString(L, 2);
-    Push(L, TimeMgr::ToSecond(text, sym.empty() ? '-' : sym.front()));
+    std::optional<int64_t> seconds = TimeMgr::TryToSecond(text, sym.empty() ? '-' : sym.front());
+    if (!seconds)
+        throw std::runtime_error("TimeMgr.ToSecond: not a valid date: " + std::string(text));
+    Push(L, *seconds);
     return 1;
 }
 

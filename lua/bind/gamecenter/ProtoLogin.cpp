@@ -112,6 +112,10 @@ int ClearLoginData(lua_State*) {
     Proto::Instance().Login().ClearLoginData();
     return 0;
 }
+int LoginComplete(lua_State*) {
+    Proto::Instance().Login().LoginComplete();
+    return 0;
+}
 int GetIsCallLogin(lua_State* L) {
     Push(L, Proto::Instance().Login().isCallLogin);
     return 1;
@@ -166,23 +170,46 @@ void BindProtoLogin(lua_State* L) {
         .Function("SaveLoginData", SaveLoginData, "fun(self: ProtoLogin)")
         .Function("DeleteLoginData", DeleteLoginData, "fun(self: ProtoLogin)")
         .Function("ClearLoginData", ClearLoginData, "fun(self: ProtoLogin)")
+        .Function("LoginComplete", LoginComplete, "fun(self: ProtoLogin)")
         .StaticProperty("LoginData", GetLoginData, nullptr, "table")
         .StaticProperty("PlayerOpenId", GetPlayerOpenId, SetPlayerOpenId, "string")
         .StaticProperty("isCallLogin", GetIsCallLogin, nullptr, "boolean");
+    // The module id and every function number of the account module.
     static const std::pair<const char*, int32_t> ids[] = {
         {"Id", ProtoLogin::Id},
         {"LoginSDK", ProtoLogin::LoginSDK},
         {"CheckSession", ProtoLogin::CheckSession},
         {"CheckOrdId", ProtoLogin::CheckOrdId},
+        {"LoginSendSM", ProtoLogin::LoginSendSM},
+        {"LoginCheckSM", ProtoLogin::LoginCheckSM},
         {"LoginGameCenter", ProtoLogin::LoginGameCenter},
-        {"GetRewardCode", ProtoLogin::GetRewardCode},
-        {"SetNick", ProtoLogin::SetNick},
-        {"GmCmd", ProtoLogin::GmCmd},
+        {"CheckApplePay", ProtoLogin::CheckApplePay},
+        {"GmPayCheck", ProtoLogin::GmPayCheck},
         {"CheckName", ProtoLogin::CheckName},
         {"ADEnd", ProtoLogin::ADEnd},
+        {"GoldBuyDLC", ProtoLogin::GoldBuyDLC},
+        {"BatGoldBuyTool", ProtoLogin::BatGoldBuyTool},
+        {"WarEndAddGold", ProtoLogin::WarEndAddGold},
+        {"ReceiveAchivement", ProtoLogin::ReceiveAchivement},
+        {"LoginWeGame", ProtoLogin::LoginWeGame},
         {"BindUser", ProtoLogin::BindUser},
+        {"LoginSteam", ProtoLogin::LoginSteam},
+        {"GetSpecialList", ProtoLogin::GetSpecialList},
+        {"AddSpecialExtra", ProtoLogin::AddSpecialExtra},
+        {"LoginCheckSMOnly", ProtoLogin::LoginCheckSMOnly},
         {"PreDelUser", ProtoLogin::PreDelUser},
+        {"GetRewardCode", ProtoLogin::GetRewardCode},
+        {"ShareWithMe", ProtoLogin::ShareWithMe},
+        {"SpreadReward", ProtoLogin::SpreadReward},
+        {"ShardReward", ProtoLogin::ShardReward},
+        {"GmCmd", ProtoLogin::GmCmd},
         {"FirstPayShow", ProtoLogin::FirstPayShow},
+        {"FriendHelpExchange", ProtoLogin::FriendHelpExchange},
+        {"FriendHelpReward", ProtoLogin::FriendHelpReward},
+        {"SetNick", ProtoLogin::SetNick},
+        {"LoginSendUUID", ProtoLogin::LoginSendUUID},
+        {"BindUUID", ProtoLogin::BindUUID},
+        {"LoginByUUID", ProtoLogin::LoginByUUID},
     };
     for (const auto& [name, value] : ids) b.Constant(name, value);
 }

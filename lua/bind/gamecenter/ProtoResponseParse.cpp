@@ -1,10 +1,12 @@
 // ProtoResponseParse: a parsed answer as a value (a copy: the server's shared answer is
-// overwritten by the next one).
+// overwritten by the next one). GetArray and GetObject give JSON values as rapidjson.decode
+// does.
 #include "gamecenter/ProtoResponseParse.h"
 
 #include "lua/LuaStack.h"
 #include "lua/ValueType.h"
 #include "lua/bind/gamecenter/GameCenterBindings.h"
+#include "lua/modules/LuaRapidJson.h"
 
 namespace dh::lua {
 namespace {
@@ -52,6 +54,29 @@ int GetInts(lua_State* L) {
     PushList(L, ParseValue::Check(L, 1).GetInts(CheckString(L, 2)));
     return 1;
 }
+// A JSON value as scripts get it from rapidjson.decode (objects and arrays as marked tables,
+// null as rapidjson.null); nil for none.
+void PushJson(lua_State* L, const Json* value) {
+    if (!value) {
+        lua_pushnil(L);
+        return;
+    }
+    luaL_requiref(L, "rapidjson", luaopen_rapidjson, 0);
+    lua_getfield(L, -1, "decode");
+    lua_remove(L, -2);
+    Push(L, value->dump());  // the text is a Lua string before the call can raise
+    lua_call(L, 1, 1);
+}
+int GetArray(lua_State* L) {
+    const ProtoResponseParse& p = ParseValue::Check(L, 1);
+    PushJson(L, p.GetArray(CheckString(L, 2)));
+    return 1;
+}
+int GetObject(lua_State* L) {
+    const ProtoResponseParse& p = ParseValue::Check(L, 1);
+    PushJson(L, p.GetObject(CheckString(L, 2)));
+    return 1;
+}
 int ParseText(lua_State* L) {
     Push(L, ParseValue::Check(L, 1).parseText);
     return 1;
@@ -60,7 +85,8 @@ int ParseText(lua_State* L) {
 }  // namespace
 
 void BindProtoResponseParse(lua_State* L) {
-    ParseValue(L, "ProtoResponseParse")
+    ParseValue(L, "ProtoResponseParse",
+               "A game-center answer (a copy), handed to OnResponse, OnData and ondata callbacks")
         .Method("GetInt", GetInt, "fun(key: string, def?: integer): integer")
         .Method("GetInt64", GetInt64, "fun(key: string, def?: integer): integer")
         .Method("GetFloat", GetFloat, "fun(key: string, def?: number): number")
@@ -68,6 +94,8 @@ void BindProtoResponseParse(lua_State* L) {
         .Method("GetBool", GetBool, "fun(key: string, def?: boolean): boolean")
         .Method("GetStrings", GetStrings, "fun(key: string): string[]")
         .Method("GetInts", GetInts, "fun(key: string): integer[]")
+        .Method("GetArray", GetArray, "fun(key: string): table?")
+        .Method("GetObject", GetObject, "fun(key: string): any")
         .Method("parseText", ParseText, "fun(): string");
 }
 

@@ -29,6 +29,12 @@ int UsedTime(lua_State* L) {
     return 1;
 }
 
+template <const std::string* code>
+int LanguageCode(lua_State* L) {
+    Push(L, *code);
+    return 1;
+}
+
 }  // namespace
 
 void BindUserInfo(lua_State* L) {
@@ -36,7 +42,17 @@ void BindUserInfo(lua_State* L) {
         .StaticProperty("Instance", UserInfoInstance, nullptr, "UserInfo")
         .StaticProperty("Langue", GetLangue, SetLangue, "string")
         .StaticProperty("TimeStamp", TimeStamp, nullptr, "integer")
-        .StaticProperty("UsedTime", UsedTime, nullptr, "integer");
+        .StaticProperty("UsedTime", UsedTime, nullptr, "integer")
+        .StaticProperty("Language_CN", LanguageCode<&UserInfo::Language_CN>, nullptr, "string")
+        .StaticProperty("Language_TW", LanguageCode<&UserInfo::Language_TW>, nullptr, "string")
+        .StaticProperty("Language_EN", LanguageCode<&UserInfo::Language_EN>, nullptr, "string")
+        .StaticProperty("Language_RU", LanguageCode<&UserInfo::Language_RU>, nullptr, "string")
+        .StaticProperty("Language_KO", LanguageCode<&UserInfo::Language_KO>, nullptr, "string")
+        .StaticProperty("Language_JP", LanguageCode<&UserInfo::Language_JP>, nullptr, "string")
+        .StaticProperty("Language_PTBR", LanguageCode<&UserInfo::Language_PTBR>, nullptr, "string")
+        .StaticProperty("Language_DE", LanguageCode<&UserInfo::Language_DE>, nullptr, "string")
+        .StaticProperty("Language_ES", LanguageCode<&UserInfo::Language_ES>, nullptr, "string")
+        .StaticProperty("Language_IND", LanguageCode<&UserInfo::Language_IND>, nullptr, "string");
 }
 
 }  // namespace dh::lua

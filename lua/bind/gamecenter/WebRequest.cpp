@@ -11,7 +11,7 @@
 namespace dh::lua {
 namespace {
 
-// Not in the stubs: the class WebRequest has that name there.
+// The requests' members join the record of the class WebRequest in the stubs.
 using RequestValue = ValueType<engine::HttpRequest::Ptr>;
 
 int Send(lua_State* L) {
@@ -48,14 +48,14 @@ int GetData(lua_State* L) {
 }  // namespace
 
 void BindWebRequest(lua_State* L) {
-    RequestValue(L, "WebRequest")
+    ClassBuilder(L, "WebRequest", "Form and raw-bytes posts; the script sends them")
+        .Function("Post", Post, "fun(url: string, values: string[]): WebRequest")
+        .Function("PostBytes", PostBytes, "fun(url: string, bytes: string): WebRequest")
+        .Function("GetData", GetData, "fun(request: WebRequest): string");
+    RequestValue(L, "WebRequest", "A request built by Post or PostBytes")
         .Method("Send", Send, "fun(): Wait")
         .Method("IsDone", IsDone, "fun(): boolean")
         .Method("ResponseCode", ResponseCode, "fun(): integer");
-    ClassBuilder(L, "WebRequest", "Form and raw-bytes posts; the script sends them")
-        .Function("Post", Post, "fun(url: string, values: string[]): any")
-        .Function("PostBytes", PostBytes, "fun(url: string, bytes: string): any")
-        .Function("GetData", GetData, "fun(request: any): string");
 }
 
 }  // namespace dh::lua
