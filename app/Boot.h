@@ -4,6 +4,10 @@
 #include <filesystem>
 #include <string>
 
+namespace CLI {
+class App;
+}
+
 namespace dh::app {
 
 struct BootOptions {
@@ -15,7 +19,12 @@ struct BootOptions {
     double seconds = -1;
     double afterStart = -1;  // stop this many seconds after GameMain.Start() (-1: keep running)
     bool fast = false;
+    std::string screenshot;        // PNG of the UI written at `screenshotFrame` ("" for none)
+    int64_t screenshotFrame = -1;  // -1: the last frame
 };
+
+// Adds --screenshot and --screenshot-frame to a command.
+void AddScreenshotOptions(CLI::App& cli, BootOptions& options);
 
 // Boots a package tree to the first scene and runs frames; the process exit code.
 int BootContent(const BootOptions& options);

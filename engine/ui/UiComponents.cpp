@@ -1,45 +1,168 @@
 #include "engine/ui/UiComponents.h"
 
+#include <array>
+
 #include "engine/core/ComponentRegistry.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/RectMask2D.h"
 #include "engine/ui/Text.h"
 
 namespace dh::engine {
 namespace {
 
-bool ReadColor(const nlohmann::json& fields, glm::vec4& out, std::string& error) {
-    if (!fields.contains("color")) return true;
-    const auto& c = fields["color"];
-    if (!c.is_array() || c.size() != 4) {
+using nlohmann::json;
+
+// Each reader leaves `out` alone when the field is absent; false with `error` set when it is
+// malformed.
+bool ReadNumber(const json& fields, const char* key, float& out, std::string& error) {
+    if (!fields.contains(key)) return true;
+    if (!fields[key].is_number()) {
+        error = std::string(key) + " must be a number";
+        return false;
+    }
+    out = fields[key].get<float>();
+    return true;
+}
+
+bool ReadInt(const json& fields, const char* key, int& out, std::string& error) {
+    if (!fields.contains(key)) return true;
+    if (!fields[key].is_number_integer()) {
+        error = std::string(key) + " must be an integer";
+        return false;
+    }
+    out = fields[key].get<int>();
+    return true;
+}
+
+bool ReadBool(const json& fields, const char* key, bool& out, std::string& error) {
+    if (!fields.contains(key)) return true;
+    if (!fields[key].is_boolean()) {
+        error = std::string(key) + " must be true or false";
+        return false;
+    }
+    out = fields[key].get<bool>();
+    return true;
+}
+
+template <size_t N>
+bool ReadFloats(const json& fields, const char* key, std::array<float, N>& out,
+                std::string& error) {
+    if (!fields.contains(key)) return true;
+    const auto& v = fields[key];
+    bool ok = v.is_array() && v.size() == N;
+    for (size_t i = 0; ok && i < N; ++i) ok = v[i].is_number();
+    if (!ok) {
+        error = std::string(key) + " must be " + std::to_string(N) + " numbers";
+        return false;
+    }
+    for (size_t i = 0; i < N; ++i) out[i] = v[i].get<float>();
+    return true;
+}
+
+// An enumeration written as the name of one of its values.
+template <class E, size_t N>
+bool ReadEnum(const json& fields, const char* key, const std::array<const char*, N>& names, E& out,
+              std::string& error) {
+    if (!fields.contains(key)) return true;
+    if (fields[key].is_string())
+        for (size_t i = 0; i < N; ++i)
+            if (fields[key].get<std::string>() == names[i]) {
+                out = static_cast<E>(i);
+                return true;
+            }
+    error = std::string(key) + " must be one of";
+    for (const char* n : names) error += std::string(" ") + n;
+    return false;
+}
+
+bool ReadGraphic(Graphic& g, const json& fields, std::string& error) {
+    std::array<float, 4> c{g.Color().r, g.Color().g, g.Color().b, g.Color().a};
+    bool raycast = g.RaycastTarget();
+    if (!ReadFloats(fields, "color", c, error)) {
         error = "color must be four numbers";
         return false;
     }
-    for (int i = 0; i < 4; ++i) {
-        if (!c[i].is_number()) {
-            error = "color must be four numbers";
-            return false;
-        }
-        out[i] = c[i].get<float>();
-    }
+    if (!ReadBool(fields, "raycastTarget", raycast, error)) return false;
+    g.SetColor({c[0], c[1], c[2], c[3]});
+    g.SetRaycastTarget(raycast);
     return true;
 }
 
-bool ReadImage(Component& component, const nlohmann::json& fields, const ReferenceResolver&, std::string& error) {
+bool ReadCanvas(Component& component, const json& fields, const ReferenceResolver&,
+                std::string& error) {
+    auto& canvas = static_cast<Canvas&>(component);
+    int order = canvas.SortingOrder();
+    bool override = canvas.OverrideSorting();
+    if (!ReadInt(fields, "sortingOrder", order, error) ||
+        !ReadBool(fields, "overrideSorting", override, error))
+        return false;
+    canvas.SetSortingOrder(order);
+    canvas.SetOverrideSorting(override);
+    return true;
+}
+
+bool ReadCanvasScaler(Component& component, const json& fields, const ReferenceResolver&,
+                      std::string& error) {
+    auto& s = static_cast<CanvasScaler&>(component);
+    auto mode = s.UiScaleMode();
+    auto match = s.MatchMode();
+    std::array<float, 2> reference{s.ReferenceResolution().x, s.ReferenceResolution().y};
+    float weight = s.MatchWidthOrHeight(), factor = s.ScaleFactor();
+    if (!ReadEnum(fields, "uiScaleMode", std::array{"ConstantPixelSize", "ScaleWithScreenSize"},
+                  mode, error) ||
+        !ReadEnum(fields, "screenMatchMode", std::array{"MatchWidthOrHeight", "Expand", "Shrink"},
+                  match, error) ||
+        !ReadFloats(fields, "referenceResolution", reference, error) ||
+        !ReadNumber(fields, "matchWidthOrHeight", weight, error) ||
+        !ReadNumber(fields, "scaleFactor", factor, error))
+        return false;
+    s.SetUiScaleMode(mode);
+    s.SetMatchMode(match);
+    s.SetReferenceResolution({reference[0], reference[1]});
+    s.SetMatchWidthOrHeight(weight);
+    s.SetScaleFactor(factor);
+    return true;
+}
+
+bool ReadImage(Component& component, const json& fields, const ReferenceResolver&,
+               std::string& error) {
     auto& image = static_cast<Image&>(component);
-    if (fields.contains("fillAmount")) {
-        if (!fields["fillAmount"].is_number()) {
-            error = "fillAmount must be a number";
-            return false;
-        }
-        image.SetFillAmount(fields["fillAmount"].get<float>());
-    }
-    glm::vec4 color = image.Color();
-    if (!ReadColor(fields, color, error)) return false;
-    image.SetColor(color);
+    float fill = image.FillAmount();
+    auto type = image.ImageType();
+    auto method = image.GetFillMethod();
+    int origin = image.GetFillOrigin();
+    bool clockwise = image.FillClockwise();
+    if (!ReadNumber(fields, "fillAmount", fill, error) ||
+        !ReadEnum(fields, "type", std::array{"Simple", "Sliced", "Filled"}, type, error) ||
+        !ReadEnum(fields, "fillMethod", std::array{"Horizontal", "Vertical", "Radial360"}, method,
+                  error) ||
+        !ReadInt(fields, "fillOrigin", origin, error) ||
+        !ReadBool(fields, "fillClockwise", clockwise, error) || !ReadGraphic(image, fields, error))
+        return false;
+    image.SetFillAmount(fill);
+    image.SetType(type);
+    image.SetFillMethod(method);
+    image.SetFillOrigin(origin);
+    image.SetFillClockwise(clockwise);
     return true;
 }
 
-bool ReadText(Component& component, const nlohmann::json& fields, const ReferenceResolver&, std::string& error) {
+bool ReadRawImage(Component& component, const json& fields, const ReferenceResolver&,
+                  std::string& error) {
+    auto& raw = static_cast<RawImage&>(component);
+    const Rect uv = raw.UvRect();
+    std::array<float, 4> r{uv.x, uv.y, uv.width, uv.height};
+    if (!ReadFloats(fields, "uvRect", r, error) || !ReadGraphic(raw, fields, error)) return false;
+    raw.SetUvRect({r[0], r[1], r[2], r[3]});
+    return true;
+}
+
+bool ReadText(Component& component, const json& fields, const ReferenceResolver&,
+              std::string& error) {
     auto& text = static_cast<Text&>(component);
     if (fields.contains("text")) {
         if (!fields["text"].is_string()) {
@@ -48,16 +171,35 @@ bool ReadText(Component& component, const nlohmann::json& fields, const Referenc
         }
         text.SetText(fields["text"].get<std::string>());
     }
-    if (fields.contains("fontSize")) {
-        if (!fields["fontSize"].is_number_integer()) {
-            error = "fontSize must be an integer";
-            return false;
-        }
-        text.SetFontSize(fields["fontSize"].get<int>());
-    }
-    glm::vec4 color = text.Color();
-    if (!ReadColor(fields, color, error)) return false;
-    text.SetColor(color);
+    int size = text.FontSize();
+    float spacing = text.LineSpacing();
+    bool rich = text.SupportRichText();
+    auto alignment = text.Alignment();
+    auto style = text.GetFontStyle();
+    auto horizontal = text.HorizontalOverflow();
+    auto vertical = text.VerticalOverflow();
+    const std::array anchors{"UpperLeft",  "UpperCenter",  "UpperRight",
+                             "MiddleLeft", "MiddleCenter", "MiddleRight",
+                             "LowerLeft",  "LowerCenter",  "LowerRight"};
+    if (!ReadInt(fields, "fontSize", size, error) ||
+        !ReadNumber(fields, "lineSpacing", spacing, error) ||
+        !ReadBool(fields, "richText", rich, error) ||
+        !ReadEnum(fields, "alignment", anchors, alignment, error) ||
+        !ReadEnum(fields, "fontStyle", std::array{"Normal", "Bold", "Italic", "BoldAndItalic"},
+                  style, error) ||
+        !ReadEnum(fields, "horizontalOverflow", std::array{"Wrap", "Overflow"}, horizontal,
+                  error) ||
+        !ReadEnum(fields, "verticalOverflow", std::array{"Truncate", "Overflow"}, vertical,
+                  error) ||
+        !ReadGraphic(text, fields, error))
+        return false;
+    text.SetFontSize(size);
+    text.SetLineSpacing(spacing);
+    text.SetSupportRichText(rich);
+    text.SetAlignment(alignment);
+    text.SetFontStyle(style);
+    text.SetHorizontalOverflow(horizontal);
+    text.SetVerticalOverflow(vertical);
     return true;
 }
 
@@ -65,7 +207,12 @@ bool ReadText(Component& component, const nlohmann::json& fields, const Referenc
 
 void RegisterUiComponents() {
     auto& registry = ComponentRegistry::Instance();
+    registry.Register<Canvas>("Canvas", ReadCanvas);
+    registry.Register<CanvasScaler>("CanvasScaler", ReadCanvasScaler);
+    registry.Register<GraphicRaycaster>("GraphicRaycaster");
+    registry.Register<RectMask2D>("RectMask2D");
     registry.Register<Image>("Image", ReadImage);
+    registry.Register<RawImage>("RawImage", ReadRawImage);
     registry.Register<Text>("Text", ReadText);
 }
 

@@ -1,11 +1,15 @@
-// The loading-screen widgets and their template fields.
+// UI widgets and their template fields.
 #include <gtest/gtest.h>
 
+#include "engine/content/ObjectTemplate.h"
 #include "engine/core/ComponentRegistry.h"
+#include "engine/platform/Device.h"
 #include "engine/testsupport/EngineFixture.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiComponents.h"
+#include "engine/ui/UiRenderer.h"
 
 using namespace dh::engine;
 
@@ -38,4 +42,29 @@ TEST_F(UiWidgetTest, TemplateFieldsAreReadAndCheckedByTheRegistry) {
     EXPECT_FALSE(text->readFields(*t, {{"text", 3}}, {}, error));
     EXPECT_EQ(error, "text must be a string");
     EXPECT_FALSE(image->readFields(*i, {{"color", {1, 2}}}, {}, error));
+}
+
+TEST_F(UiWidgetTest, TemplateBuildsACanvasThatRenders) {
+    RegisterUiComponents();
+    Device::SetScreenSize(100, 100);
+    auto tpl = nlohmann::json::parse(R"({"name": "Canvas",
+        "components": [{"type": "Canvas", "fields": {"sortingOrder": 3}},
+                       {"type": "CanvasScaler", "fields": {"uiScaleMode": "ScaleWithScreenSize",
+                                                           "referenceResolution": [50, 50]}}],
+        "children": [{"name": "Bar", "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+                      "components": [{"type": "Image", "fields": {"type": "Filled", "fillMethod": "Vertical",
+                                                                  "fillAmount": 0.25, "color": [0, 1, 0, 1]}}]}]})");
+    std::string error;
+    GameObject* root = ObjectTemplate::Instantiate(tpl, nullptr, error);
+    ASSERT_TRUE(root) << error;
+    EXPECT_EQ(root->GetComponent<Canvas>()->SortingOrder(), 3);
+    const Texture2D frame = UiRenderer::RenderScreen();
+    EXPECT_EQ(frame.GetPixel(50, 20), 0x00FF00FFu);
+    EXPECT_EQ(frame.GetPixel(50, 30), 0x000000FFu);
+    Device::Reset();
+
+    const auto* image = ComponentRegistry::Instance().Find("Image");
+    auto* i = static_cast<Image*>(image->create(*Engine().CreateGameObject("I")));
+    EXPECT_FALSE(image->readFields(*i, {{"type", "Tiled"}}, {}, error));
+    EXPECT_EQ(error, "type must be one of Simple Sliced Filled");
 }
