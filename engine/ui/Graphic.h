@@ -26,6 +26,9 @@ class Graphic : public Component {
   public:
     glm::vec4 Color() const { return color_; }
     void SetColor(glm::vec4 color) { color_ = color; }
+    // A second colour the graphic is multiplied by when drawn (selectables' state tints).
+    glm::vec4 Tint() const { return tint_; }
+    void SetTint(glm::vec4 tint) { tint_ = tint; }
     bool RaycastTarget() const { return raycastTarget_; }
     void SetRaycastTarget(bool target) { raycastTarget_ = target; }
 
@@ -44,6 +47,7 @@ class Graphic : public Component {
 
   private:
     glm::vec4 color_{1.0f};
+    glm::vec4 tint_{1.0f};
     bool raycastTarget_ = true;
 };
 

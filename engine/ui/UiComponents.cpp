@@ -3,13 +3,17 @@
 #include <array>
 
 #include "engine/core/ComponentRegistry.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectMask2D.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
 
 namespace dh::engine {
 namespace {
@@ -203,6 +207,94 @@ bool ReadText(Component& component, const json& fields, const ReferenceResolver&
     return true;
 }
 
+// A field naming an object of the template that carries a T (for a rectangle: that object's
+// rectangle transform); `out` stays null when the field is absent.
+template <class T>
+bool ReadObjectRef(const json& fields, const char* key, const ReferenceResolver& resolve, T*& out,
+                   std::string& error) {
+    if (!fields.contains(key)) return true;
+    GameObject* go = fields[key].is_string()
+                         ? dynamic_cast<GameObject*>(resolve(fields[key].get<std::string>()))
+                         : nullptr;
+    if constexpr (std::is_same_v<T, RectTransform>) {
+        out = go ? dynamic_cast<RectTransform*>(&go->GetTransform()) : nullptr;
+    } else {
+        out = go ? go->GetComponent<T>() : nullptr;
+    }
+    if (!out) {
+        error = std::string(key) + " must name an object of the template with a " +
+                (std::is_same_v<T, RectTransform> ? "rect" : "graphic");
+        return false;
+    }
+    return true;
+}
+
+bool ReadSelectable(Selectable& s, const json& fields, const ReferenceResolver& resolve,
+                    std::string& error) {
+    bool interactable = s.Interactable();
+    Graphic* target = nullptr;
+    if (!ReadBool(fields, "interactable", interactable, error) ||
+        !ReadObjectRef(fields, "targetGraphic", resolve, target, error))
+        return false;
+    s.SetInteractable(interactable);
+    if (target) s.SetTargetGraphic(target);
+    return true;
+}
+
+bool ReadButton(Component& component, const json& fields, const ReferenceResolver& resolve,
+                std::string& error) {
+    return ReadSelectable(static_cast<Button&>(component), fields, resolve, error);
+}
+
+bool ReadToggle(Component& component, const json& fields, const ReferenceResolver& resolve,
+                std::string& error) {
+    auto& toggle = static_cast<Toggle&>(component);
+    bool on = toggle.IsOn();
+    Graphic* graphic = nullptr;
+    if (!ReadSelectable(toggle, fields, resolve, error) || !ReadBool(fields, "isOn", on, error) ||
+        !ReadObjectRef(fields, "graphic", resolve, graphic, error))
+        return false;
+    if (graphic) toggle.SetGraphic(graphic);
+    toggle.SetIsOnWithoutNotify(on);
+    return true;
+}
+
+bool ReadSlider(Component& component, const json& fields, const ReferenceResolver& resolve,
+                std::string& error) {
+    auto& slider = static_cast<Slider&>(component);
+    float lo = slider.MinValue(), hi = slider.MaxValue(), value = slider.Value();
+    bool whole = slider.WholeNumbers();
+    auto direction = slider.GetDirection();
+    RectTransform* fill = nullptr;
+    RectTransform* handle = nullptr;
+    if (!ReadSelectable(slider, fields, resolve, error) ||
+        !ReadNumber(fields, "minValue", lo, error) || !ReadNumber(fields, "maxValue", hi, error) ||
+        !ReadNumber(fields, "value", value, error) ||
+        !ReadBool(fields, "wholeNumbers", whole, error) ||
+        !ReadEnum(fields, "direction",
+                  std::array{"LeftToRight", "RightToLeft", "BottomToTop", "TopToBottom"}, direction,
+                  error) ||
+        !ReadObjectRef(fields, "fillRect", resolve, fill, error) ||
+        !ReadObjectRef(fields, "handleRect", resolve, handle, error))
+        return false;
+    slider.SetRange(lo, hi);
+    slider.SetWholeNumbers(whole);
+    slider.SetDirection(direction);
+    if (fill) slider.SetFillRect(fill);
+    if (handle) slider.SetHandleRect(handle);
+    slider.SetValueWithoutNotify(value);
+    return true;
+}
+
+bool ReadEventSystem(Component& component, const json& fields, const ReferenceResolver&,
+                     std::string& error) {
+    auto& events = static_cast<EventSystem&>(component);
+    int threshold = events.PixelDragThreshold();
+    if (!ReadInt(fields, "pixelDragThreshold", threshold, error)) return false;
+    events.SetPixelDragThreshold(threshold);
+    return true;
+}
+
 }  // namespace
 
 void RegisterUiComponents() {
@@ -214,6 +306,10 @@ void RegisterUiComponents() {
     registry.Register<Image>("Image", ReadImage);
     registry.Register<RawImage>("RawImage", ReadRawImage);
     registry.Register<Text>("Text", ReadText);
+    registry.Register<Button>("Button", ReadButton);
+    registry.Register<Toggle>("Toggle", ReadToggle);
+    registry.Register<Slider>("Slider", ReadSlider);
+    registry.Register<EventSystem>("EventSystem", ReadEventSystem);
 }
 
 }  // namespace dh::engine

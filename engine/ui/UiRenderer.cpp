@@ -112,7 +112,7 @@ bool InFill(const Image& image, float fx, float fy) {
 void DrawImage(Rasterizer& r, const Image& image) {
     const ScreenBox box = image.ScreenRect();
     const auto span = r.Cover(box, image.ClipBox());
-    const glm::vec4 tint = image.Color();
+    const glm::vec4 tint = image.Color() * image.Tint();
     const Sprite* sprite = image.GetSprite().get();
     const Texture2D* tex =
         sprite && sprite->texture && sprite->texture->Width() > 0 ? sprite->texture.get() : nullptr;
@@ -146,7 +146,7 @@ void DrawImage(Rasterizer& r, const Image& image) {
 void DrawRawImage(Rasterizer& r, const RawImage& raw) {
     const ScreenBox box = raw.ScreenRect();
     const auto span = r.Cover(box, raw.ClipBox());
-    const glm::vec4 tint = raw.Color();
+    const glm::vec4 tint = raw.Color() * raw.Tint();
     const Texture2D* tex =
         raw.GetTexture() && raw.GetTexture()->Width() > 0 ? raw.GetTexture().get() : nullptr;
     const Rect uv = raw.UvRect();
@@ -190,8 +190,8 @@ void DrawText(Rasterizer& r, const Text& text) {
                 if (x + 0.5f < bounds.min.x || x + 0.5f >= bounds.max.x) continue;
                 const uint8_t coverage = g.coverage[static_cast<size_t>(row) * g.width + col];
                 if (!coverage) continue;
-                const float rgba[4] = {pg.style.color.r, pg.style.color.g, pg.style.color.b,
-                                       pg.style.color.a * (coverage / 255.0f)};
+                const glm::vec4 c = pg.style.color * text.Tint();
+                const float rgba[4] = {c.r, c.g, c.b, c.a * (coverage / 255.0f)};
                 r.Blend(x, y, rgba);
             }
         }
