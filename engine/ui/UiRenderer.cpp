@@ -16,7 +16,7 @@ namespace dh::engine {
 namespace {
 
 uint8_t ToByte(float v) {
-    return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+    return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
 
 // Maps a screen coordinate along one axis of a rectangle to a texture coordinate: the two
