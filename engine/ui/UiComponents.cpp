@@ -100,12 +100,12 @@ bool ReadCanvas(Component& component, const json& fields, const ReferenceResolve
                 std::string& error) {
     auto& canvas = static_cast<Canvas&>(component);
     int order = canvas.SortingOrder();
-    bool override = canvas.OverrideSorting();
+    bool overrideSorting = canvas.OverrideSorting();
     if (!ReadInt(fields, "sortingOrder", order, error) ||
-        !ReadBool(fields, "overrideSorting", override, error))
+        !ReadBool(fields, "overrideSorting", overrideSorting, error))
         return false;
     canvas.SetSortingOrder(order);
-    canvas.SetOverrideSorting(override);
+    canvas.SetOverrideSorting(overrideSorting);
     return true;
 }
 
