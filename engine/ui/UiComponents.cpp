@@ -11,6 +11,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectMask2D.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
@@ -286,6 +287,27 @@ bool ReadSlider(Component& component, const json& fields, const ReferenceResolve
     return true;
 }
 
+bool ReadScrollRect(Component& component, const json& fields, const ReferenceResolver& resolve,
+                    std::string& error) {
+    auto& scroll = static_cast<ScrollRect&>(component);
+    bool horizontal = scroll.Horizontal(), vertical = scroll.Vertical();
+    auto movement = scroll.GetMovementType();
+    RectTransform* content = nullptr;
+    RectTransform* viewport = nullptr;
+    if (!ReadBool(fields, "horizontal", horizontal, error) ||
+        !ReadBool(fields, "vertical", vertical, error) ||
+        !ReadEnum(fields, "movementType", std::array{"Unrestricted", "Clamped"}, movement, error) ||
+        !ReadObjectRef(fields, "content", resolve, content, error) ||
+        !ReadObjectRef(fields, "viewport", resolve, viewport, error))
+        return false;
+    scroll.SetHorizontal(horizontal);
+    scroll.SetVertical(vertical);
+    scroll.SetMovementType(movement);
+    if (content) scroll.SetContent(content);
+    if (viewport) scroll.SetViewport(viewport);
+    return true;
+}
+
 bool ReadEventSystem(Component& component, const json& fields, const ReferenceResolver&,
                      std::string& error) {
     auto& events = static_cast<EventSystem&>(component);
@@ -309,6 +331,7 @@ void RegisterUiComponents() {
     registry.Register<Button>("Button", ReadButton);
     registry.Register<Toggle>("Toggle", ReadToggle);
     registry.Register<Slider>("Slider", ReadSlider);
+    registry.Register<ScrollRect>("ScrollRect", ReadScrollRect);
     registry.Register<EventSystem>("EventSystem", ReadEventSystem);
 }
 

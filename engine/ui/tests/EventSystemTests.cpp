@@ -8,6 +8,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Input.h"
 #include "engine/ui/RectMask2D.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/tests/UiTestScene.h"
@@ -252,4 +253,35 @@ TEST_F(EventSystemTest, SliderFollowsThePointerAlongItsTrack) {
     EXPECT_EQ(slider->Value(), 7);  // 6.95 from the right, rounded
     EXPECT_EQ(EnsureRectTransform(*fill).AnchorMin(), glm::vec2(1 - 0.7f, 0));
     EXPECT_EQ(EnsureRectTransform(*fill).AnchorMax(), glm::vec2(1, 1));
+}
+
+TEST_F(EventSystemTest, ScrollViewDragsItsContentWithinTheViewport) {
+    auto* view = MakeRect(canvas->GetTransform(), "Scroll", 0, 0, 100, 100);
+    view->AddComponent<Image>();
+    view->AddComponent<RectMask2D>();
+    auto* content =
+        MakeRect(view->GetTransform(), "Content", 0, -300, 100, 400);  // top aligned with the view
+    auto* scroll = view->AddComponent<ScrollRect>();
+    scroll->SetContent(&EnsureRectTransform(*content));
+    scroll->SetHorizontal(false);
+    auto* button =
+        MakeRect(content->GetTransform(), "Item", 0, 300, 100, 100)->AddComponent<Button>();
+    button->GetGameObject().AddComponent<Image>();
+    int clicks = 0;
+    button->onClick.AddListener([&] { ++clicks; });
+    EXPECT_FLOAT_EQ(scroll->NormalizedPosition().y, 1);
+    Input::PressPointer({50, 50});
+    Input::MovePointer({80, 80});   // past the threshold: the drag starts here
+    Input::MovePointer({80, 500});  // far beyond: the content's bottom stops at the view's
+    Play();
+    EXPECT_EQ(EnsureRectTransform(*content).AnchoredPosition(), glm::vec2(0, 0));
+    EXPECT_FLOAT_EQ(scroll->NormalizedPosition().y, 0);
+    Input::MovePointer({80, 350});
+    Input::ReleasePointer({80, 350});
+    Play();
+    EXPECT_EQ(EnsureRectTransform(*content).AnchoredPosition(), glm::vec2(0, -150));
+    EXPECT_FLOAT_EQ(scroll->NormalizedPosition().y, 0.5f);
+    EXPECT_EQ(clicks, 0);  // the drag took the press from the item
+    scroll->SetNormalizedPosition({0, 1});
+    EXPECT_EQ(EnsureRectTransform(*content).AnchoredPosition(), glm::vec2(0, -300));
 }
