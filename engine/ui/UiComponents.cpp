@@ -6,6 +6,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
+#include "engine/ui/Dropdown.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/Image.h"
@@ -308,6 +309,35 @@ bool ReadScrollRect(Component& component, const json& fields, const ReferenceRes
     return true;
 }
 
+bool ReadDropdown(Component& component, const json& fields, const ReferenceResolver& resolve,
+                  std::string& error) {
+    auto& dropdown = static_cast<Dropdown&>(component);
+    std::vector<std::string> options;
+    if (fields.contains("options")) {
+        const json& list = fields["options"];
+        bool ok = list.is_array();
+        for (size_t i = 0; ok && i < list.size(); ++i) ok = list[i].is_string();
+        if (!ok) {
+            error = "options must be an array of texts";
+            return false;
+        }
+        for (const auto& o : list) options.push_back(o.get<std::string>());
+    }
+    int value = dropdown.Value();
+    Text* caption = nullptr;
+    Image* captionImage = nullptr;
+    if (!ReadSelectable(dropdown, fields, resolve, error) ||
+        !ReadInt(fields, "value", value, error) ||
+        !ReadObjectRef(fields, "captionText", resolve, caption, error) ||
+        !ReadObjectRef(fields, "captionImage", resolve, captionImage, error))
+        return false;
+    if (caption) dropdown.SetCaptionText(caption);
+    if (captionImage) dropdown.SetCaptionImage(captionImage);
+    dropdown.AddOptions(options);
+    dropdown.SetValueWithoutNotify(value);
+    return true;
+}
+
 bool ReadEventSystem(Component& component, const json& fields, const ReferenceResolver&,
                      std::string& error) {
     auto& events = static_cast<EventSystem&>(component);
@@ -331,6 +361,7 @@ void RegisterUiComponents() {
     registry.Register<Button>("Button", ReadButton);
     registry.Register<Toggle>("Toggle", ReadToggle);
     registry.Register<Slider>("Slider", ReadSlider);
+    registry.Register<Dropdown>("Dropdown", ReadDropdown);
     registry.Register<ScrollRect>("ScrollRect", ReadScrollRect);
     registry.Register<EventSystem>("EventSystem", ReadEventSystem);
 }

@@ -3,6 +3,7 @@
 
 #include "engine/testsupport/EngineFixture.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Dropdown.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/Image.h"
@@ -284,4 +285,36 @@ TEST_F(EventSystemTest, ScrollViewDragsItsContentWithinTheViewport) {
     EXPECT_EQ(clicks, 0);  // the drag took the press from the item
     scroll->SetNormalizedPosition({0, 1});
     EXPECT_EQ(EnsureRectTransform(*content).AnchoredPosition(), glm::vec2(0, -300));
+}
+
+TEST_F(EventSystemTest, DropdownOpensItsListAndAPickSetsTheValue) {
+    auto* go = MakeRect(canvas->GetTransform(), "Dropdown", 0, 160, 100, 40);
+    go->AddComponent<Image>();
+    auto* caption = MakeRect(go->GetTransform(), "Label", 0, 0, 100, 40)->AddComponent<Text>();
+    caption->SetRaycastTarget(false);
+    auto* dropdown = go->AddComponent<Dropdown>();
+    dropdown->SetCaptionText(caption);
+    dropdown->AddOptions(std::vector<std::string>{"zero", "one", "two"});
+    std::vector<int32_t> values;
+    dropdown->onValueChanged.AddListener([&](int32_t v) { values.push_back(v); });
+    EXPECT_EQ(caption->GetText(), "zero");
+    Input::ClickPointer({50, 180});
+    Play();
+    Step();
+    ASSERT_TRUE(dropdown->IsExpanded());
+    EXPECT_EQ(dropdown->List()->GetTransform().ChildCount(), 3);
+    Input::ClickPointer({50, 60});  // the third item: 40 px rows below the dropdown
+    Play();
+    Step();
+    EXPECT_EQ(values, (std::vector<int32_t>{2}));
+    EXPECT_EQ(caption->GetText(), "two");
+    EXPECT_FALSE(dropdown->IsExpanded());
+    Input::ClickPointer({50, 180});
+    Input::ClickPointer({190, 10});  // outside the list: closes it, nothing picked
+    Play();
+    Step();
+    EXPECT_FALSE(dropdown->IsExpanded());
+    EXPECT_EQ(dropdown->Value(), 2);
+    dropdown->ClearOptions();
+    EXPECT_EQ(caption->GetText(), "");
 }

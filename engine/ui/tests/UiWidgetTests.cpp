@@ -6,7 +6,9 @@
 #include "engine/platform/Device.h"
 #include "engine/testsupport/EngineFixture.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Dropdown.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiComponents.h"
 #include "engine/ui/UiRenderer.h"
@@ -18,7 +20,8 @@ class UiWidgetTest : public dh::test::EngineFixture {};
 TEST_F(UiWidgetTest, FillAmountIsClamped) {
     auto* image = Engine().CreateGameObject("Bar")->AddComponent<Image>();
     EXPECT_EQ(image->FillAmount(), 1.0f);
-    for (auto [in, out] : std::vector<std::pair<float, float>>{{0.25f, 0.25f}, {-1.f, 0.f}, {3.f, 1.f}}) {
+    for (auto [in, out] :
+         std::vector<std::pair<float, float>>{{0.25f, 0.25f}, {-1.f, 0.f}, {3.f, 1.f}}) {
         image->SetFillAmount(in);
         EXPECT_EQ(image->FillAmount(), out);
     }
@@ -33,7 +36,8 @@ TEST_F(UiWidgetTest, TemplateFieldsAreReadAndCheckedByTheRegistry) {
     ASSERT_TRUE(image && text);
     std::string error;
     auto* i = static_cast<Image*>(image->create(*go));
-    EXPECT_TRUE(image->readFields(*i, {{"fillAmount", 0.5}, {"color", {1, 0, 0, 1}}}, {}, error)) << error;
+    EXPECT_TRUE(image->readFields(*i, {{"fillAmount", 0.5}, {"color", {1, 0, 0, 1}}}, {}, error))
+        << error;
     EXPECT_EQ(i->FillAmount(), 0.5f);
     EXPECT_EQ(i->Color(), glm::vec4(1, 0, 0, 1));
     auto* t = static_cast<Text*>(text->create(*go));
@@ -67,4 +71,30 @@ TEST_F(UiWidgetTest, TemplateBuildsACanvasThatRenders) {
     auto* i = static_cast<Image*>(image->create(*Engine().CreateGameObject("I")));
     EXPECT_FALSE(image->readFields(*i, {{"type", "Tiled"}}, {}, error));
     EXPECT_EQ(error, "type must be one of Simple Sliced Filled");
+}
+
+TEST_F(UiWidgetTest, TemplateWiresControlsToTheirParts) {
+    RegisterUiComponents();
+    auto tpl = nlohmann::json::parse(R"({"name": "Controls", "rect": {}, "children": [
+        {"name": "Volume", "rect": {}, "components": [
+            {"type": "Slider", "fields": {"minValue": 0, "maxValue": 10, "value": 4, "wholeNumbers": true,
+                                          "direction": "BottomToTop", "fillRect": "Volume/Fill"}}],
+         "children": [{"name": "Fill", "rect": {}, "components": [{"type": "Image"}]}]},
+        {"name": "Language", "rect": {}, "components": [
+            {"type": "Dropdown", "fields": {"options": ["English", "中文"], "value": 1, "captionText": "Language/Label"}}],
+         "children": [{"name": "Label", "rect": {}, "components": [{"type": "Text"}]}]}]})");
+    std::string error;
+    GameObject* root = ObjectTemplate::Instantiate(tpl, nullptr, error);
+    ASSERT_TRUE(root) << error;
+    auto* slider = root->GetTransform().Find("Volume")->GetGameObject().GetComponent<Slider>();
+    EXPECT_EQ(slider->Value(), 4);
+    EXPECT_EQ(slider->FillRect()->AnchorMax(), glm::vec2(1, 0.4f));
+    auto* dropdown =
+        root->GetTransform().Find("Language")->GetGameObject().GetComponent<Dropdown>();
+    EXPECT_EQ(dropdown->CaptionText()->GetText(), "中文");
+
+    auto bad = nlohmann::json::parse(
+        R"({"name": "S", "components": [{"type": "Slider", "fields": {"fillRect": "Nope"}}]})");
+    EXPECT_FALSE(ObjectTemplate::Instantiate(bad, nullptr, error));
+    EXPECT_EQ(error, "S/Slider: fillRect must name an object of the template with a rect");
 }
