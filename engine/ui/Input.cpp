@@ -8,8 +8,9 @@ namespace dh::engine {
 namespace {
 
 struct Action {
-    enum class Kind { Press, Move, Release } kind;
+    enum class Kind { Press, Move, Release, Type } kind;
     glm::vec2 position;
+    std::string text;
 };
 
 struct PointerState {
@@ -22,6 +23,7 @@ struct PointerState {
     bool down = false;  // went down this frame
     bool up = false;    // went up this frame
     bool moved = false;
+    std::string typed;  // this frame's text
 };
 
 PointerState& State() {
@@ -39,9 +41,9 @@ void Attach() {
     engine.AddFrameHook(FrameHook::BeforeUpdate, [] { Input::BeginFrame(); });
 }
 
-void Queue(Action::Kind kind, glm::vec2 position) {
+void Queue(Action::Kind kind, glm::vec2 position, std::string text = {}) {
     Attach();
-    State().queue.push_back({kind, position});
+    State().queue.push_back({kind, position, std::move(text)});
 }
 
 PointerState& Current() {
@@ -64,6 +66,9 @@ void Input::ClickPointer(glm::vec2 screen) {
     PressPointer(screen);
     ReleasePointer(screen);
 }
+void Input::TypeText(std::string text) {
+    Queue(Action::Kind::Type, {}, std::move(text));
+}
 bool Input::HasPendingActions() {
     return !Current().queue.empty();
 }
@@ -75,9 +80,14 @@ void Input::BeginFrame() {
     s.frame = frame;
     s.down = s.up = s.moved = false;
     s.delta = {0, 0};
+    s.typed.clear();
     if (s.queue.empty()) return;
-    const Action a = s.queue.front();
+    Action a = std::move(s.queue.front());
     s.queue.pop_front();
+    if (a.kind == Action::Kind::Type) {
+        s.typed = std::move(a.text);
+        return;
+    }
     s.delta = a.position - s.position;
     s.moved = s.delta != glm::vec2(0);
     s.position = a.position;
@@ -88,6 +98,9 @@ void Input::BeginFrame() {
     }
 }
 
+const std::string& Input::InputString() {
+    return Current().typed;
+}
 glm::vec2 Input::MousePosition() {
     return Current().position;
 }

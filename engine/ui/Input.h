@@ -5,6 +5,7 @@
 // frame: the frame of a press reads GetMouseButtonDown(0) and a touch in its Began phase.
 // The pointer is mouse button 0 and touch 0 at once.
 #include <glm/vec2.hpp>
+#include <string>
 
 namespace dh::engine {
 
@@ -24,6 +25,8 @@ class Input {
     static void ReleasePointer(glm::vec2 screen);
     // Press, then release at the same place one frame later.
     static void ClickPointer(glm::vec2 screen);
+    // Keyboard text typed in one frame (UTF-8; "\b" deletes, "\n" submits).
+    static void TypeText(std::string text);
     // Whether scripted actions are still waiting for their frames.
     static bool HasPendingActions();
 
@@ -34,6 +37,8 @@ class Input {
     // 1 while the pointer is pressed and in the frame it is released, else 0.
     static int TouchCount();
     static Touch GetTouch(int index);
+    // The text typed this frame.
+    static const std::string& InputString();
 
     // Applies the next queued action for the current frame (once per frame, however often
     // it is called; the engine's frame start calls it).

@@ -10,6 +10,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectMask2D.h"
 #include "engine/ui/ScrollRect.h"
@@ -338,6 +339,34 @@ bool ReadDropdown(Component& component, const json& fields, const ReferenceResol
     return true;
 }
 
+bool ReadInputField(Component& component, const json& fields, const ReferenceResolver& resolve,
+                    std::string& error) {
+    auto& field = static_cast<InputField&>(component);
+    int limit = field.CharacterLimit();
+    auto type = field.GetContentType();
+    Text* text = nullptr;
+    Graphic* placeholder = nullptr;
+    if (fields.contains("text") && !fields["text"].is_string()) {
+        error = "text must be a string";
+        return false;
+    }
+    if (!ReadSelectable(field, fields, resolve, error) ||
+        !ReadInt(fields, "characterLimit", limit, error) ||
+        !ReadEnum(
+            fields, "contentType",
+            std::array{"Standard", "IntegerNumber", "DecimalNumber", "Alphanumeric", "Password"},
+            type, error) ||
+        !ReadObjectRef(fields, "textComponent", resolve, text, error) ||
+        !ReadObjectRef(fields, "placeholder", resolve, placeholder, error))
+        return false;
+    field.SetCharacterLimit(limit);
+    field.SetContentType(type);
+    if (text) field.SetTextComponent(text);
+    if (placeholder) field.SetPlaceholder(placeholder);
+    if (fields.contains("text")) field.SetText(fields["text"].get<std::string>());
+    return true;
+}
+
 bool ReadEventSystem(Component& component, const json& fields, const ReferenceResolver&,
                      std::string& error) {
     auto& events = static_cast<EventSystem&>(component);
@@ -362,6 +391,7 @@ void RegisterUiComponents() {
     registry.Register<Toggle>("Toggle", ReadToggle);
     registry.Register<Slider>("Slider", ReadSlider);
     registry.Register<Dropdown>("Dropdown", ReadDropdown);
+    registry.Register<InputField>("InputField", ReadInputField);
     registry.Register<ScrollRect>("ScrollRect", ReadScrollRect);
     registry.Register<EventSystem>("EventSystem", ReadEventSystem);
 }

@@ -8,6 +8,7 @@
 #include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Input.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/RectMask2D.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Slider.h"
@@ -317,4 +318,49 @@ TEST_F(EventSystemTest, DropdownOpensItsListAndAPickSetsTheValue) {
     EXPECT_EQ(dropdown->Value(), 2);
     dropdown->ClearOptions();
     EXPECT_EQ(caption->GetText(), "");
+}
+
+TEST_F(EventSystemTest, InputFieldTakesTypedTextWhileFocused) {
+    auto* go = MakeRect(canvas->GetTransform(), "Input", 0, 0, 200, 40);
+    go->AddComponent<Image>();
+    auto* label = MakeRect(go->GetTransform(), "Text", 0, 0, 200, 40)->AddComponent<Text>();
+    label->SetRaycastTarget(false);
+    auto* placeholder =
+        MakeRect(go->GetTransform(), "Placeholder", 0, 0, 200, 40)->AddComponent<Text>();
+    placeholder->SetRaycastTarget(false);
+    auto* field = go->AddComponent<InputField>();
+    field->SetTextComponent(label);
+    field->SetPlaceholder(placeholder);
+    field->SetCharacterLimit(6);
+    std::vector<std::string> changes, ends;
+    field->onValueChanged.AddListener([&](const std::string& t) { changes.push_back(t); });
+    field->onEndEdit.AddListener([&](const std::string& t) { ends.push_back(t); });
+    Input::TypeText("ignored");  // not focused yet
+    Input::ClickPointer({50, 20});
+    Input::TypeText("牌ab");
+    Input::TypeText("c\bdefgh");  // the limit of six stops at "牌abdef"
+    Play();
+    Step();
+    EXPECT_TRUE(field->IsFocused());
+    EXPECT_EQ(field->GetText(), "牌abdef");
+    EXPECT_EQ(label->GetText(), "牌abdef");
+    EXPECT_FALSE(placeholder->Enabled());
+    EXPECT_EQ(changes, (std::vector<std::string>{"牌ab", "牌abdef"}));
+    Input::TypeText("\n");
+    Play();
+    Step();
+    EXPECT_FALSE(field->IsFocused());
+    EXPECT_EQ(ends, (std::vector<std::string>{"牌abdef"}));
+
+    field->SetText("");
+    field->SetContentType(InputField::ContentType::IntegerNumber);
+    Input::ClickPointer({50, 20});
+    Input::TypeText("-1a2-3");
+    Input::ClickPointer({150, 150});  // elsewhere: the edit ends
+    Play();
+    Step();
+    EXPECT_EQ(field->GetText(), "-123");
+    EXPECT_EQ(ends.back(), "-123");
+    field->SetContentType(InputField::ContentType::Password);
+    EXPECT_EQ(label->GetText(), "****");
 }
