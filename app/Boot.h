@@ -4,6 +4,10 @@
 #include <filesystem>
 #include <string>
 
+namespace CLI {
+class App;
+}
+
 namespace dh::app {
 
 struct BootOptions {
@@ -17,7 +21,12 @@ struct BootOptions {
     bool fast = false;
     std::string wavPath;             // the mix of the whole run goes to this WAV file
     std::string audioOutput = "sdl";  // "sdl" or "none"
+    std::string screenshot;        // PNG of the UI written at `screenshotFrame` ("" for none)
+    int64_t screenshotFrame = -1;  // -1: the last frame
 };
+
+// Adds --screenshot and --screenshot-frame to a command.
+void AddScreenshotOptions(CLI::App& cli, BootOptions& options);
 
 // Boots a package tree to the first scene and runs frames; the process exit code.
 int BootContent(const BootOptions& options);

@@ -56,6 +56,7 @@ int RunPlay(std::vector<std::string> args) {
     cli.add_flag("--keep-device", keepDevice,
                  "keep the device folder (content cache, stored login) and the game-center account of the previous play");
     AddAudioOptions(cli, o);
+    AddScreenshotOptions(cli, o);
     std::reverse(args.begin(), args.end());
     try {
         cli.parse(args);

@@ -23,6 +23,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/Preferences.h"
+#include "engine/ui/UiRenderer.h"
 
 namespace dh::app {
 
@@ -100,7 +101,44 @@ private:
     std::string step_, percent_;
 };
 
+// Writes the UI as a PNG after the late update of frame `frame` (or of the last frame).
+class Screenshot {
+public:
+    Screenshot(engine::Engine& engine, const BootOptions& o) : path_(o.screenshot) {
+        if (path_.empty() || o.screenshotFrame < 0) return;
+        const int64_t frame = o.screenshotFrame;
+        engine.AddFrameHook(engine::FrameHook::AfterLateUpdate, [this, &engine, frame] {
+            if (engine.GetTime().frameCount == frame) Capture();
+        });
+    }
+    // After the run: the last frame, unless the chosen frame was written. False on failure.
+    bool Finish() {
+        if (!path_.empty() && !written_) Capture();
+        return failed_.empty();
+    }
+    const std::string& Failure() const { return failed_; }
+
+private:
+    void Capture() {
+        written_ = true;
+        if (!engine::UiRenderer::CaptureScreenshot(path_, failed_)) return;
+        failed_.clear();
+        std::printf("screenshot written to %s\n", path_.c_str());
+        std::fflush(stdout);
+    }
+
+    std::string path_;
+    bool written_ = false;
+    std::string failed_;
+};
+
 }  // namespace
+
+void AddScreenshotOptions(CLI::App& cli, BootOptions& o) {
+    cli.add_option("--screenshot", o.screenshot, "write the UI of a frame as a PNG to this file");
+    cli.add_option("--screenshot-frame", o.screenshotFrame,
+                   "the frame of the screenshot (default: the last one)");
+}
 
 int BootContent(const BootOptions& o) {
     Settings& settings = Settings::Instance();
@@ -164,6 +202,7 @@ int BootContent(const BootOptions& o) {
         if (announced && o.afterStart >= 0 && engine.GetTime().realtimeSinceStartup - startedAt >= o.afterStart)
             engine.Quit(0);
     });
+    Screenshot screenshot(engine, o);
     engine::RunOptions run;
     run.maxFrames = o.frames;
     run.maxSeconds = o.seconds;
@@ -171,6 +210,10 @@ int BootContent(const BootOptions& o) {
     const int code = engine.Run(run);
     GameLaunch::onLoadingWritten = nullptr;
     engine::Preferences::Save();  // a normal quit keeps what the game stored
+    if (!screenshot.Finish()) {
+        std::fprintf(stderr, "deckhand run: %s\n", screenshot.Failure().c_str());
+        return 1;
+    }
     if (scriptsMissing) return 1;
     if (!announced) {
         std::fprintf(stderr, "deckhand run: stopped before GameMain.Start()\n");
@@ -197,6 +240,7 @@ int RunRun(std::vector<std::string> args) {
     cli.add_flag("--fast", o.fast, "step frames as fast as possible instead of pacing real time");
     cli.add_option("--set", overrides, "override a setting: key=value");
     AddAudioOptions(cli, o);
+    AddScreenshotOptions(cli, o);
     std::reverse(args.begin(), args.end());
     try {
         cli.parse(args);

@@ -4,6 +4,7 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
+#include "engine/core/RectTransform.h"
 
 namespace dh::engine {
 namespace {
@@ -22,6 +23,42 @@ bool ReadVec3(const nlohmann::json& j, glm::vec3& out) {
     return true;
 }
 
+bool ReadVec2(const nlohmann::json& j, glm::vec2& out) {
+    if (!j.is_array() || j.size() != 2) return false;
+    for (int i = 0; i < 2; ++i) {
+        if (!j[i].is_number()) return false;
+        out[i] = j[i].get<float>();
+    }
+    return true;
+}
+
+// "rect": {"anchorMin", "anchorMax", "pivot", "sizeDelta", "anchoredPosition", "offsetMin",
+// "offsetMax"} makes the object's transform a rectangle; offsets apply last.
+bool ReadRect(const nlohmann::json& j, GameObject& go, std::string& error) {
+    if (!j.is_object()) {
+        error = go.Name() + ": rect must be an object";
+        return false;
+    }
+    RectTransform& rect = EnsureRectTransform(go);
+    glm::vec2 anchorMin = rect.AnchorMin(), anchorMax = rect.AnchorMax(), pivot = rect.Pivot();
+    glm::vec2 sizeDelta = rect.SizeDelta(), anchored = rect.AnchoredPosition();
+    glm::vec2 offsetMin{0}, offsetMax{0};
+    const std::pair<const char*, glm::vec2*> keys[] = {
+        {"anchorMin", &anchorMin}, {"anchorMax", &anchorMax}, {"pivot", &pivot},
+        {"sizeDelta", &sizeDelta}, {"anchoredPosition", &anchored}, {"offsetMin", &offsetMin},
+        {"offsetMax", &offsetMax}};
+    for (auto [key, out] : keys)
+        if (j.contains(key) && !ReadVec2(j[key], *out)) {
+            error = go.Name() + ": rect " + key + " must be two numbers";
+            return false;
+        }
+    rect.SetPivot(pivot);
+    rect.SetLayout(anchorMin, anchorMax, sizeDelta, anchored);
+    if (j.contains("offsetMin")) rect.SetOffsetMin(offsetMin);
+    if (j.contains("offsetMax")) rect.SetOffsetMax(offsetMax);
+    return true;
+}
+
 GameObject* BuildTree(const nlohmann::json& node, Transform* parent, std::vector<Pending>& pending,
                       std::string& error) {
     if (!node.is_object() || !node.contains("name") || !node["name"].is_string()) {
@@ -36,6 +73,7 @@ GameObject* BuildTree(const nlohmann::json& node, Transform* parent, std::vector
         return go;
     }
     go->GetTransform().SetLocalPosition(position);
+    if (node.contains("rect") && !ReadRect(node["rect"], *go, error)) return go;
     if (node.contains("components")) {
         if (!node["components"].is_array()) {
             error = go->Name() + ": components must be an array";

@@ -5,6 +5,10 @@
 //    "components": [{"type": "GameLaunch", "fields": {"slider": "Canvas/Bar"}}],
 //    "children": [ ...same form... ]}
 //
+// A node with "rect" gets a rectangle transform: {"anchorMin": [0, 0], "anchorMax": [1, 1],
+// "pivot": [0.5, 0.5], "sizeDelta": [0, 0], "anchoredPosition": [0, 0], "offsetMin": [0, 0],
+// "offsetMax": [0, 0]} (each optional).
+//
 // Component types come from the ComponentRegistry; a field that names another object gives
 // its path from the template's root ("" is the root itself).
 #include <string>

@@ -1,5 +1,7 @@
 #pragma once
-// Makes the UI widgets available to object templates ("Image", "Text").
+// Makes the UI components available to object templates: "Canvas", "CanvasScaler",
+// "GraphicRaycaster", "RectMask2D", "Image", "RawImage", "Text", "Button", "Toggle",
+// "Slider", "Dropdown", "InputField", "ScrollRect" and "EventSystem".
 namespace dh::engine {
 
 void RegisterUiComponents();

@@ -3,6 +3,7 @@
 
 #include "engine/content/ObjectTemplate.h"
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/RectTransform.h"
 #include "engine/testsupport/EngineFixture.h"
 
 using namespace dh::engine;
@@ -52,6 +53,21 @@ TEST_F(ObjectTemplateTest, BuildsTheTreeAndResolvesReferencesToLaterComponents) 
     EXPECT_EQ(root->GetTransform().LocalPosition(), glm::vec3(1, 2, 3));
 }
 
+TEST_F(ObjectTemplateTest, RectGivesARectangleTransformPlacedInItsParent) {
+    auto tpl = nlohmann::json::parse(R"({"name": "Panel",
+        "rect": {"pivot": [0, 0], "sizeDelta": [400, 200], "anchoredPosition": [0, 0]},
+        "children": [{"name": "Fill", "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1],
+                      "offsetMin": [10, 20], "offsetMax": [-10, -20]}}]})");
+    std::string error;
+    GameObject* root = ObjectTemplate::Instantiate(tpl, nullptr, error);
+    ASSERT_TRUE(root) << error;
+    auto* fill = dynamic_cast<RectTransform*>(root->GetTransform().Find("Fill"));
+    ASSERT_TRUE(fill);
+    const auto corners = fill->GetWorldCorners();
+    EXPECT_EQ(glm::vec2(corners[0]), glm::vec2(10, 20));
+    EXPECT_EQ(glm::vec2(corners[2]), glm::vec2(390, 180));
+}
+
 TEST_F(ObjectTemplateTest, RefusesBadTemplatesAndLeavesNothingBehind) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {R"({"components": []})", "template node without a name"},
@@ -60,6 +76,8 @@ TEST_F(ObjectTemplateTest, RefusesBadTemplatesAndLeavesNothingBehind) {
          "R/Pointer: target has no Marker"},
         {R"({"name": "R", "position": [1]})", "R: position must be three numbers"},
         {R"({"name": "R", "children": {}})", "R: children must be an array"},
+        {R"({"name": "R", "rect": {"pivot": [1, "x"]}})", "R: rect pivot must be two numbers"},
+        {R"({"name": "R", "rect": 3})", "R: rect must be an object"},
     };
     for (const auto& [text, expected] : cases) {
         const size_t before = Engine().ObjectCount();

@@ -1,11 +1,17 @@
-// The loading-screen widgets and their template fields.
+// UI widgets and their template fields.
 #include <gtest/gtest.h>
 
+#include "engine/content/ObjectTemplate.h"
 #include "engine/core/ComponentRegistry.h"
+#include "engine/platform/Device.h"
 #include "engine/testsupport/EngineFixture.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Dropdown.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiComponents.h"
+#include "engine/ui/UiRenderer.h"
 
 using namespace dh::engine;
 
@@ -38,4 +44,54 @@ TEST_F(UiWidgetTest, TemplateFieldsAreReadAndCheckedByTheRegistry) {
     EXPECT_FALSE(text->readFields(*t, {{"text", 3}}, {}, error));
     EXPECT_EQ(error, "text must be a string");
     EXPECT_FALSE(image->readFields(*i, {{"color", {1, 2}}}, {}, error));
+}
+
+TEST_F(UiWidgetTest, TemplateBuildsACanvasThatRenders) {
+    RegisterUiComponents();
+    Device::SetScreenSize(100, 100);
+    auto tpl = nlohmann::json::parse(R"({"name": "Canvas",
+        "components": [{"type": "Canvas", "fields": {"sortingOrder": 3}},
+                       {"type": "CanvasScaler", "fields": {"uiScaleMode": "ScaleWithScreenSize",
+                                                           "referenceResolution": [50, 50]}}],
+        "children": [{"name": "Bar", "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+                      "components": [{"type": "Image", "fields": {"type": "Filled", "fillMethod": "Vertical",
+                                                                  "fillAmount": 0.25, "color": [0, 1, 0, 1]}}]}]})");
+    std::string error;
+    GameObject* root = ObjectTemplate::Instantiate(tpl, nullptr, error);
+    ASSERT_TRUE(root) << error;
+    EXPECT_EQ(root->GetComponent<Canvas>()->SortingOrder(), 3);
+    const Texture2D frame = UiRenderer::RenderScreen();
+    EXPECT_EQ(frame.GetPixel(50, 20), 0x00FF00FFu);
+    EXPECT_EQ(frame.GetPixel(50, 30), 0x000000FFu);
+
+    const auto* image = ComponentRegistry::Instance().Find("Image");
+    auto* i = static_cast<Image*>(image->create(*Engine().CreateGameObject("I")));
+    EXPECT_FALSE(image->readFields(*i, {{"type", "Tiled"}}, {}, error));
+    EXPECT_EQ(error, "type must be one of Simple Sliced Filled");
+}
+
+TEST_F(UiWidgetTest, TemplateWiresControlsToTheirParts) {
+    RegisterUiComponents();
+    auto tpl = nlohmann::json::parse(R"({"name": "Controls", "rect": {}, "children": [
+        {"name": "Volume", "rect": {}, "components": [
+            {"type": "Slider", "fields": {"minValue": 0, "maxValue": 10, "value": 4, "wholeNumbers": true,
+                                          "direction": "BottomToTop", "fillRect": "Volume/Fill"}}],
+         "children": [{"name": "Fill", "rect": {}, "components": [{"type": "Image"}]}]},
+        {"name": "Language", "rect": {}, "components": [
+            {"type": "Dropdown", "fields": {"options": ["English", "中文"], "value": 1, "captionText": "Language/Label"}}],
+         "children": [{"name": "Label", "rect": {}, "components": [{"type": "Text"}]}]}]})");
+    std::string error;
+    GameObject* root = ObjectTemplate::Instantiate(tpl, nullptr, error);
+    ASSERT_TRUE(root) << error;
+    auto* slider = root->GetTransform().Find("Volume")->GetGameObject().GetComponent<Slider>();
+    EXPECT_EQ(slider->Value(), 4);
+    EXPECT_EQ(slider->FillRect()->AnchorMax(), glm::vec2(1, 0.4f));
+    auto* dropdown =
+        root->GetTransform().Find("Language")->GetGameObject().GetComponent<Dropdown>();
+    EXPECT_EQ(dropdown->CaptionText()->GetText(), "中文");
+
+    auto bad = nlohmann::json::parse(
+        R"({"name": "S", "components": [{"type": "Slider", "fields": {"fillRect": "Nope"}}]})");
+    EXPECT_FALSE(ObjectTemplate::Instantiate(bad, nullptr, error));
+    EXPECT_EQ(error, "S/Slider: fillRect must name an object of the template with a rect");
 }

@@ -1,0 +1,52 @@
+// `--screenshot`: the UI of a chosen frame of a real play written as a PNG at the screen size.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "engine/net/Texture2D.h"
+#include "engine/testsupport/DeckhandProcess.h"
+#include "engine/testsupport/EngineFixture.h"
+
+namespace dh::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ScreenshotTest : public ::testing::Test {
+protected:
+    int Play(std::vector<std::string> extra, std::vector<std::string>& lines) {
+        std::vector<std::string> args{"play", "--fast", "--seconds", "20", "--out", (out.Path() / "content").string(),
+                                      "--key", (out.Path() / "key.pem").string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        DeckhandProcess process(args);
+        lines = process.ReadRemainingLines();
+        return process.Wait();
+    }
+    TempFolder out;
+};
+
+TEST_F(ScreenshotTest, WritesTheLoadingScreenOfTheChosenFrame) {
+    const fs::path png = out.Path() / "shot.png";
+    std::vector<std::string> lines;
+    ASSERT_EQ(Play({"--screenshot", png.string(), "--screenshot-frame", "5"}, lines), 0);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "screenshot written to " + png.string()), lines.end());
+    std::ifstream in(png, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    std::string error;
+    auto image = engine::Texture2D::Decode(bytes, error);
+    ASSERT_TRUE(image) << error;
+    EXPECT_EQ(image->Width(), 1080);
+    EXPECT_EQ(image->Height(), 1920);
+    EXPECT_EQ(image->GetPixel(5, 5), 0x141A29FFu);  // the loading screen's background
+    // The loading bar's track: white at 0.15 over the background, 600 px below the centre.
+    EXPECT_EQ(image->GetPixel(900, 360), 0x373C49FFu);
+}
+
+TEST_F(ScreenshotTest, AnUnwritablePathFailsTheRun) {
+    std::vector<std::string> lines;
+    EXPECT_EQ(Play({"--screenshot", (out.Path() / "missing" / "shot.png").string()}, lines), 1);
+}
+
+}  // namespace
+}  // namespace dh::test

@@ -1,0 +1,52 @@
+#pragma once
+// A canvas: the root of a tree of graphics drawn together. Root canvases cover the screen
+// (their rectangle is the screen divided by the scale factor of a CanvasScaler beside them,
+// world units are screen pixels); a nested canvas with override sorting draws as a batch of
+// its own with its own sorting order, one without draws with the canvas above it.
+// Batches draw by ascending sorting order, ties in hierarchy order; graphics inside a batch
+// in hierarchy order (later siblings on top).
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/RectTransform.h"
+
+namespace dh::engine {
+
+class Graphic;
+
+class Canvas : public Component {
+  public:
+    int SortingOrder() const { return sortingOrder_; }
+    void SetSortingOrder(int order) { sortingOrder_ = order; }
+    bool OverrideSorting() const { return overrideSorting_; }
+    void SetOverrideSorting(bool value) { overrideSorting_ = value; }
+
+    bool IsRootCanvas() const;
+    Canvas* RootCanvas();
+    // True for a root canvas and for a nested one with override sorting.
+    bool IsSortingBatch() const { return IsRootCanvas() || overrideSorting_; }
+    // The root canvas's scale factor (1 without a scaler).
+    float ScaleFactor();
+
+    // Sizes this root canvas to the device screen (nothing for a nested canvas).
+    void ApplyScreenLayout();
+    // The graphics of this batch in draw order (active and enabled ones, nested batches left out).
+    std::vector<Graphic*> GraphicsInDrawOrder() const;
+
+    // Every active sorting batch in the current engine, in draw order.
+    static std::vector<Canvas*> BatchesInDrawOrder();
+    // Every active graphic in the current engine, in draw order (the last one is on top).
+    static std::vector<Graphic*> AllGraphicsInDrawOrder();
+    // Lays every root canvas out for the current screen size.
+    static void UpdateScreenLayouts();
+
+  protected:
+    void Awake() override;
+    void LateUpdate() override { ApplyScreenLayout(); }
+
+  private:
+    int sortingOrder_ = 0;
+    bool overrideSorting_ = false;
+};
+
+}  // namespace dh::engine

@@ -1,0 +1,57 @@
+#pragma once
+// A TrueType font read with stb_truetype: vertical metrics, advances and kerning at a pixel
+// size (the em size), and glyph coverage bitmaps cached per code point, size and style.
+// Bold and italic are drawn from the regular face: bold widens strokes, italic slants them.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace dh::engine {
+
+struct GlyphBitmap {
+    int width = 0, height = 0;
+    int left = 0;  // from the pen position to the first column
+    int top = 0;   // from the baseline up to the first row
+    float advance = 0;
+    std::vector<uint8_t> coverage;  // width * height, top row first
+};
+
+class Font {
+  public:
+    ~Font();
+    Font(const Font&) = delete;
+    Font& operator=(const Font&) = delete;
+
+    // Null with `error` set when the file is missing or not a TrueType font.
+    static std::shared_ptr<Font> Load(const std::string& path, std::string& error);
+    // DejaVu Sans from the system's fonts, loaded once; null (after logging) when it is missing.
+    static std::shared_ptr<Font> Default();
+
+    float Ascent(float size) const { return ascent_ * Scale(size); }
+    float Descent(float size) const {
+        return descent_ * Scale(size);
+    }  // negative: below the baseline
+    float LineHeight(float size) const { return (ascent_ - descent_ + lineGap_) * Scale(size); }
+    float Advance(char32_t codepoint, float size, bool bold) const;
+    float Kerning(char32_t left, char32_t right, float size) const;
+    bool HasGlyph(char32_t codepoint) const;
+    const GlyphBitmap& Glyph(char32_t codepoint, int pixelSize, bool bold, bool italic);
+
+    // Extra advance of synthetic bold at a size.
+    static int BoldWidening(float size);
+
+  private:
+    Font() = default;
+    float Scale(float size) const;
+
+    std::vector<unsigned char> data_;
+    struct Info;
+    std::unique_ptr<Info> info_;
+    int ascent_ = 0, descent_ = 0, lineGap_ = 0;
+    std::map<std::tuple<char32_t, int, bool, bool>, GlyphBitmap> glyphs_;
+};
+
+}  // namespace dh::engine

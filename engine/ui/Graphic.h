@@ -1,0 +1,54 @@
+#pragma once
+// Base of everything a canvas draws: a colour, whether pointer raycasts may hit it, and the
+// rectangle of its object. A graphic draws as part of the nearest canvas above it.
+#include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
+#include <optional>
+
+#include "engine/core/Component.h"
+#include "engine/core/RectTransform.h"
+
+namespace dh::engine {
+
+class Canvas;
+
+// A screen-space rectangle with min/max corners (pixels, origin bottom-left).
+struct ScreenBox {
+    glm::vec2 min{0}, max{0};
+    bool Contains(glm::vec2 p) const {
+        return p.x >= min.x && p.y >= min.y && p.x < max.x && p.y < max.y;
+    }
+    bool Empty() const { return max.x <= min.x || max.y <= min.y; }
+    ScreenBox Intersect(const ScreenBox& o) const;
+};
+
+class Graphic : public Component {
+  public:
+    glm::vec4 Color() const { return color_; }
+    void SetColor(glm::vec4 color) { color_ = color; }
+    // A second colour the graphic is multiplied by when drawn (selectables' state tints).
+    glm::vec4 Tint() const { return tint_; }
+    void SetTint(glm::vec4 tint) { tint_ = tint; }
+    bool RaycastTarget() const { return raycastTarget_; }
+    void SetRaycastTarget(bool target) { raycastTarget_ = target; }
+
+    RectTransform& GetRectTransform() const { return EnsureRectTransform(GetGameObject()); }
+    // The canvas this graphic draws with (the nearest one above it), or null.
+    Canvas* GetCanvas() const;
+    // The screen box of the rectangle (axis-aligned bounds of its world corners).
+    ScreenBox ScreenRect() const;
+    // The intersection of every rect mask above this graphic; nothing when none clips it.
+    std::optional<ScreenBox> ClipBox() const;
+    // Whether a pointer at `screen` hits this graphic (inside its rectangle and its clip).
+    bool Raycast(glm::vec2 screen) const;
+
+  protected:
+    void Awake() override { EnsureRectTransform(GetGameObject()); }
+
+  private:
+    glm::vec4 color_{1.0f};
+    glm::vec4 tint_{1.0f};
+    bool raycastTarget_ = true;
+};
+
+}  // namespace dh::engine

@@ -1,0 +1,75 @@
+#include "ui/UIComponents.h"
+
+#include <array>
+#include <string>
+
+#include "engine/core/ComponentRegistry.h"
+#include "ui/UIBase.h"
+
+namespace dh {
+namespace {
+
+using nlohmann::json;
+
+template <class E, size_t N>
+bool ReadEnum(const json& fields, const char* key, const std::array<const char*, N>& names, E& out,
+              std::string& error) {
+    if (!fields.contains(key)) return true;
+    const json& v = fields[key];
+    for (size_t i = 0; i < N; ++i)
+        if ((v.is_string() && v.get<std::string>() == names[i]) ||
+            (v.is_number_integer() && v.get<int64_t>() == static_cast<int64_t>(i))) {
+            out = static_cast<E>(i);
+            return true;
+        }
+    error = std::string(key) + " must be one of";
+    for (const char* n : names) error += std::string(" ") + n;
+    return false;
+}
+
+bool ReadBool(const json& fields, const char* key, bool& out, std::string& error) {
+    if (!fields.contains(key)) return true;
+    if (!fields[key].is_boolean()) {
+        error = std::string(key) + " must be true or false";
+        return false;
+    }
+    out = fields[key].get<bool>();
+    return true;
+}
+
+bool ReadUIType(const json& j, UIType& type, std::string& error) {
+    if (!j.is_object()) {
+        error = "baseType must be an object";
+        return false;
+    }
+    return ReadBool(j, "isClearReverseChange", type.isClearReverseChange, error) &&
+           ReadEnum(j, "UI_FormType", std::array{"Normal", "PopUp"}, type.UI_FormType, error) &&
+           ReadEnum(j, "UI_ShowType", std::array{"Normal", "Reverse", "HideOther"},
+                    type.UI_ShowType, error) &&
+           ReadEnum(j, "UI_PenetrateType",
+                    std::array{"Transparency", "HalfTransparency", "UnTransparencey", "Penetrate"},
+                    type.UI_PenetrateType, error) &&
+           ReadEnum(j, "UI_SortingOrderType", std::array{"FixedType", "OpenOrder"},
+                    type.UI_SortingOrderType, error);
+}
+
+bool ReadUIBase(engine::Component& component, const json& fields, const engine::ReferenceResolver&,
+                std::string& error) {
+    auto& ui = static_cast<UIBase&>(component);
+    UIType type = ui.baseType;
+    bool clickClose = ui.isClickClose;
+    if ((fields.contains("baseType") && !ReadUIType(fields["baseType"], type, error)) ||
+        !ReadBool(fields, "isClickClose", clickClose, error))
+        return false;
+    ui.baseType = type;
+    ui.isClickClose = clickClose;
+    return true;
+}
+
+}  // namespace
+
+void RegisterUIComponents() {
+    engine::ComponentRegistry::Instance().Register<UIBase>("UIBase", ReadUIBase);
+}
+
+}  // namespace dh

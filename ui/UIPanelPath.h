@@ -1,0 +1,23 @@
+#pragma once
+// Template paths of the framework's panels, computed once per id.
+#include <map>
+#include <string>
+
+#include "ui/UIPanelEnum.h"
+
+namespace dh {
+
+class UIPanelPath {
+  public:
+    // "Prefabs/PurchaseCandyBuyPanel/PurchaseCandyBuyPanel" for the candy panel,
+    // "Prefabs/Item/<name>" for the others.
+    static const std::string& Get(UIPanelEnum panelEnum);
+
+  private:
+    // The phone build's variant of a template path: a path ending in "_PC" loses every "_PC".
+    static std::string GetPrefabPath(std::string path);
+
+    static inline std::map<UIPanelEnum, std::string> pathDic;
+};
+
+}  // namespace dh
