@@ -25,9 +25,12 @@ BaseAssetAsyncLoader* AssetBundleManager::LoadResource(const std::string& path, 
     AssetBundleAsyncLoader* loader = AssetBundleAsyncLoader::Get();
     auto op = engine::ContentSystem::Instance().LoadAssetAsync(path, type);
     const uint64_t loan = loader->Loan();
-    op->OnCompleted([loader, loan, op](engine::AsyncOperation&) {
+    // The callback reaches the operation through its argument: capturing it would make the
+    // operation own itself, and a load still pending at shutdown would never be freed.
+    op->OnCompleted([loader, loan](engine::AsyncOperation& done) {
         if (loader->Loan() != loan) return;  // disposed before the load completed
-        loader->SetAsset(op->Status() == engine::OperationStatus::Succeeded ? op->Result() : nullptr, op);
+        auto load = std::static_pointer_cast<engine::ContentSystem::LoadOperation>(done.shared_from_this());
+        loader->SetAsset(load->Status() == engine::OperationStatus::Succeeded ? load->Result() : nullptr, load);
     });
     return loader;
 }

@@ -100,6 +100,14 @@ TEST_F(AssetBundleManagerTest, FixContentCacheRepairsADeletedCache) {
     EXPECT_EQ(TextOf(Load("Lua/x.bytes", "TextAsset")), "short path");
 }
 
+// A load still pending when the engine goes is freed with it (the sanitizer build checks for
+// leaks): the completion callback does not keep its own operation alive.
+TEST_F(AssetBundleManagerTest, ALoadPendingAtShutdownIsFreed) {
+    AssetBundleManager::Instance()->LoadAssetAsync("Lua/x.bytes", "TextAsset", 0, false);
+    RestartEngine();
+    SUCCEED();
+}
+
 TEST_F(AssetBundleManagerTest, TableSourceLoadsTextByAddress) {
     AssetBundleTableSource source;
     auto ok = source.LoadTextAsync("/Config/Table.csv");
