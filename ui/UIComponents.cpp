@@ -4,38 +4,14 @@
 #include <string>
 
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/FieldReaders.h"
 #include "ui/UIBase.h"
 
 namespace dh {
 namespace {
 
 using nlohmann::json;
-
-template <class E, size_t N>
-bool ReadEnum(const json& fields, const char* key, const std::array<const char*, N>& names, E& out,
-              std::string& error) {
-    if (!fields.contains(key)) return true;
-    const json& v = fields[key];
-    for (size_t i = 0; i < N; ++i)
-        if ((v.is_string() && v.get<std::string>() == names[i]) ||
-            (v.is_number_integer() && v.get<int64_t>() == static_cast<int64_t>(i))) {
-            out = static_cast<E>(i);
-            return true;
-        }
-    error = std::string(key) + " must be one of";
-    for (const char* n : names) error += std::string(" ") + n;
-    return false;
-}
-
-bool ReadBool(const json& fields, const char* key, bool& out, std::string& error) {
-    if (!fields.contains(key)) return true;
-    if (!fields[key].is_boolean()) {
-        error = std::string(key) + " must be true or false";
-        return false;
-    }
-    out = fields[key].get<bool>();
-    return true;
-}
+using namespace engine::fields;
 
 bool ReadUIType(const json& j, UIType& type, std::string& error) {
     if (!j.is_object()) {

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/FieldReaders.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
@@ -22,69 +23,7 @@ namespace dh::engine {
 namespace {
 
 using nlohmann::json;
-
-// Each reader leaves `out` alone when the field is absent; false with `error` set when it is
-// malformed.
-bool ReadNumber(const json& fields, const char* key, float& out, std::string& error) {
-    if (!fields.contains(key)) return true;
-    if (!fields[key].is_number()) {
-        error = std::string(key) + " must be a number";
-        return false;
-    }
-    out = fields[key].get<float>();
-    return true;
-}
-
-bool ReadInt(const json& fields, const char* key, int& out, std::string& error) {
-    if (!fields.contains(key)) return true;
-    if (!fields[key].is_number_integer()) {
-        error = std::string(key) + " must be an integer";
-        return false;
-    }
-    out = fields[key].get<int>();
-    return true;
-}
-
-bool ReadBool(const json& fields, const char* key, bool& out, std::string& error) {
-    if (!fields.contains(key)) return true;
-    if (!fields[key].is_boolean()) {
-        error = std::string(key) + " must be true or false";
-        return false;
-    }
-    out = fields[key].get<bool>();
-    return true;
-}
-
-template <size_t N>
-bool ReadFloats(const json& fields, const char* key, std::array<float, N>& out,
-                std::string& error) {
-    if (!fields.contains(key)) return true;
-    const auto& v = fields[key];
-    bool ok = v.is_array() && v.size() == N;
-    for (size_t i = 0; ok && i < N; ++i) ok = v[i].is_number();
-    if (!ok) {
-        error = std::string(key) + " must be " + std::to_string(N) + " numbers";
-        return false;
-    }
-    for (size_t i = 0; i < N; ++i) out[i] = v[i].get<float>();
-    return true;
-}
-
-// An enumeration written as the name of one of its values.
-template <class E, size_t N>
-bool ReadEnum(const json& fields, const char* key, const std::array<const char*, N>& names, E& out,
-              std::string& error) {
-    if (!fields.contains(key)) return true;
-    if (fields[key].is_string())
-        for (size_t i = 0; i < N; ++i)
-            if (fields[key].get<std::string>() == names[i]) {
-                out = static_cast<E>(i);
-                return true;
-            }
-    error = std::string(key) + " must be one of";
-    for (const char* n : names) error += std::string(" ") + n;
-    return false;
-}
+using namespace fields;
 
 bool ReadGraphic(Graphic& g, const json& fields, std::string& error) {
     std::array<float, 4> c{g.Color().r, g.Color().g, g.Color().b, g.Color().a};

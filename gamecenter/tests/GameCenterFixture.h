@@ -25,6 +25,18 @@ namespace dh::test {
 inline constexpr const char* kSdkKey = "test-sdk-shared-key";
 inline constexpr int64_t kServerClock = 1'800'000'000;
 
+// Counts the success and failure callbacks of one call.
+struct Counter {
+    int success = 0, failed = 0;
+    ProtoLogin::Callback Success() {
+        return [this] { ++success; };
+    }
+    ProtoLogin::Callback Failed() {
+        return [this] { ++failed; };
+    }
+    bool Done() const { return success + failed > 0; }
+};
+
 class GameCenterFixture : public EngineFixture {
 protected:
     void SetUp() override {

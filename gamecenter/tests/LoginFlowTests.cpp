@@ -40,17 +40,6 @@ private:
     int port_ = 0;
 };
 
-struct Counter {
-    int success = 0, failed = 0;
-    ProtoLogin::Callback Success() {
-        return [this] { ++success; };
-    }
-    ProtoLogin::Callback Failed() {
-        return [this] { ++failed; };
-    }
-    bool Done() const { return success + failed > 0; }
-};
-
 class LoginFlowTest : public GameCenterFixture {
 protected:
     int LoginStateChanges() const { return loginStateChanges; }

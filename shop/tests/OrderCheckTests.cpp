@@ -9,17 +9,6 @@
 namespace dh::test {
 namespace {
 
-struct Counter {
-    int success = 0, failed = 0;
-    ProtoLogin::Callback Success() {
-        return [this] { ++success; };
-    }
-    ProtoLogin::Callback Failed() {
-        return [this] { ++failed; };
-    }
-    bool Done() const { return success + failed > 0; }
-};
-
 using OrderCheckTest = GameCenterFixture;
 
 TEST_F(OrderCheckTest, PaidOrderIsCheckedItsCandyGrantedAndItsRecordDropped) {

@@ -1,0 +1,75 @@
+#pragma once
+// Readers of component fields from an object template's JSON, shared by the component types of
+// the engine and the system. Each leaves `out` alone when the field is absent and returns false
+// with `error` set when it is malformed.
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace dh::engine::fields {
+
+inline bool ReadNumber(const nlohmann::json& fields, const char* key, float& out, std::string& error) {
+    if (!fields.contains(key)) return true;
+    if (!fields[key].is_number()) {
+        error = std::string(key) + " must be a number";
+        return false;
+    }
+    out = fields[key].get<float>();
+    return true;
+}
+
+inline bool ReadInt(const nlohmann::json& fields, const char* key, int& out, std::string& error) {
+    if (!fields.contains(key)) return true;
+    if (!fields[key].is_number_integer()) {
+        error = std::string(key) + " must be an integer";
+        return false;
+    }
+    out = fields[key].get<int>();
+    return true;
+}
+
+inline bool ReadBool(const nlohmann::json& fields, const char* key, bool& out, std::string& error) {
+    if (!fields.contains(key)) return true;
+    if (!fields[key].is_boolean()) {
+        error = std::string(key) + " must be true or false";
+        return false;
+    }
+    out = fields[key].get<bool>();
+    return true;
+}
+
+template <size_t N>
+inline bool ReadFloats(const nlohmann::json& fields, const char* key, std::array<float, N>& out,
+                std::string& error) {
+    if (!fields.contains(key)) return true;
+    const auto& v = fields[key];
+    bool ok = v.is_array() && v.size() == N;
+    for (size_t i = 0; ok && i < N; ++i) ok = v[i].is_number();
+    if (!ok) {
+        error = std::string(key) + " must be " + std::to_string(N) + " numbers";
+        return false;
+    }
+    for (size_t i = 0; i < N; ++i) out[i] = v[i].get<float>();
+    return true;
+}
+
+// An enumeration written as the name of one of its values or as its number.
+template <class E, size_t N>
+inline bool ReadEnum(const nlohmann::json& fields, const char* key, const std::array<const char*, N>& names, E& out,
+                     std::string& error) {
+    if (!fields.contains(key)) return true;
+    const nlohmann::json& v = fields[key];
+    for (size_t i = 0; i < N; ++i)
+        if ((v.is_string() && v.get<std::string>() == names[i]) ||
+            (v.is_number_integer() && v.get<int64_t>() == static_cast<int64_t>(i))) {
+            out = static_cast<E>(i);
+            return true;
+        }
+    error = std::string(key) + " must be one of";
+    for (const char* n : names) error += std::string(" ") + n;
+    return false;
+}
+
+}  // namespace dh::engine::fields
