@@ -78,8 +78,8 @@ class ContextCache {
     // Replaces the oldest slot with a context initialised with `key` (the IV is the key).
     EVP_CIPHER_CTX* Add(const Key& key, bool encrypt) {
         CipherCtx ctx(EVP_CIPHER_CTX_new());
-        if (!ctx || !EVP_CipherInit_ex(ctx.get(), Aes128Cbc(), nullptr, key.data(), key.data(),
-                                       encrypt))
+        if (!ctx ||
+            !EVP_CipherInit_ex(ctx.get(), Aes128Cbc(), nullptr, key.data(), key.data(), encrypt))
             return nullptr;
         Slot& s = slots_[next_];
         next_ = (next_ + 1) % kSlots;
