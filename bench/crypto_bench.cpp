@@ -1,8 +1,8 @@
 // bench-deps: dh_core
 // Script-key decryption (GameUtility::DecodeAES, which returns a new string) beside raw OpenSSL
 // EVP decryption of the same ciphertext into a buffer allocated once, for 1 KiB, 16 KiB and
-// 1 MiB inputs. RawEvpReused, one context keyed once and given only the IV per message, is the
-// least any decryption can do and the baseline of DecodeAES.
+// 1 MiB inputs. RawEvpReused, one context keyed once and only reset to its IV per message, is
+// the least any decryption of separate messages can do and the baseline of DecodeAES.
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 
@@ -60,7 +60,7 @@ void RawEvpReused(benchmark::State& state) {
     EVP_DecryptInit_ex(ctx, fetched, nullptr, key.data(), key.data());
     for (auto _ : state) {
         int n = 0, tail = 0;
-        EVP_DecryptInit_ex(ctx, nullptr, nullptr, nullptr, key.data());
+        EVP_DecryptInit_ex(ctx, nullptr, nullptr, nullptr, nullptr);
         EVP_DecryptUpdate(ctx, out.data(), &n,
                           reinterpret_cast<const unsigned char*>(cipher.data()),
                           static_cast<int>(cipher.size()));

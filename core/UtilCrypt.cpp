@@ -48,7 +48,9 @@ const EVP_CIPHER* Aes128Cbc() {
 }
 
 // Cipher contexts of the keys a thread used last, one per key and direction. A context keeps
-// its expanded key, so a message only resets it with its IV (EVP_CipherInit_ex without a key).
+// its expanded key; a message only resets it with EVP_CipherInit_ex without key or IV, which
+// puts a CBC context back to the IV it was keyed with (giving the IV again costs a parameter
+// lookup per message).
 class ContextCache {
   public:
     // The thread's context for `key`, ready for a new message; null (OpenSSL error queued) when
@@ -57,8 +59,7 @@ class ContextCache {
         thread_local ContextCache cache;
         EVP_CIPHER_CTX* ctx = cache.Find(key, encrypt);
         if (!ctx) return cache.Add(key, encrypt);
-        return EVP_CipherInit_ex(ctx, nullptr, nullptr, nullptr, key.data(), encrypt) ? ctx
-                                                                                      : nullptr;
+        return EVP_CipherInit_ex(ctx, nullptr, nullptr, nullptr, nullptr, encrypt) ? ctx : nullptr;
     }
 
   private:
