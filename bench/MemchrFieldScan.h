@@ -1,6 +1,7 @@
 #pragma once
 // The baseline of the table benchmarks: counts ';'- and '\n'-separated fields of a text with
-// plain memchr calls, the least any table reader must do.
+// plain memchr calls, the least any table reader must do. One pass: each line end is found
+// once, then each ';' of the line, searching only up to the line end.
 #include <cstddef>
 #include <cstring>
 #include <string_view>
@@ -8,14 +9,18 @@
 inline size_t MemchrFieldScan(std::string_view text) {
     size_t fields = 0;
     const char* p = text.data();
-    const char* end = p + text.size();
+    const char* const end = p + text.size();
     while (p < end) {
-        const char* semi = static_cast<const char*>(std::memchr(p, ';', end - p));
-        const char* nl = static_cast<const char*>(std::memchr(p, '\n', end - p));
-        const char* hit = semi && (!nl || semi < nl) ? semi : nl;
-        ++fields;
-        if (!hit) break;
-        p = hit + 1;
+        const void* nl = std::memchr(p, '\n', static_cast<size_t>(end - p));
+        const char* const lineEnd = nl ? static_cast<const char*>(nl) : end;
+        for (;;) {
+            ++fields;
+            const void* semi = std::memchr(p, ';', static_cast<size_t>(lineEnd - p));
+            if (!semi) break;
+            p = static_cast<const char*>(semi) + 1;
+        }
+        if (!nl) break;
+        p = lineEnd + 1;
     }
     return fields;
 }

@@ -6,7 +6,6 @@
 #include <malloc.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -16,14 +15,17 @@
 
 #include "bench/MemchrFieldScan.h"
 #include "config/ConfigReader.h"
+#include "config/PackagedTableParser.h"
 
 // The replaced operators pair malloc with free; GCC cannot see that through inlined strings.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
 namespace {
 
-std::atomic<int64_t> gLive{0};
-std::atomic<int64_t> gPeak{0};
+// Counted per thread, without atomics: a locked update on every allocation cost more than a
+// tenth of a load. The loads run on the benchmark's thread and free what they allocate there.
+thread_local int64_t gLive = 0;
+thread_local int64_t gPeak = 0;
 constexpr size_t kHeader = alignof(std::max_align_t);
 
 }  // namespace
@@ -32,10 +34,8 @@ void* operator new(size_t size) {
     auto* p = static_cast<char*>(std::malloc(size + kHeader));
     if (!p) throw std::bad_alloc();
     std::memcpy(p, &size, sizeof size);
-    int64_t live = gLive.fetch_add(static_cast<int64_t>(size)) + static_cast<int64_t>(size);
-    int64_t peak = gPeak.load();
-    while (live > peak && !gPeak.compare_exchange_weak(peak, live)) {
-    }
+    gLive += static_cast<int64_t>(size);
+    gPeak = std::max(gPeak, gLive);
     return p + kHeader;
 }
 void operator delete(void* p) noexcept {
@@ -43,7 +43,7 @@ void operator delete(void* p) noexcept {
     char* base = static_cast<char*>(p) - kHeader;
     size_t size;
     std::memcpy(&size, base, sizeof size);
-    gLive.fetch_sub(static_cast<int64_t>(size));
+    gLive -= static_cast<int64_t>(size);
     std::free(base);
 }
 void operator delete(void* p, size_t) noexcept {
@@ -123,13 +123,13 @@ void BM_PackagedLoad(benchmark::State& state) {
     int64_t peak = 0;
     size_t rows = 0;
     for (auto _ : state) {
-        const int64_t before = gLive.load();
-        gPeak.store(before);
+        const int64_t before = gLive;
+        gPeak = before;
         auto table = std::make_unique<BenchTable>();
         table->ParsePackagedText(text);
         rows = table->allConfigs().size();
         benchmark::DoNotOptimize(rows);
-        peak = std::max(peak, gPeak.load() - before);
+        peak = std::max(peak, gPeak - before);
         state.PauseTiming();  // freeing the table is not part of the load
         table.reset();
         state.ResumeTiming();
@@ -140,6 +140,21 @@ void BM_PackagedLoad(benchmark::State& state) {
     state.counters["peak_bytes"] = static_cast<double>(peak);
 }
 BENCHMARK(BM_PackagedLoad)->Unit(benchmark::kMillisecond);
+
+// The rows alone: the packaged reader handing every row to a handler that only looks at it.
+void BM_PackagedRows(benchmark::State& state) {
+    const std::string& text = TableText();
+    size_t cells = 0;
+    for (auto _ : state) {
+        dh::ColumnIndex idx;
+        auto error = dh::PackagedTableParser::Parse(
+            text, idx, [&](dh::TableRow row, int32_t) { cells += row.size(); });
+        benchmark::DoNotOptimize(error);
+        benchmark::DoNotOptimize(cells);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_PackagedRows)->Unit(benchmark::kMillisecond);
 
 void BM_MemchrFieldScan(benchmark::State& state) {
     const std::string& text = TableText();

@@ -36,6 +36,7 @@ struct CipherCtxDeleter {
     void operator()(EVP_CIPHER_CTX* ctx) const { EVP_CIPHER_CTX_free(ctx); }
 };
 using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, CipherCtxDeleter>;
+using Key = std::array<uint8_t, 16>;
 
 // AES-128-CBC fetched once: an implicit fetch on every use costs a lookup per message.
 const EVP_CIPHER* Aes128Cbc() {
@@ -45,6 +46,51 @@ const EVP_CIPHER* Aes128Cbc() {
     }();
     return cipher;
 }
+
+// Cipher contexts of the keys a thread used last, one per key and direction. A context keeps
+// its expanded key; a message only resets it with EVP_CipherInit_ex without key or IV, which
+// puts a CBC context back to the IV it was keyed with (giving the IV again costs a parameter
+// lookup per message).
+class ContextCache {
+  public:
+    // The thread's context for `key`, ready for a new message; null (OpenSSL error queued) when
+    // OpenSSL cannot allocate or initialise one.
+    static EVP_CIPHER_CTX* For(const Key& key, bool encrypt) {
+        thread_local ContextCache cache;
+        EVP_CIPHER_CTX* ctx = cache.Find(key, encrypt);
+        if (!ctx) return cache.Add(key, encrypt);
+        return EVP_CipherInit_ex(ctx, nullptr, nullptr, nullptr, nullptr, encrypt) ? ctx : nullptr;
+    }
+
+  private:
+    // A game uses two keys (scripts and game center); room for a few more before reuse.
+    static constexpr size_t kSlots = 4;
+    struct Slot {
+        Key key{};
+        bool encrypt = false;
+        CipherCtx ctx;
+    };
+
+    EVP_CIPHER_CTX* Find(const Key& key, bool encrypt) {
+        for (Slot& s : slots_)
+            if (s.ctx && s.encrypt == encrypt && s.key == key) return s.ctx.get();
+        return nullptr;
+    }
+    // Replaces the oldest slot with a context initialised with `key` (the IV is the key).
+    EVP_CIPHER_CTX* Add(const Key& key, bool encrypt) {
+        CipherCtx ctx(EVP_CIPHER_CTX_new());
+        if (!ctx ||
+            !EVP_CipherInit_ex(ctx.get(), Aes128Cbc(), nullptr, key.data(), key.data(), encrypt))
+            return nullptr;
+        Slot& s = slots_[next_];
+        next_ = (next_ + 1) % kSlots;
+        s = Slot{key, encrypt, std::move(ctx)};
+        return s.ctx.get();
+    }
+
+    std::array<Slot, kSlots> slots_;
+    size_t next_ = 0;
+};
 
 // The reason of the last OpenSSL failure, clearing the thread's error queue.
 std::string OpenSslReason(const char* fallback) {
@@ -72,17 +118,15 @@ std::array<uint8_t, 16> UtilCrypt::KeyBytes(std::string_view keyText) {
 }
 
 std::string UtilCrypt::AesCbcEncrypt(std::string_view data, std::string_view keyText) {
-    const auto key = KeyBytes(keyText);
-    CipherCtx ctx(EVP_CIPHER_CTX_new());
+    EVP_CIPHER_CTX* ctx = ContextCache::For(KeyBytes(keyText), true);
     // Output: the input plus 1..16 bytes of padding.
     std::string out(data.size() / 16 * 16 + 16, '\0');
     auto* dst = reinterpret_cast<unsigned char*>(out.data());
     int written = 0, tail = 0;
-    if (!ctx || !EVP_EncryptInit_ex(ctx.get(), Aes128Cbc(), nullptr, key.data(), key.data()) ||
-        !EVP_EncryptUpdate(ctx.get(), dst, &written,
-                           reinterpret_cast<const unsigned char*>(data.data()),
+    if (!ctx ||
+        !EVP_EncryptUpdate(ctx, dst, &written, reinterpret_cast<const unsigned char*>(data.data()),
                            static_cast<int>(data.size())) ||
-        !EVP_EncryptFinal_ex(ctx.get(), dst + written, &tail)) {
+        !EVP_EncryptFinal_ex(ctx, dst + written, &tail)) {
         // Only a failed allocation inside OpenSSL gets here.
         engine::Log::Error("AES encryption failed: " + OpenSslReason("out of memory"));
         return {};
@@ -102,30 +146,21 @@ std::optional<std::string> UtilCrypt::AesCbcDecrypt(std::string_view data, std::
         Fail(error, "input too large");
         return std::nullopt;
     }
-    const auto key = KeyBytes(keyText);
-    CipherCtx ctx(EVP_CIPHER_CTX_new());
-    if (!ctx || !EVP_DecryptInit_ex(ctx.get(), Aes128Cbc(), nullptr, key.data(), key.data())) {
+    EVP_CIPHER_CTX* ctx = ContextCache::For(KeyBytes(keyText), false);
+    if (!ctx) {
         Fail(error, OpenSslReason("out of memory"));
         return std::nullopt;
     }
-    // Returns the plaintext length written to `dst` (room for data.size() bytes), or -1.
-    auto decrypt = [&](char* dst) {
-        auto* out = reinterpret_cast<unsigned char*>(dst);
-        int written = 0, tail = 0;
-        if (!EVP_DecryptUpdate(ctx.get(), out, &written,
-                               reinterpret_cast<const unsigned char*>(data.data()),
-                               static_cast<int>(data.size())) ||
-            !EVP_DecryptFinal_ex(ctx.get(), out + written, &tail))
-            return -1;
-        return written + tail;
-    };
     std::string out(data.size(), '\0');
-    const int length = decrypt(out.data());
-    if (length >= 0) out.resize(static_cast<size_t>(length));
-    if (length < 0) {
+    auto* dst = reinterpret_cast<unsigned char*>(out.data());
+    int written = 0, tail = 0;
+    if (!EVP_DecryptUpdate(ctx, dst, &written, reinterpret_cast<const unsigned char*>(data.data()),
+                           static_cast<int>(data.size())) ||
+        !EVP_DecryptFinal_ex(ctx, dst + written, &tail)) {
         Fail(error, OpenSslReason("bad decrypt"));
         return std::nullopt;
     }
+    out.resize(static_cast<size_t>(written + tail));
     return out;
 }
 

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include "core/Settings.h"
 #include "core/UtilCrypt.h"
@@ -109,6 +112,45 @@ TEST(UtilCryptAes, RoundTripsEveryLengthWithPkcs7Padding) {
         EXPECT_EQ(cipher.size(), n / 16 * 16 + 16);
         EXPECT_EQ(UtilCrypt::AesCbcDecrypt(cipher, "k"), plain);
     }
+}
+
+TEST(UtilCryptAes, EveryMessageStartsFromTheKeyWhateverCameBefore) {
+    // More keys than a thread keeps contexts for, used in turn, with failures in between: each
+    // message must give the cipher of a first use of its key.
+    const std::string keys[] = {"k0", "k1", "k2", "k3", "k4", "k5"};
+    const std::string plain = "the same message, longer than one block";
+    std::vector<std::string> first;
+    for (const std::string& key : keys) first.push_back(UtilCrypt::AesCbcEncrypt(plain, key));
+    for (int round = 0; round < 3; ++round) {
+        for (size_t i = 0; i < std::size(keys); ++i) {
+            std::string error;
+            EXPECT_EQ(UtilCrypt::AesCbcDecrypt(first[(i + 1) % first.size()], keys[i], &error),
+                      std::nullopt);  // the wrong key
+            EXPECT_EQ(UtilCrypt::AesCbcEncrypt(plain, keys[i]), first[i]);
+            EXPECT_EQ(UtilCrypt::AesCbcDecrypt(first[i], keys[i]), plain);
+        }
+    }
+}
+
+TEST(UtilCryptAes, ThreadsDecryptWithTheirOwnKeysAtOnce) {
+    const std::string plain(5000, 'p');
+    std::vector<std::string> keys, ciphers;
+    for (int t = 0; t < 4; ++t) {
+        keys.push_back("thread key " + std::to_string(t));
+        ciphers.push_back(UtilCrypt::AesCbcEncrypt(plain, keys.back()));
+    }
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < keys.size(); ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 300; ++i) {
+                if (UtilCrypt::AesCbcDecrypt(ciphers[t], keys[t]) != plain) ++wrong;
+                if (UtilCrypt::AesCbcEncrypt(plain, keys[t]) != ciphers[t]) ++wrong;
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST_F(UtilCryptTest, DecryptionFailuresGiveNothingAndAReason) {
