@@ -14,6 +14,7 @@
 #include "core/ApplicationPauseSignal.h"
 #include "core/TaskManager.h"
 #include "engine/content/ObjectTemplate.h"
+#include "engine/platform/CrashReporter.h"
 
 using namespace dh;
 using dh::engine::LogLevel;
@@ -88,8 +89,12 @@ TEST_F(GameLaunchTest, RunsEveryStepInOrderAndHandsOverToTheScripts) {
     EXPECT_EQ(launch->slider->FillAmount(), 0.5f);
     EXPECT_FALSE(launch->isInit);
     EXPECT_EQ(GameLaunch::Instance(), launch);
-    EXPECT_EQ(GameLaunch::CrashReporter().appId, Settings::Instance().GetString("crashReporterAppId"));
-    EXPECT_EQ(GameLaunch::CrashReporter().sceneData.at("APK BuildTime"), AndroidVersionInfo::BuildTime);
+    const auto& reporter = engine::CrashReporter::Instance();
+    EXPECT_EQ(reporter.AppId(), Settings::Instance().GetString("crashReporterAppId"));
+    EXPECT_EQ(reporter.UploadUrl(), Settings::Instance().GetString("crashReporterUrl"));
+    EXPECT_EQ(reporter.SceneData().at(GameLaunch::kRevisionKey), AndroidVersionInfo::RevisionHash);
+    EXPECT_EQ(reporter.SceneData().at("APK BuildTime"), AndroidVersionInfo::BuildTime);
+    EXPECT_TRUE(reporter.IsInstalled());
 
     // The scripts really ran: the entry module set its global.
     LuaManagerPVP::Instance()->SafeDoString("assert(game_started and common_loaded)");
