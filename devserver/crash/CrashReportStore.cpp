@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -124,7 +125,9 @@ void CrashReportStore::Fetch(const std::string& id, Response& response) const {
 std::string CrashReportStore::NewId() const {
     const std::string time = UtcNow("%Y%m%dT%H%M%SZ");
     for (int n = 1;; ++n) {
-        std::string id = time + "-" + std::to_string(n);
+        char sequence[16];
+        std::snprintf(sequence, sizeof sequence, "%04d", n);  // ids sort in the order received
+        std::string id = time + "-" + sequence;
         std::error_code ec;
         if (!fs::exists(folder_ / (id + ".json"), ec)) return id;
     }

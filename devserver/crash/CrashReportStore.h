@@ -35,7 +35,7 @@ class CrashReportStore {
     void Accept(const Request& request, Response& response);
     void List(Response& response) const;
     void Fetch(const std::string& id, Response& response) const;
-    // A new file name "<UTC time>-<n>" not taken yet (under the lock).
+    // A new file name "<UTC time>-<nnnn>" not taken yet (under the lock).
     std::string NewId() const;
 
     std::filesystem::path folder_;
