@@ -3,6 +3,8 @@
 // frame, focus and pause duties.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "boot/GameLaunch.h"
 #include "boot/GlobalSettings.h"
 #include "boot/LuaManagerPVP.h"
@@ -15,6 +17,8 @@
 #include "core/TaskManager.h"
 #include "engine/content/ObjectTemplate.h"
 #include "engine/platform/CrashReporter.h"
+#include "devserver/DevServer.h"
+#include "devserver/crash/CrashReportStore.h"
 
 using namespace dh;
 using dh::engine::LogLevel;
@@ -100,6 +104,27 @@ TEST_F(GameLaunchTest, RunsEveryStepInOrderAndHandsOverToTheScripts) {
     LuaManagerPVP::Instance()->SafeDoString("assert(game_started and common_loaded)");
     EXPECT_EQ(log.CountPrefix(LogLevel::Error, "brane exception"), 0u);
     EXPECT_NE(LuaManagerPVP::luaAB, nullptr);
+}
+
+TEST_F(GameLaunchTest, UploadsTheCrashReportsOfEarlierRunsAtStart) {
+    dh::test::TempFolder received;
+    devserver::CrashReportStore store(received.Path());
+    devserver::DevServer crashServer;
+    store.Mount(crashServer.Routes(), "/crash/");
+    ASSERT_GT(crashServer.Start("127.0.0.1", 0), 0);
+    Settings::Instance().Set("crashReporterUrl", crashServer.BaseUrl() + "crash/");
+    const std::filesystem::path earlier = TempDir() / engine::CrashReporter::kFolderName / "20261224T150000Z-1.json";
+    std::filesystem::create_directories(earlier.parent_path());
+    std::ofstream(earlier) << nlohmann::json{{"format", engine::CrashReporter::kReportFormat}, {"userId", "earlier"}}.dump();
+
+    StartScene();
+    ASSERT_TRUE(StepUntil([&] { return !std::filesystem::exists(earlier); }));
+    std::vector<nlohmann::json> stored;
+    for (const auto& entry : std::filesystem::directory_iterator(received.Path()))
+        stored.push_back(nlohmann::json::parse(std::ifstream(entry.path())));
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0]["appId"], Settings::Instance().GetString("crashReporterAppId"));
+    EXPECT_EQ(stored[0]["report"]["userId"], "earlier");
 }
 
 class SdkLaunchTest : public GameLaunchTest {
