@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,9 +46,10 @@ TEST(CrashProbe, InstallsTheReporterAndCrashes) {
     std::string error;
     ASSERT_TRUE(reporter.Install(error)) << error;
     dh::engine::Log::Info("probe: about to crash by " + mode);
-    if (mode == "segv") {
-        volatile int* nowhere = nullptr;
-        *nowhere = 1;
+    if (mode == "segv") {  // a real fault: a store into a page without access
+        void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        ASSERT_NE(page, MAP_FAILED);
+        *static_cast<volatile int*>(page) = 1;
     } else if (mode == "exception") {
         std::thread([] { throw std::runtime_error("probe failure"); }).join();
     } else if (mode == "abort") {
