@@ -83,8 +83,10 @@ int RunPlay(std::vector<std::string> args) {
 
     devserver::ShopCatalog catalog;  // outlives the server, whose routes read it
     devserver::DevServer server;
-    devserver::CrashReportStore crashStore(fs::path(out) / "crash-uploads");  // before the folder: it answers GET too
-    const std::string crashPath = devserver::CrashUploadPath(Settings::Instance().GetString("crashReporterUrl"));
+    // Mounted before the folder, which would answer its GET.
+    devserver::CrashReportStore crashStore(fs::path(out) / "crash-uploads");
+    const std::string crashPath =
+        devserver::CrashUploadPath(Settings::Instance().GetString("crashReporterUrl"));
     crashStore.Mount(server.Routes(), crashPath);
     server.ServeFolder("/", fs::path(out) / "ServerData");
     if (!MountGameCenter("deckhand play", server, gc, catalog)) return 1;

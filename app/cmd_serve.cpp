@@ -1,5 +1,6 @@
 // `deckhand serve`: the local peers on loopback. Serves the update tree (a folder of static
-// files), the game-center service and the crash-report endpoint until the process is interrupted or terminated.
+// files), the game-center service and the crash-report endpoint until the process is
+// interrupted or terminated.
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <csignal>
@@ -36,7 +37,8 @@ int RunServe(std::vector<std::string> args) {
     cli.add_flag("--no-gamecenter", noGameCenter, "serve the update tree only");
     std::string crashReports = (UserDataFolder() / "crash-uploads").string();
     cli.add_option("--crash-reports", crashReports,
-                   "folder of the crash reports received on POST <path of the setting crashReporterUrl>")
+                   "folder of the crash reports received (POST to the path of the setting "
+                   "crashReporterUrl)")
         ->capture_default_str();
     cli.add_option("--gamecenter-db", gc.database, "the game-center service's SQLite file (created when missing)")
         ->capture_default_str();
@@ -64,8 +66,10 @@ int RunServe(std::vector<std::string> args) {
 
     devserver::ShopCatalog catalog;  // outlives the server, whose routes read it
     devserver::DevServer server;
-    devserver::CrashReportStore crashStore(crashReports);  // before the folder: it answers GET too
-    const std::string crashPath = devserver::CrashUploadPath(Settings::Instance().GetString("crashReporterUrl"));
+    // Mounted before the folder, which would answer its GET.
+    devserver::CrashReportStore crashStore(crashReports);
+    const std::string crashPath =
+        devserver::CrashUploadPath(Settings::Instance().GetString("crashReporterUrl"));
     crashStore.Mount(server.Routes(), crashPath);
     server.ServeFolder("/", root);
     std::shared_ptr<devserver::GameCenterService> service;

@@ -26,8 +26,8 @@ RawAnswer Exchange(int port, const std::string& request) {
 TEST(ServeCrashReports, StoresAndListsUploadedReports) {
     ASSERT_TRUE(fs::exists(DeckhandProcess::Executable())) << "deckhand not built";
     TempFolder root, reports;
-    DeckhandProcess serve({"serve", "--root", root.Path().string(), "--port", "0", "--no-gamecenter",
-                           "--crash-reports", reports.Path().string()});
+    DeckhandProcess serve({"serve", "--root", root.Path().string(), "--port", "0",
+                           "--no-gamecenter", "--crash-reports", reports.Path().string()});
     std::smatch match;
     std::string line;
     const std::regex announced(R"(crash reports on http://127\.0\.0\.1:([0-9]+)(/.*))");
@@ -39,10 +39,13 @@ TEST(ServeCrashReports, StoresAndListsUploadedReports) {
     EXPECT_EQ(path, "/crash/");  // the demo settings' crashReporterUrl
 
     const std::string report = R"({"format":"deckhand-crash-report/1","userId":"u-9"})";
-    const RawAnswer posted = Exchange(port, "POST " + path + "?appId=deckhand-demo HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
-                                                "Content-Length: " + std::to_string(report.size()) + "\r\n\r\n" + report);
+    const RawAnswer posted = Exchange(
+        port, "POST " + path + "?appId=deckhand-demo HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
+                  "Content-Length: " + std::to_string(report.size()) + "\r\n\r\n" + report);
     ASSERT_EQ(posted.status, 201) << posted.body;
-    const json list = json::parse(Exchange(port, "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n").body, nullptr, false);
+    const json list =
+        json::parse(Exchange(port, "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n").body,
+                    nullptr, false);
     ASSERT_EQ(list.size(), 1u) << list;
     EXPECT_EQ(list[0]["userId"], "u-9");
     EXPECT_TRUE(fs::exists(reports.Path() / (list[0]["id"].get<std::string>() + ".json")));

@@ -61,7 +61,8 @@ TEST(CrashProbe, InstallsTheReporterAndCrashes) {
 // Runs this test binary's probe with the data folder and mode; the wait status.
 int RunProbe(const fs::path& dataFolder, const std::string& mode) {
     const std::string self = fs::read_symlink("/proc/self/exe").string();
-    std::vector<std::string> env = {"DH_CRASH_PROBE_DIR=" + dataFolder.string(), "DH_CRASH_PROBE_MODE=" + mode};
+    std::vector<std::string> env = {"DH_CRASH_PROBE_DIR=" + dataFolder.string(),
+                                    "DH_CRASH_PROBE_MODE=" + mode};
     for (char** e = environ; *e; ++e) env.emplace_back(*e);
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());
@@ -73,7 +74,8 @@ int RunProbe(const fs::path& dataFolder, const std::string& mode) {
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t child = 0;
-    const int spawned = posix_spawn(&child, self.c_str(), &actions, nullptr, argv.data(), envp.data());
+    const int spawned =
+        posix_spawn(&child, self.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) return -1;
     int status = 0;
@@ -125,7 +127,9 @@ TEST_F(CrashReportUploadTest, AFatalErrorLeavesAReportThatTheNextStartUploads) {
     const Case cases[] = {
         {"segv", SIGSEGV, {{"kind", "signal"}, {"signal", "SIGSEGV"}, {"number", SIGSEGV}}},
         {"abort", SIGABRT, {{"kind", "signal"}, {"signal", "SIGABRT"}, {"number", SIGABRT}}},
-        {"exception", SIGABRT, {{"kind", "exception"}, {"type", "std::runtime_error"}, {"what", "probe failure"}}},
+        {"exception",
+         SIGABRT,
+         {{"kind", "exception"}, {"type", "std::runtime_error"}, {"what", "probe failure"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
@@ -163,9 +167,12 @@ TEST_F(CrashReportUploadTest, AReportTheServerDidNotAcceptStaysForTheNextStart) 
     dh::devserver::DevServer stopped;
     const int closedPort = stopped.Start("127.0.0.1", 0);
     stopped.Stop();
-    UploadAsTheNextStart("http://127.0.0.1:" + std::to_string(closedPort) + "/crash/", "deckhand-test");
+    UploadAsTheNextStart("http://127.0.0.1:" + std::to_string(closedPort) + "/crash/",
+                         "deckhand-test");
     EXPECT_EQ(Pending(), pending);
-    EXPECT_EQ(log.CountPrefix(LogLevel::Warning, "CrashReporter: upload of crash report " + pending[0].filename().string() + " failed ("), 1u);
+    EXPECT_EQ(log.CountPrefix(LogLevel::Warning, "CrashReporter: upload of crash report " +
+                                                     pending[0].filename().string() + " failed ("),
+              1u);
 
     UploadAsTheNextStart(server.BaseUrl() + "crash/", "");  // refused: no application id
     EXPECT_EQ(Pending(), pending);
@@ -179,9 +186,10 @@ TEST_F(CrashReportUploadTest, AReportTheServerDidNotAcceptStaysForTheNextStart) 
 TEST_F(CrashReportUploadTest, TheUploadDemanglesTheBacktraceAndSetsDamagedFilesAside) {
     const fs::path folder = TempDir() / CrashReporter::kFolderName;
     fs::create_directories(folder);
-    const json report = {{"format", CrashReporter::kReportFormat},
-                         {"userId", "u"},
-                         {"backtrace", {"./prog(_ZN2dh6engine4TestEv+0x12) [0x1]", "./prog(+0x34) [0x2]"}}};
+    const json report = {
+        {"format", CrashReporter::kReportFormat},
+        {"userId", "u"},
+        {"backtrace", {"./prog(_ZN2dh6engine4TestEv+0x12) [0x1]", "./prog(+0x34) [0x2]"}}};
     std::ofstream(folder / "20261224T150000Z-1.json") << report.dump();
     std::ofstream(folder / "20261224T150001Z-2.json") << "{\"format\": \"deckhand-crash-rep";
     std::ofstream(folder / "20261224T150002Z-3.json.part") << "{";  // a writer that died midway
@@ -189,12 +197,15 @@ TEST_F(CrashReportUploadTest, TheUploadDemanglesTheBacktraceAndSetsDamagedFilesA
     UploadAsTheNextStart(server.BaseUrl() + "crash/", "deckhand-test");
     const json list = Listing();
     ASSERT_EQ(list.size(), 1u);
-    auto one = HttpRequest::Get(server.BaseUrl() + "crash/" + list[0]["id"].get<std::string>())->Send();
+    auto one =
+        HttpRequest::Get(server.BaseUrl() + "crash/" + list[0]["id"].get<std::string>())->Send();
     ASSERT_TRUE(StepUntil([&] { return one->IsDone(); }));
     EXPECT_EQ(json::parse(one->Body())["report"]["backtrace"],
               json({"./prog(dh::engine::Test()+0x12) [0x1]", "./prog(+0x34) [0x2]"}));
     EXPECT_TRUE(fs::exists(folder / "20261224T150001Z-2.json.damaged"));
-    EXPECT_TRUE(log.Contains(LogLevel::Warning, "CrashReporter: 20261224T150001Z-2.json is not a crash report; moved aside"));
+    EXPECT_TRUE(
+        log.Contains(LogLevel::Warning,
+                     "CrashReporter: 20261224T150001Z-2.json is not a crash report; moved aside"));
     EXPECT_EQ(Pending(), std::vector<fs::path>{});
 }
 

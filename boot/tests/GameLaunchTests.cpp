@@ -113,9 +113,11 @@ TEST_F(GameLaunchTest, UploadsTheCrashReportsOfEarlierRunsAtStart) {
     store.Mount(crashServer.Routes(), "/crash/");
     ASSERT_GT(crashServer.Start("127.0.0.1", 0), 0);
     Settings::Instance().Set("crashReporterUrl", crashServer.BaseUrl() + "crash/");
-    const std::filesystem::path earlier = TempDir() / engine::CrashReporter::kFolderName / "20261224T150000Z-1.json";
+    const std::filesystem::path earlier =
+        TempDir() / engine::CrashReporter::kFolderName / "20261224T150000Z-1.json";
     std::filesystem::create_directories(earlier.parent_path());
-    std::ofstream(earlier) << nlohmann::json{{"format", engine::CrashReporter::kReportFormat}, {"userId", "earlier"}}.dump();
+    const nlohmann::json report = {{"format", engine::CrashReporter::kReportFormat}, {"userId", "earlier"}};
+    std::ofstream(earlier) << report.dump();
 
     StartScene();
     ASSERT_TRUE(StepUntil([&] { return !std::filesystem::exists(earlier); }));

@@ -29,14 +29,19 @@ std::string UtcNow(const char* format) {
 
 void AnswerJson(Response& response, int status, const json& body) {
     response.status = status;
-    response.SetContent(body.dump(-1, ' ', false, json::error_handler_t::replace), "application/json");
+    response.SetContent(body.dump(-1, ' ', false, json::error_handler_t::replace),
+                        "application/json");
 }
 
-void Refuse(Response& response, int status, const std::string& error) { AnswerJson(response, status, {{"error", error}}); }
+void Refuse(Response& response, int status, const std::string& error) {
+    AnswerJson(response, status, {{"error", error}});
+}
 
 // Ids are file names the store made: letters, digits and "-" only, so never a path.
 bool IsStoredId(const std::string& id) {
-    return !id.empty() && std::all_of(id.begin(), id.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-'; });
+    return !id.empty() && std::all_of(id.begin(), id.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '-';
+    });
 }
 
 json ReadStored(const fs::path& file) {
@@ -46,7 +51,9 @@ json ReadStored(const fs::path& file) {
 
 // A listing entry: the stored facts and the report's own summary.
 json Summary(const json& stored, uintmax_t size) {
-    const json& report = stored.contains("report") && stored["report"].is_object() ? stored["report"] : json::object();
+    const json& report = stored.contains("report") && stored["report"].is_object()
+                             ? stored["report"]
+                             : json::object();
     return {{"id", stored.value("id", "")},
             {"appId", stored.value("appId", "")},
             {"receivedAt", stored.value("receivedAt", "")},
@@ -61,24 +68,35 @@ json Summary(const json& stored, uintmax_t size) {
 CrashReportStore::CrashReportStore(fs::path folder) : folder_(std::move(folder)) {
     std::error_code ec;
     fs::create_directories(folder_, ec);
-    if (ec) engine::Log::Error("CrashReportStore: cannot create " + folder_.string() + ": " + ec.message());
+    if (ec)
+        engine::Log::Error("CrashReportStore: cannot create " + folder_.string() + ": " +
+                           ec.message());
 }
 
 void CrashReportStore::Mount(Router& router, const std::string& path) {
-    router.Post(path, [this](const Request& request, Response& response) { Accept(request, response); }, kBodyLimit);
+    router.Post(
+        path, [this](const Request& request, Response& response) { Accept(request, response); },
+        kBodyLimit);
     router.Get(path, [this](const Request&, Response& response) { List(response); });
-    router.GetUnder(path, [this](const Request& request, Response& response) { Fetch(request.subPath, response); });
+    router.GetUnder(path, [this](const Request& request, Response& response) {
+        Fetch(request.subPath, response);
+    });
 }
 
 void CrashReportStore::Accept(const Request& request, Response& response) {
     const auto appId = request.params.find("appId");
-    if (appId == request.params.end() || appId->second.empty()) return Refuse(response, 400, "appId missing");
+    if (appId == request.params.end() || appId->second.empty())
+        return Refuse(response, 400, "appId missing");
     json report = json::parse(request.body, nullptr, false);
-    if (report.is_discarded() || !report.is_object()) return Refuse(response, 400, "the report is not a JSON object");
+    if (report.is_discarded() || !report.is_object())
+        return Refuse(response, 400, "the report is not a JSON object");
 
     std::lock_guard lock(mutex_);
     const std::string id = NewId();
-    const json stored = {{"id", id}, {"appId", appId->second}, {"receivedAt", UtcNow("%Y-%m-%dT%H:%M:%SZ")}, {"report", std::move(report)}};
+    const json stored = {{"id", id},
+                         {"appId", appId->second},
+                         {"receivedAt", UtcNow("%Y-%m-%dT%H:%M:%SZ")},
+                         {"report", std::move(report)}};
     const fs::path file = folder_ / (id + ".json");
     const fs::path part = fs::path(file).concat(".part");
     {
@@ -95,7 +113,8 @@ void CrashReportStore::Accept(const Request& request, Response& response) {
         engine::Log::Error("CrashReportStore: cannot store " + file.string() + ": " + ec.message());
         return Refuse(response, 500, "the report could not be stored");
     }
-    engine::Log::Info("CrashReportStore: crash report " + id + " from " + appId->second + " stored");
+    engine::Log::Info("CrashReportStore: crash report " + id + " from " + appId->second +
+                      " stored");
     AnswerJson(response, 201, {{"id", id}});
 }
 
@@ -104,7 +123,8 @@ void CrashReportStore::List(Response& response) const {
     std::vector<fs::path> files;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(folder_, ec))
-        if (entry.is_regular_file() && entry.path().extension() == ".json") files.push_back(entry.path());
+        if (entry.is_regular_file() && entry.path().extension() == ".json")
+            files.push_back(entry.path());
     std::sort(files.begin(), files.end());  // the ids start with the time
     json list = json::array();
     for (const fs::path& file : files) {

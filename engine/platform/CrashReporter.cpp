@@ -32,8 +32,11 @@ struct FatalSignal {
     int number;
     const char* name;
 };
-constexpr FatalSignal kFatalSignals[] = {
-    {SIGSEGV, "SIGSEGV"}, {SIGABRT, "SIGABRT"}, {SIGBUS, "SIGBUS"}, {SIGFPE, "SIGFPE"}, {SIGILL, "SIGILL"}};
+constexpr FatalSignal kFatalSignals[] = {{SIGSEGV, "SIGSEGV"},
+                                         {SIGABRT, "SIGABRT"},
+                                         {SIGBUS, "SIGBUS"},
+                                         {SIGFPE, "SIGFPE"},
+                                         {SIGILL, "SIGILL"}};
 constexpr size_t kSignalCount = std::size(kFatalSignals);
 constexpr int kMaxFrames = 64;
 constexpr size_t kSymbolBytes = 256 * 1024;
@@ -51,7 +54,9 @@ char g_symbols[kSymbolBytes];  // the back-trace's symbol lines, read back from 
 // Text built in a fixed buffer without allocating; what does not fit is dropped.
 class FixedText {
   public:
-    FixedText(char* buffer, size_t capacity) : buffer_(buffer), capacity_(capacity) { buffer_[0] = '\0'; }
+    FixedText(char* buffer, size_t capacity) : buffer_(buffer), capacity_(capacity) {
+        buffer_[0] = '\0';
+    }
     FixedText& Add(std::string_view text) {
         const size_t n = std::min(text.size(), capacity_ - 1 - length_);
         std::memcpy(buffer_ + length_, text.data(), n);
@@ -116,7 +121,8 @@ struct UtcTime {
 UtcTime ToUtc(uint64_t unixSeconds) {
     const uint64_t days = unixSeconds / 86400, rest = unixSeconds % 86400;
     const uint64_t z = days + 719468, era = z / 146097, dayOfEra = z - era * 146097;
-    const uint64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const uint64_t yearOfEra =
+        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
     const uint64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
     const uint64_t mp = (5 * dayOfYear + 2) / 153;
     const uint64_t day = dayOfYear - (153 * mp + 2) / 5 + 1;
@@ -165,7 +171,9 @@ void WriteBacktrace(int fd) {
     if (lines.empty()) {
         for (int i = 0; i < count; ++i) {
             char buffer[32];
-            entry(FixedText(buffer, sizeof buffer).Hex(reinterpret_cast<uintptr_t>(frames[i])).View());
+            entry(FixedText(buffer, sizeof buffer)
+                      .Hex(reinterpret_cast<uintptr_t>(frames[i]))
+                      .View());
         }
         return;
     }
@@ -178,8 +186,8 @@ void WriteBacktrace(int fd) {
 
 std::string Demangled(const char* mangled) {
     int status = 0;
-    std::unique_ptr<char, decltype(&std::free)> name(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
-                                                     &std::free);
+    std::unique_ptr<char, decltype(&std::free)> name(
+        abi::__cxa_demangle(mangled, nullptr, nullptr, &status), &std::free);
     return status == 0 && name ? std::string(name.get()) : std::string(mangled);
 }
 
@@ -216,7 +224,8 @@ std::string PercentEncoded(std::string_view text) {
 }
 
 std::string WithAppId(const std::string& url, const std::string& appId) {
-    return url + (url.find('?') == std::string::npos ? "?" : "&") + "appId=" + PercentEncoded(appId);
+    return url + (url.find('?') == std::string::npos ? "?" : "&") +
+           "appId=" + PercentEncoded(appId);
 }
 
 // The report as uploaded: the file's JSON with its back-trace demangled; null when the file
@@ -224,7 +233,8 @@ std::string WithAppId(const std::string& url, const std::string& appId) {
 std::optional<std::string> UploadBody(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     nlohmann::json report = nlohmann::json::parse(in, nullptr, false);
-    if (report.is_discarded() || !report.is_object() || report.value("format", "") != CrashReporter::kReportFormat)
+    if (report.is_discarded() || !report.is_object() ||
+        report.value("format", "") != CrashReporter::kReportFormat)
         return std::nullopt;
     if (report.contains("backtrace") && report["backtrace"].is_array())
         for (auto& frame : report["backtrace"])
@@ -237,22 +247,27 @@ std::tuple<std::string, unsigned long, std::string> WrittenOrder(const fs::path&
     const std::string stem = report.stem().string();
     const size_t pid = stem.find('-');
     const size_t sequence = pid == std::string::npos ? pid : stem.find('-', pid + 1);
-    const unsigned long n = sequence == std::string::npos ? 0 : std::strtoul(stem.c_str() + sequence + 1, nullptr, 10);
+    const unsigned long n =
+        sequence == std::string::npos ? 0 : std::strtoul(stem.c_str() + sequence + 1, nullptr, 10);
     return {stem.substr(0, pid), n, stem};
 }
 
 void SetAside(const fs::path& file) {
     std::error_code ec;
     fs::rename(file, fs::path(file).concat(".damaged"), ec);
-    Log::Warning("CrashReporter: " + file.filename().string() + " is not a crash report; moved aside");
+    Log::Warning("CrashReporter: " + file.filename().string() +
+                 " is not a crash report; moved aside");
 }
 
 }  // namespace
 
-CrashReporter& CrashReporter::Instance() { return Services::Current().Get<CrashReporter>(); }
+CrashReporter& CrashReporter::Instance() {
+    return Services::Current().Get<CrashReporter>();
+}
 
 CrashReporter::CrashReporter() : logLines_(std::make_unique<CrashReporterLogRing>()) {
-    logSink_ = Log::AddSink([ring = logLines_.get()](const LogRecord& r) { ring->Push(r.level, r.message); });
+    logSink_ = Log::AddSink(
+        [ring = logLines_.get()](const LogRecord& r) { ring->Push(r.level, r.message); });
     RenderHead();
 }
 
@@ -294,17 +309,21 @@ void CrashReporter::RenderHead() {
 }
 
 fs::path CrashReporter::ReportFolder() const {
-    return folder_.empty() ? fs::path(Device::PersistentDataPath()) / kFolderName : fs::path(folder_);
+    return folder_.empty() ? fs::path(Device::PersistentDataPath()) / kFolderName
+                           : fs::path(folder_);
 }
 
-bool CrashReporter::IsInstalled() const { return g_active.load() == this; }
+bool CrashReporter::IsInstalled() const {
+    return g_active.load() == this;
+}
 
 bool CrashReporter::Install(std::string& error) {
     const fs::path folder = fs::path(Device::PersistentDataPath()) / kFolderName;
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec) {
-        error = "CrashReporter: cannot create the report folder " + folder.string() + ": " + ec.message();
+        error = "CrashReporter: cannot create the report folder " + folder.string() + ": " +
+                ec.message();
         return false;
     }
     folder_ = folder.string();
@@ -320,7 +339,8 @@ bool CrashReporter::Install(std::string& error) {
     action.sa_handler = &CrashReporter::OnFatalSignal;
     action.sa_flags = SA_ONSTACK | SA_RESETHAND;
     sigemptyset(&action.sa_mask);
-    for (size_t i = 0; i < kSignalCount; ++i) sigaction(kFatalSignals[i].number, &action, &g_previousActions[i]);
+    for (size_t i = 0; i < kSignalCount; ++i)
+        sigaction(kFatalSignals[i].number, &action, &g_previousActions[i]);
     g_previousTerminate = std::set_terminate(&CrashReporter::OnTerminate);
     return true;
 }
@@ -328,7 +348,8 @@ bool CrashReporter::Install(std::string& error) {
 void CrashReporter::Uninstall() {
     CrashReporter* self = this;
     if (!g_active.compare_exchange_strong(self, nullptr)) return;
-    for (size_t i = 0; i < kSignalCount; ++i) sigaction(kFatalSignals[i].number, &g_previousActions[i], nullptr);
+    for (size_t i = 0; i < kSignalCount; ++i)
+        sigaction(kFatalSignals[i].number, &g_previousActions[i], nullptr);
     std::set_terminate(g_previousTerminate);
     sigaltstack(&g_previousAltStack, nullptr);
 }
@@ -341,7 +362,11 @@ void CrashReporter::OnFatalSignal(int signal) {
             if (s.number == signal) name = s.name;
         char buffer[128];
         FixedText cause(buffer, sizeof buffer);
-        cause.Add("{\"kind\":\"signal\",\"signal\":\"").Add(name).Add("\",\"number\":").Number(static_cast<uint64_t>(signal)).Add("}");
+        cause.Add("{\"kind\":\"signal\",\"signal\":\"")
+            .Add(name)
+            .Add("\",\"number\":")
+            .Number(static_cast<uint64_t>(signal))
+            .Add("}");
         char path[4096];
         reporter->WriteReportFile(cause.View(), path, sizeof path);
     }
@@ -375,7 +400,11 @@ bool CrashReporter::WriteReportFile(std::string_view causeJson, char* path, size
     for (uint64_t n = 0; n < 100; ++n) {
         name = FixedText(path, capacity);
         name.Add(folder_).Add("/").Number(t.year, 4).Number(t.month, 2).Number(t.day, 2).Add("T");
-        name.Number(t.hour, 2).Number(t.minute, 2).Number(t.second, 2).Add("Z-").Number(static_cast<uint64_t>(getpid()));
+        name.Number(t.hour, 2)
+            .Number(t.minute, 2)
+            .Number(t.second, 2)
+            .Add("Z-")
+            .Number(static_cast<uint64_t>(getpid()));
         if (n > 0) name.Add("-").Number(n);
         name.Add(".json");
         if (access(path, F_OK) != 0) break;
@@ -392,7 +421,11 @@ bool CrashReporter::WriteReportFile(std::string_view causeJson, char* path, size
     time.Number(t.hour, 2).Add(":").Number(t.minute, 2).Add(":").Number(t.second, 2).Add("Z");
     char factsBuffer[128];
     FixedText facts(factsBuffer, sizeof factsBuffer);
-    facts.Add(",\"pid\":").Number(static_cast<uint64_t>(getpid())).Add(",\"time\":\"").Add(time.View()).Add("\"");
+    facts.Add(",\"pid\":")
+        .Number(static_cast<uint64_t>(getpid()))
+        .Add(",\"time\":\"")
+        .Add(time.View())
+        .Add("\"");
 
     WriteAll(fd, "{");
     WriteAll(fd, heads_[head_.load()]);
@@ -421,8 +454,11 @@ std::vector<fs::path> CrashReporter::PendingReports() const {
     std::vector<fs::path> reports;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(ReportFolder(), ec))
-        if (entry.is_regular_file() && entry.path().extension() == ".json") reports.push_back(entry.path());
-    std::sort(reports.begin(), reports.end(), [](const fs::path& a, const fs::path& b) { return WrittenOrder(a) < WrittenOrder(b); });
+        if (entry.is_regular_file() && entry.path().extension() == ".json")
+            reports.push_back(entry.path());
+    std::sort(reports.begin(), reports.end(), [](const fs::path& a, const fs::path& b) {
+        return WrittenOrder(a) < WrittenOrder(b);
+    });
     return reports;
 }
 
@@ -450,7 +486,8 @@ AsyncOperationPtr CrashReporter::UploadPendingReports() {
             finishOne();
             continue;
         }
-        auto request = HttpRequest::Post(WithAppId(uploadUrl_, appId_), std::move(*body), "application/json");
+        auto request =
+            HttpRequest::Post(WithAppId(uploadUrl_, appId_), std::move(*body), "application/json");
         request->SetTimeout(30);
         request->OnCompleted([file, finishOne](AsyncOperation& operation) {
             const auto& answer = static_cast<const HttpRequest&>(operation);
@@ -459,8 +496,8 @@ AsyncOperationPtr CrashReporter::UploadPendingReports() {
                 fs::remove(file, ec);
                 Log::Info("CrashReporter: crash report " + file.filename().string() + " uploaded");
             } else {
-                Log::Warning("CrashReporter: upload of crash report " + file.filename().string() + " failed (" +
-                             answer.Error() + "); kept for the next start");
+                Log::Warning("CrashReporter: upload of crash report " + file.filename().string() +
+                             " failed (" + answer.Error() + "); kept for the next start");
             }
             finishOne();
         });
@@ -476,7 +513,8 @@ std::string CrashReporter::DemangleFrame(std::string_view line) {
     if (end == std::string_view::npos) return std::string(line);
     const std::string symbol(line.substr(open + 1, end - open - 1));
     if (!symbol.starts_with("_Z")) return std::string(line);
-    return std::string(line.substr(0, open + 1)) + Demangled(symbol.c_str()) + std::string(line.substr(end));
+    return std::string(line.substr(0, open + 1)) + Demangled(symbol.c_str()) +
+           std::string(line.substr(end));
 }
 
 }  // namespace dh::engine

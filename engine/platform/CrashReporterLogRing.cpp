@@ -6,7 +6,9 @@
 namespace dh::engine {
 namespace {
 
-bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+bool IsContinuation(unsigned char c) {
+    return (c & 0xC0) == 0x80;
+}
 
 // Length of the valid UTF-8 sequence at the start of `text`, 0 when it is not one.
 size_t Utf8SequenceLength(std::string_view text) {
@@ -52,12 +54,23 @@ size_t EncodeCharacter(std::string_view text, char (&piece)[8], size_t& pieceLen
     pieceLength = 2;
     piece[0] = '\\';
     switch (c) {
-        case '"': piece[1] = '"'; return 1;
-        case '\\': piece[1] = '\\'; return 1;
-        case '\n': piece[1] = 'n'; return 1;
-        case '\r': piece[1] = 'r'; return 1;
-        case '\t': piece[1] = 't'; return 1;
-        default: break;
+        case '"':
+            piece[1] = '"';
+            return 1;
+        case '\\':
+            piece[1] = '\\';
+            return 1;
+        case '\n':
+            piece[1] = 'n';
+            return 1;
+        case '\r':
+            piece[1] = 'r';
+            return 1;
+        case '\t':
+            piece[1] = 't';
+            return 1;
+        default:
+            break;
     }
     if (c < 0x20) {
         std::memcpy(piece, "\\u00", 4);
@@ -105,7 +118,8 @@ void CrashReporterLogRing::Push(LogLevel level, std::string_view message) {
     line[prefix++] = ' ';
     const size_t body = std::min(message.size(), sizeof line - prefix);
     std::memcpy(line + prefix, message.data(), body);
-    const size_t length = EncodeJsonString(std::string_view(line, prefix + body), slot.text, kLineBytes);
+    const size_t length =
+        EncodeJsonString(std::string_view(line, prefix + body), slot.text, kLineBytes);
     slot.length.store(static_cast<uint32_t>(length), std::memory_order_release);
     pushed_.store(index + 1, std::memory_order_release);
 }

@@ -33,9 +33,11 @@ class CrashReportStoreTest : public ::testing::Test {
         ASSERT_GT(port, 0);
     }
 
-    dh::test::RawAnswer Request(const std::string& method, const std::string& target, const std::string& body = "") {
+    dh::test::RawAnswer Request(const std::string& method, const std::string& target,
+                                const std::string& body = "") {
         dh::test::RawClient client(port);
-        client.Send(method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n" +
+        client.Send(method + " " + target +
+                    " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n" +
                     "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
         auto answer = client.ReadAnswer(std::chrono::seconds(5));
         return answer ? *answer : dh::test::RawAnswer{};
@@ -117,7 +119,8 @@ TEST(CrashUploadPath, IsThePathOfTheUploadUrl) {
         {"https://host:1", "/crash/"},
         {"http://host/", "/"},
     };
-    for (const auto& [url, path] : cases) EXPECT_EQ(dh::devserver::CrashUploadPath(url), path) << url;
+    for (const auto& [url, path] : cases)
+        EXPECT_EQ(dh::devserver::CrashUploadPath(url), path) << url;
 }
 
 }  // namespace

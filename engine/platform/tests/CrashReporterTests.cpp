@@ -21,7 +21,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Decoded(std::string_view encoded) { return json::parse(encoded).get<std::string>(); }
+std::string Decoded(std::string_view encoded) {
+    return json::parse(encoded).get<std::string>();
+}
 
 std::string Encoded(std::string_view text, size_t capacity) {
     std::string out(capacity, '\0');
@@ -42,7 +44,8 @@ TEST(CrashReporterLogRing, KeepsTheLastLinesOldestFirst) {
     ASSERT_EQ(ring->Size(), CrashReporterLogRing::kCapacity);
     EXPECT_EQ(Decoded(ring->Encoded(0)), "[info] line 50");
     EXPECT_EQ(Decoded(ring->Encoded(1)), "[warning] line 51");
-    EXPECT_EQ(Decoded(ring->Encoded(CrashReporterLogRing::kCapacity - 1)), "[warning] line " + std::to_string(total - 1));
+    EXPECT_EQ(Decoded(ring->Encoded(CrashReporterLogRing::kCapacity - 1)),
+              "[warning] line " + std::to_string(total - 1));
 }
 
 TEST(CrashReporterLogRing, ALongLineIsCutToItsSlotAndStaysValid) {
@@ -68,7 +71,12 @@ TEST(CrashReporterEncoding, WritesValidJsonStringsForAnyText) {
         {"escapes", "a\"b\\c\nd\te\r", 64, "a\"b\\c\nd\te\r"},
         {"control characters", std::string("x\x01y\x1f", 4), 64, std::string("x\x01y\x1f", 4)},
         {"multi-byte UTF-8", "加载 ✓ 😀", 64, "加载 ✓ 😀"},
-        {"invalid UTF-8", "a\xff" "b\xc3", 64, "a\xEF\xBF\xBD" "b\xEF\xBF\xBD"},
+        {"invalid UTF-8",
+         "a\xff"
+         "b\xc3",
+         64,
+         "a\xEF\xBF\xBD"
+         "b\xEF\xBF\xBD"},
         {"surrogate half", "\xed\xa0\x80", 64, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
         {"cut before a whole character", "ab加载", 2 + 2 + 3 + 2, "ab加"},
         {"cut before an escape", "abc\"", 2 + 4, "abc"},
@@ -84,13 +92,15 @@ TEST(CrashReporterEncoding, WritesValidJsonStringsForAnyText) {
 
 TEST(CrashReporterDemangling, DemanglesTheSymbolOfABacktraceLine) {
     const std::pair<std::string, std::string> cases[] = {
-        {"./prog(_ZN2dh6engine4TestEv+0x12) [0x55d0c1]", "./prog(dh::engine::Test()+0x12) [0x55d0c1]"},
+        {"./prog(_ZN2dh6engine4TestEv+0x12) [0x55d0c1]",
+         "./prog(dh::engine::Test()+0x12) [0x55d0c1]"},
         {"/lib/libc.so.6(abort+0x2) [0x7f00]", "/lib/libc.so.6(abort+0x2) [0x7f00]"},
         {"./prog(+0x1234) [0x55d0c1]", "./prog(+0x1234) [0x55d0c1]"},
         {"./prog(_Znot_a_symbol+0x1) [0x1]", "./prog(_Znot_a_symbol+0x1) [0x1]"},
         {"./prog [0x55d0c1]", "./prog [0x55d0c1]"},
     };
-    for (const auto& [line, expected] : cases) EXPECT_EQ(CrashReporter::DemangleFrame(line), expected) << line;
+    for (const auto& [line, expected] : cases)
+        EXPECT_EQ(CrashReporter::DemangleFrame(line), expected) << line;
 }
 
 class CrashReporterTest : public dh::test::EngineFixture {
@@ -111,21 +121,25 @@ class CrashReporterTest : public dh::test::EngineFixture {
 TEST_F(CrashReporterTest, AReportHoldsTheSettingsSceneDataUserLogAndBacktrace) {
     CrashReporter& reporter = Configured();
     dh::engine::Log::Warning("before the \"crash\"");
-    const fs::path file = reporter.WriteReport(R"({"kind":"signal","signal":"SIGSEGV","number":11})");
+    const fs::path file =
+        reporter.WriteReport(R"({"kind":"signal","signal":"SIGSEGV","number":11})");
     ASSERT_FALSE(file.empty());
 
     EXPECT_EQ(file.parent_path(), TempDir() / "crash-reports");
-    EXPECT_TRUE(std::regex_match(file.filename().string(),
-                                 std::regex(R"(\d{8}T\d{6}Z-)" + std::to_string(getpid()) + R"(\.json)")))
+    EXPECT_TRUE(
+        std::regex_match(file.filename().string(),
+                         std::regex(R"(\d{8}T\d{6}Z-)" + std::to_string(getpid()) + R"(\.json)")))
         << file;
     const json report = ReadJson(file);
     EXPECT_EQ(report["format"], CrashReporter::kReportFormat);
     EXPECT_EQ(report["appId"], "app-7");
     EXPECT_EQ(report["uploadUrl"], "http://127.0.0.1:9/crash/");
     EXPECT_EQ(report["userId"], "user-1");
-    EXPECT_EQ(report["sceneData"], json({{"RevisionHash", "139b2efd6"}, {"APK BuildTime", "2024-09-03T15:55:43"}}));
+    EXPECT_EQ(report["sceneData"],
+              json({{"RevisionHash", "139b2efd6"}, {"APK BuildTime", "2024-09-03T15:55:43"}}));
     EXPECT_EQ(report["pid"], getpid());
-    EXPECT_TRUE(std::regex_match(report["time"].get<std::string>(), std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ)")));
+    EXPECT_TRUE(std::regex_match(report["time"].get<std::string>(),
+                                 std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ)")));
     EXPECT_EQ(report["cause"], json({{"kind", "signal"}, {"signal", "SIGSEGV"}, {"number", 11}}));
     ASSERT_TRUE(report["log"].is_array());
     EXPECT_EQ(report["log"].back(), "[warning] before the \"crash\"");
