@@ -3,6 +3,7 @@
 #include <cxxabi.h>
 #include <execinfo.h>
 #include <fcntl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -45,6 +46,23 @@ constexpr size_t kAltStackBytes = 64 * 1024;
 // What the handlers use; set up before they are installed, so they only read it.
 std::atomic<CrashReporter*> g_active{nullptr};
 std::atomic<bool> g_reporting{false};  // the first fatal error writes; later ones only die
+std::atomic<pid_t> g_writer{0};        // the thread writing the report
+std::atomic<bool> g_written{false};
+
+// Claims the report for this thread. A fatal error of another thread while the report is being
+// written waits (up to two seconds) for it to be complete, so that its own default action does
+// not end the process with half a report; one of the writer itself dies at once.
+bool ClaimReport() {
+    const pid_t self = static_cast<pid_t>(syscall(SYS_gettid));
+    if (!g_reporting.exchange(true)) {
+        g_writer = self;
+        return true;
+    }
+    const timespec pause{0, 10 * 1000 * 1000};
+    for (int i = 0; i < 200 && g_writer.load() != self && !g_written.load(); ++i)
+        nanosleep(&pause, nullptr);
+    return false;
+}
 struct sigaction g_previousActions[kSignalCount];
 std::terminate_handler g_previousTerminate = nullptr;
 stack_t g_previousAltStack{};
@@ -331,6 +349,7 @@ bool CrashReporter::Install(std::string& error) {
     backtrace(warmUp, 1);  // loads the unwinder now: the first call may allocate
     if (g_active.exchange(this) != nullptr) return true;  // the handlers are in place already
     g_reporting = false;
+    g_written = false;
     stack_t altStack{};
     altStack.ss_sp = g_altStack;
     altStack.ss_size = sizeof g_altStack;
@@ -356,7 +375,7 @@ void CrashReporter::Uninstall() {
 
 void CrashReporter::OnFatalSignal(int signal) {
     CrashReporter* reporter = g_active.load();
-    if (reporter && !g_reporting.exchange(true)) {
+    if (reporter && ClaimReport()) {
         const char* name = "?";
         for (const FatalSignal& s : kFatalSignals)
             if (s.number == signal) name = s.name;
@@ -369,6 +388,7 @@ void CrashReporter::OnFatalSignal(int signal) {
             .Add("}");
         char path[4096];
         reporter->WriteReportFile(cause.View(), path, sizeof path);
+        g_written = true;
     }
     // SA_RESETHAND put the default action back: the signal, pending until this handler
     // returns, then ends the process as a crash.
@@ -377,10 +397,11 @@ void CrashReporter::OnFatalSignal(int signal) {
 
 void CrashReporter::OnTerminate() {
     CrashReporter* reporter = g_active.load();
-    if (reporter && !g_reporting.exchange(true)) {
+    if (reporter && ClaimReport()) {
         const std::string cause = TerminateCause();
         char path[4096];
         reporter->WriteReportFile(cause, path, sizeof path);
+        g_written = true;
     }
     std::abort();  // the abort handler sees the report written and only re-raises
 }
