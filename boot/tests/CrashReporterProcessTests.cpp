@@ -192,6 +192,7 @@ TEST_F(CrashReportUploadTest, TheUploadDemanglesTheBacktraceAndSetsDamagedFilesA
         {"backtrace", {"./prog(_ZN2dh6engine4TestEv+0x12) [0x1]", "./prog(+0x34) [0x2]"}}};
     std::ofstream(folder / "20261224T150000Z-1.json") << report.dump();
     std::ofstream(folder / "20261224T150001Z-2.json") << "{\"format\": \"deckhand-crash-rep";
+    std::ofstream(folder / "20261224T150001Z-4.json") << R"({"format": 1})";
     std::ofstream(folder / "20261224T150002Z-3.json.part") << "{";  // a writer that died midway
 
     UploadAsTheNextStart(server.BaseUrl() + "crash/", "deckhand-test");
@@ -203,6 +204,7 @@ TEST_F(CrashReportUploadTest, TheUploadDemanglesTheBacktraceAndSetsDamagedFilesA
     EXPECT_EQ(json::parse(one->Body())["report"]["backtrace"],
               json({"./prog(dh::engine::Test()+0x12) [0x1]", "./prog(+0x34) [0x2]"}));
     EXPECT_TRUE(fs::exists(folder / "20261224T150001Z-2.json.damaged"));
+    EXPECT_TRUE(fs::exists(folder / "20261224T150001Z-4.json.damaged"));
     EXPECT_TRUE(
         log.Contains(LogLevel::Warning,
                      "CrashReporter: 20261224T150001Z-2.json is not a crash report; moved aside"));

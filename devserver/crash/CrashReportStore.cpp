@@ -49,17 +49,23 @@ json ReadStored(const fs::path& file) {
     return json::parse(in, nullptr, false);
 }
 
+// The member's text; "" when it is missing or not a string (reports come from clients).
+std::string Text(const json& object, const char* key) {
+    const auto found = object.find(key);
+    return found != object.end() && found->is_string() ? found->get<std::string>() : "";
+}
+
 // A listing entry: the stored facts and the report's own summary.
 json Summary(const json& stored, uintmax_t size) {
-    const json& report = stored.contains("report") && stored["report"].is_object()
-                             ? stored["report"]
-                             : json::object();
-    return {{"id", stored.value("id", "")},
-            {"appId", stored.value("appId", "")},
-            {"receivedAt", stored.value("receivedAt", "")},
-            {"userId", report.value("userId", "")},
-            {"time", report.value("time", "")},
-            {"cause", report.value("cause", json::object())},
+    const auto report = stored.find("report");
+    const json empty = json::object();
+    const json& r = report != stored.end() && report->is_object() ? *report : empty;
+    return {{"id", Text(stored, "id")},
+            {"appId", Text(stored, "appId")},
+            {"receivedAt", Text(stored, "receivedAt")},
+            {"userId", Text(r, "userId")},
+            {"time", Text(r, "time")},
+            {"cause", r.contains("cause") ? r["cause"] : json::object()},
             {"size", size}};
 }
 

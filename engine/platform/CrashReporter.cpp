@@ -251,8 +251,8 @@ std::string WithAppId(const std::string& url, const std::string& appId) {
 std::optional<std::string> UploadBody(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     nlohmann::json report = nlohmann::json::parse(in, nullptr, false);
-    if (report.is_discarded() || !report.is_object() ||
-        report.value("format", "") != CrashReporter::kReportFormat)
+    if (!report.is_object() || !report.contains("format") ||
+        report["format"] != CrashReporter::kReportFormat)
         return std::nullopt;
     if (report.contains("backtrace") && report["backtrace"].is_array())
         for (auto& frame : report["backtrace"])

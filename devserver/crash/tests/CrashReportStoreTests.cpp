@@ -105,6 +105,16 @@ TEST_F(CrashReportStoreTest, RefusesWhatIsNoReportAndStoresNothing) {
     EXPECT_EQ(Listing(), json::array());
 }
 
+TEST_F(CrashReportStoreTest, ListsAReportWhoseFieldsHaveOtherTypes) {
+    StartServer();
+    const json odd = {{"userId", 5}, {"time", {1, 2}}, {"cause", "segv"}};
+    ASSERT_EQ(Request("POST", "/crash/?appId=a", odd.dump()).status, 201);
+    const json list = Listing();
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0]["userId"], "");
+    EXPECT_EQ(list[0]["cause"], "segv");
+}
+
 TEST_F(CrashReportStoreTest, AnswersOnlyStoredIds) {
     StartServer();
     std::ofstream(folder.Path() / "secret.json") << "{}";
