@@ -107,7 +107,7 @@ void GameLaunch::ConfigureCrashReporter() {
     reporter.SetSceneData("APK BuildTime", AndroidVersionInfo::BuildTime);
     std::string error;
     if (!reporter.Install(error)) engine::Log::Warning(error);
-    reporter.UploadPendingReports();  // earlier runs' reports; a failed one waits for the next start
+    reporter.UploadPendingReports();  // earlier runs' reports; a failed one stays for the next run
 }
 
 void GameLaunch::OnDestroy() {

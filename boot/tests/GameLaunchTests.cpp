@@ -116,7 +116,8 @@ TEST_F(GameLaunchTest, UploadsTheCrashReportsOfEarlierRunsAtStart) {
     const std::filesystem::path earlier =
         TempDir() / engine::CrashReporter::kFolderName / "20261224T150000Z-1.json";
     std::filesystem::create_directories(earlier.parent_path());
-    const nlohmann::json report = {{"format", engine::CrashReporter::kReportFormat}, {"userId", "earlier"}};
+    const nlohmann::json report = {{"format", engine::CrashReporter::kReportFormat},
+                                   {"userId", "earlier"}};
     std::ofstream(earlier) << report.dump();
 
     StartScene();
