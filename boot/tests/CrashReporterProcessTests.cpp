@@ -54,6 +54,8 @@ TEST(CrashProbe, InstallsTheReporterAndCrashes) {
         std::thread([] { throw std::runtime_error("probe failure"); }).join();
     } else if (mode == "abort") {
         std::abort();
+    } else if (mode.starts_with("raise ")) {
+        raise(std::stoi(mode.substr(6)));
     }
     FAIL() << "still alive after " << mode;
 }
@@ -120,13 +122,22 @@ class CrashReportUploadTest : public dh::test::EngineFixture {
 
 TEST_F(CrashReportUploadTest, AFatalErrorLeavesAReportThatTheNextStartUploads) {
     struct Case {
-        const char* mode;
+        std::string mode;
         int signal;  // what the child still dies of
         json cause;
     };
     const Case cases[] = {
         {"segv", SIGSEGV, {{"kind", "signal"}, {"signal", "SIGSEGV"}, {"number", SIGSEGV}}},
         {"abort", SIGABRT, {{"kind", "signal"}, {"signal", "SIGABRT"}, {"number", SIGABRT}}},
+        {"raise " + std::to_string(SIGBUS),
+         SIGBUS,
+         {{"kind", "signal"}, {"signal", "SIGBUS"}, {"number", SIGBUS}}},
+        {"raise " + std::to_string(SIGFPE),
+         SIGFPE,
+         {{"kind", "signal"}, {"signal", "SIGFPE"}, {"number", SIGFPE}}},
+        {"raise " + std::to_string(SIGILL),
+         SIGILL,
+         {{"kind", "signal"}, {"signal", "SIGILL"}, {"number", SIGILL}}},
         {"exception",
          SIGABRT,
          {{"kind", "exception"}, {"type", "std::runtime_error"}, {"what", "probe failure"}}},
@@ -145,7 +156,7 @@ TEST_F(CrashReportUploadTest, AFatalErrorLeavesAReportThatTheNextStartUploads) {
         EXPECT_EQ(report["userId"], "probe-user");
         EXPECT_EQ(report["sceneData"]["RevisionHash"], "139b2efd6");
         EXPECT_EQ(report["cause"], c.cause);
-        EXPECT_EQ(report["log"].back(), std::string("[info] probe: about to crash by ") + c.mode);
+        EXPECT_EQ(report["log"].back(), "[info] probe: about to crash by " + c.mode);
         EXPECT_FALSE(report["backtrace"].empty());
 
         UploadAsTheNextStart(server.BaseUrl() + "crash/", "deckhand-test");
