@@ -13,6 +13,8 @@
 #include "app/Command.h"
 #include "app/GameCenter.h"
 #include "app/Installation.h"
+#include "core/Settings.h"
+#include "devserver/crash/CrashReportStore.h"
 
 namespace dh::app {
 namespace fs = std::filesystem;
@@ -84,6 +86,11 @@ int RunPlay(std::vector<std::string> args) {
 
     devserver::ShopCatalog catalog;  // outlives the server, whose routes read it
     devserver::DevServer server;
+    // Mounted before the folder, which would answer its GET.
+    devserver::CrashReportStore crashStore(fs::path(out) / "crash-uploads");
+    const std::string crashPath =
+        devserver::CrashUploadPath(Settings::Instance().GetString("crashReporterUrl"));
+    crashStore.Mount(server.Routes(), crashPath);
     server.ServeFolder("/", fs::path(out) / "ServerData");
     if (!MountGameCenter("deckhand play", server, gc, catalog)) return 1;
     if (server.Start("127.0.0.1", 0) < 0) {
@@ -92,6 +99,7 @@ int RunPlay(std::vector<std::string> args) {
     }
     o.serverUrl = server.BaseUrl();
     PointProfilesAt(server.BaseUrl());
+    Settings::Instance().Set("crashReporterUrl", server.BaseUrl() + crashPath.substr(1));
     std::printf("update server on %s\n", server.BaseUrl().c_str());
     for (const std::string& prefix : gc.prefixes)
         std::printf("game center on %s%suser\n", server.BaseUrl().c_str(), prefix.c_str() + 1);

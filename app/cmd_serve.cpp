@@ -1,5 +1,6 @@
 // `deckhand serve`: the local peers on loopback. Serves the update tree (a folder of static
-// files) and the game-center service until the process is interrupted or terminated.
+// files), the game-center service and the crash-report endpoint until the process is
+// interrupted or terminated.
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <csignal>
@@ -9,6 +10,8 @@
 #include "app/Command.h"
 #include "app/GameCenter.h"
 #include "app/Installation.h"
+#include "core/Settings.h"
+#include "devserver/crash/CrashReportStore.h"
 
 namespace dh::app {
 namespace {
@@ -32,6 +35,11 @@ int RunServe(std::vector<std::string> args) {
         ->expected(1)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     cli.add_flag("--no-gamecenter", noGameCenter, "serve the update tree only");
+    std::string crashReports = (UserDataFolder() / "crash-uploads").string();
+    cli.add_option("--crash-reports", crashReports,
+                   "folder of the crash reports received (POST to the path of the setting "
+                   "crashReporterUrl)")
+        ->capture_default_str();
     cli.add_option("--gamecenter-db", gc.database, "the game-center service's SQLite file (created when missing)")
         ->capture_default_str();
     cli.add_option("--tables", gc.tables, "folder with PurchaseShop.csv and GameItem.csv: prices and goods")
@@ -58,6 +66,11 @@ int RunServe(std::vector<std::string> args) {
 
     devserver::ShopCatalog catalog;  // outlives the server, whose routes read it
     devserver::DevServer server;
+    // Mounted before the folder, which would answer its GET.
+    devserver::CrashReportStore crashStore(crashReports);
+    const std::string crashPath =
+        devserver::CrashUploadPath(Settings::Instance().GetString("crashReporterUrl"));
+    crashStore.Mount(server.Routes(), crashPath);
     server.ServeFolder("/", root);
     std::shared_ptr<devserver::GameCenterService> service;
     if (!noGameCenter && !(service = MountGameCenter("deckhand serve", server, gc, catalog))) return 1;
@@ -70,6 +83,7 @@ int RunServe(std::vector<std::string> args) {
     if (service)
         for (const std::string& prefix : gc.prefixes)
             std::printf("game center on http://%s:%d%suser\n", host.c_str(), bound, prefix.c_str());
+    std::printf("crash reports on http://%s:%d%s\n", host.c_str(), bound, crashPath.c_str());
     std::fflush(stdout);
 
     int received = 0;
