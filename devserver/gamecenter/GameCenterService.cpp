@@ -150,13 +150,17 @@ std::string ValueText(const Json& v) {
 
 }  // namespace
 
-std::optional<std::string> DecodeRequestKey(const std::string& key) {
+std::optional<std::string> DecodeRequestKey(const std::string& key, const std::string& cipherKey) {
     std::string base64 = key;
     for (char& c : base64) {
         if (c == '-') c = '+';
         else if (c == '_') c = '/';
     }
-    return UtilCrypt::DecodeAES(base64);
+    // A key the service cannot read is an ordinary refusal, not worth a warning per call.
+    std::string error;
+    std::optional<std::string> bytes = UtilCrypt::Base64Decode(base64, &error);
+    if (bytes) bytes = UtilCrypt::AesCbcDecrypt(*bytes, cipherKey, &error);
+    return bytes;
 }
 
 std::string GameCenterService::SignEntity(const Json& entity, const std::string& key) {
@@ -170,7 +174,13 @@ std::string GameCenterService::SignEntity(const Json& entity, const std::string&
 
 GameCenterService::GameCenterService(GameCenterOptions options) : options_(std::move(options)) {}
 
-bool GameCenterService::Open(std::string& error) { return store_.Open(options_.database, error); }
+bool GameCenterService::Open(std::string& error) {
+    if (options_.cipherKey.empty()) {
+        error = "no cipher key for the request keys";
+        return false;
+    }
+    return store_.Open(options_.database, error);
+}
 
 int64_t GameCenterService::Now() const {
     return options_.clock ? options_.clock() : static_cast<int64_t>(std::time(nullptr));
@@ -248,7 +258,7 @@ std::string GameCenterService::Handle(const std::string& body, const std::string
 }
 
 bool GameCenterService::Authenticate(const Json& data, const std::string& device, Caller& caller) {
-    auto plain = DecodeRequestKey(Str(data, "key"));
+    auto plain = DecodeRequestKey(Str(data, "key"), options_.cipherKey);
     if (!plain) return false;
     const Json key = ParseClientJson(*plain);
     if (!key.is_object()) return false;
@@ -286,7 +296,7 @@ GameCenterService::Answer GameCenterService::LoginGameCenter(const Json& data, c
                                                              const std::string& baseUrl) {
     const std::string openId = Str(data, "openId");
     const std::string claimedDevice = Str(data, "device");
-    auto plain = DecodeRequestKey(Str(data, "key"));
+    auto plain = DecodeRequestKey(Str(data, "key"), options_.cipherKey);
     if (openId.empty() || claimedDevice != device || !plain || !SameText(*plain, openId + claimedDevice))
         return Ret(kParamErr);
     int64_t uid = 0;
@@ -306,7 +316,7 @@ GameCenterService::Answer GameCenterService::LoginSDK(const Json& data, const st
     auto entity = data.find("entity");
     if (options_.sdkSharedKey.empty() || entity == data.end() || !entity->is_object()) return Ret(kParamErr);
     const std::string openId = entity->contains("openId") ? ValueText((*entity)["openId"]) : "";
-    auto plain = DecodeRequestKey(Str(data, "key"));
+    auto plain = DecodeRequestKey(Str(data, "key"), options_.cipherKey);
     const Json key = plain ? ParseClientJson(*plain) : Json();
     if (openId.empty() || Str(data, "device") != device || !key.is_object() || Str(key, "device") != device ||
         !SameText(Str(data, "sign"), SignEntity(*entity, options_.sdkSharedKey)))

@@ -33,6 +33,9 @@ struct GameCenterOptions {
     // Shop entries by id; the served content's tables unless set (tests).
     std::function<std::optional<ShopOffer>(int32_t shopId)> findOffer;
     std::vector<ItemGrant> initialItems;  // a new account's items (e.g. starting candy)
+    // The game-center cipher key the request keys are decoded with: the release or the test key
+    // the clients it serves encrypt with, never the process's own mode. Required.
+    std::string cipherKey;
     // Key of the SDK stand-in's login signature (setting "sdkSharedKey").
     std::string sdkSharedKey;
     // Unix seconds; the system clock unless set.
@@ -44,6 +47,7 @@ public:
     using Json = nlohmann::ordered_json;
 
     explicit GameCenterService(GameCenterOptions options);
+    // Opens the store; false (with `error`) when it cannot be opened or no cipher key is set.
     bool Open(std::string& error);
     // Bodies of both routes above this are refused (413).
     static constexpr size_t kBodyLimit = 64 * 1024;
@@ -99,7 +103,7 @@ private:
 std::shared_ptr<GameCenterService> MountGameCenter(Router& router, const GameCenterOptions& options,
                                                    std::string& error);
 
-// The request key form of a text: AES (game-center key), Base64 with "+"→"-" and "/"→"_".
-std::optional<std::string> DecodeRequestKey(const std::string& key);
+// The text of a request key: AES under `cipherKey`, Base64 with "+"→"-" and "/"→"_".
+std::optional<std::string> DecodeRequestKey(const std::string& key, const std::string& cipherKey);
 
 }  // namespace dh::devserver

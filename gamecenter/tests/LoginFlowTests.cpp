@@ -8,6 +8,7 @@
 
 #include <chrono>
 
+#include "core/CoroutineManager.h"
 #include "core/TimeMgr.h"
 #include "core/UtilCrypt.h"
 #include "gamecenter/LoginDataExtension.h"
@@ -102,6 +103,33 @@ TEST_F(LoginFlowTest, DeviceLoginEndToEnd) {
     Proto::mServerList().clear();
     Proto::GetServers(answer);
     EXPECT_EQ(Proto::GameServer(), server.BaseUrl());
+}
+
+// A test build (its manifest says isTest) encrypts its keys with the test key: a service that
+// reads them with the test key lets it in, one that reads them with the release key refuses it.
+TEST_F(LoginFlowTest, ATestBuildIsReadByATestKeyServiceOnly) {
+    server.Routes().Get("/Android/VersionInfo.json", [](const devserver::Request&, devserver::Response& res) {
+        res.SetContent(R"({"luaBundleName":"lua","isTest":true,"isSDKLogin":false})", "application/json");
+    });
+    auto& versions = VersionManager::Instance();
+    versions.appCDN = server.BaseUrl();
+    CoroutineManager::StartCoroutine(versions.Init());
+    ASSERT_TRUE(StepUntil([&] { return versions.bDone; }));
+    ASSERT_TRUE(versions.vInfo.isTest);
+    auto testService = MountService("/testkeys/", Settings::Instance().GetString("testKey"));
+    ASSERT_TRUE(testService);
+
+    Proto::mServerList()["Server_game"] = server.BaseUrl() + "testkeys/";
+    ASSERT_TRUE(DeviceLogin());
+    Counter check;  // the request key of later calls is read too
+    Login().Call_CheckSession(check.Success(), check.Failed());
+    ASSERT_TRUE(StepUntil([&] { return check.Done(); }));
+    EXPECT_EQ(check.success, 1);
+
+    Proto::mServerList()["Server_game"] = server.BaseUrl();  // the release-key service
+    LoginToPVEServer::Instance().State = PVEServerLoginState::None;
+    EXPECT_FALSE(DeviceLogin());
+    EXPECT_EQ(Proto::SocialProto()->parse.GetInt("ret"), int32_t(ProtoError::ProtoStatusParamErr));
 }
 
 TEST_F(LoginFlowTest, CheckSessionSucceedsWithTheSession) {

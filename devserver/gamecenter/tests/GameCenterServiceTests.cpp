@@ -53,6 +53,7 @@ class GameCenterServiceTest : public test::EngineFixture {
             return std::nullopt;
         };
         options.initialItems = {{kCandy, 100, 0}};
+        options.cipherKey = UtilCrypt::GameCenterKey(false);
         options.sdkSharedKey = kSdkKey;
         options.clock = [] { return int64_t(1'800'000'000); };
         server = std::make_unique<DevServer>();
