@@ -6,6 +6,7 @@
 #include "core/LogUtility.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/Device.h"
+#include "gamecenter/JsonText.h"
 #include "gamecenter/Proto.h"
 #include "sdk/SDKManager.h"
 

@@ -462,6 +462,31 @@ TEST_F(LoginFlowTest, MalformedAnswersReadAsDefaults) {
     EXPECT_EQ(GameItemMgr::Instance().GetItem(1)->Num(), 0);
 }
 
+// The session never reaches the log, whatever its type, the escapes of its name, or whether
+// the answer parses.
+TEST_F(LoginFlowTest, NoAnswerLogsTheSessionInClear) {
+    std::string body;
+    server.Routes().Post("/leaky/user", [&body](const devserver::Request&, devserver::Response& res) {
+        res.SetContent(body, "application/json");
+    });
+    Proto::mServerList()["Server_game"] = server.BaseUrl() + "leaky/";
+    for (const char* answer : {R"({"ret":200,"session":730045219})", R"({"ret":200,"sess\u0069on":"730045219"})",
+                               R"({"ret":200,"session":"730045219")", R"({"ret":200,"session":[730045219]})"}) {
+        body = answer;
+        log.Clear();
+        bool answered = false;
+        auto request = std::make_shared<ProtoRequest>();
+        request->Route = "user";
+        request->Sign = "1_2";
+        request->OnResponse = [&](ProtoRequest&, ProtoResponseParse&) { answered = true; };
+        Proto::SocialProto()->Call(request);
+        ASSERT_TRUE(StepUntil([&] { return answered; })) << answer;
+        EXPECT_EQ(log.CountPrefix(LogLevel::Warning, "1_2 Response:"), 1u) << answer;
+        for (const LogLevel level : {LogLevel::Info, LogLevel::Warning, LogLevel::Error})
+            for (const auto& line : log.Messages(level)) EXPECT_EQ(line.find("730045219"), std::string::npos) << line;
+    }
+}
+
 TEST_F(LoginFlowTest, AnswerWithoutHandlerFails) {
     Counter c;
     auto request = std::make_shared<ProtoRequest>();
