@@ -59,6 +59,24 @@ std::string TokenText(std::string_view token) {
 
 }  // namespace
 
+std::optional<std::string_view> JsonMemberText(std::string_view objectText, std::string_view name) {
+    if (!nlohmann::json::accept(objectText)) return std::nullopt;
+    size_t i = SkipBlanks(objectText, 0);
+    if (i >= objectText.size() || objectText[i] != '{') return std::nullopt;
+    std::optional<std::string_view> found;
+    // The text is valid JSON: members are "name" : value, separated by commas.
+    for (i = SkipBlanks(objectText, i + 1); i < objectText.size() && objectText[i] == '"';) {
+        const size_t nameEnd = StringEnd(objectText, i);
+        const std::string key = TokenText(objectText.substr(i, nameEnd - i));
+        const size_t value = SkipBlanks(objectText, SkipBlanks(objectText, nameEnd) + 1);
+        const size_t end = ValueEnd(objectText, value);
+        if (key == name) found = objectText.substr(value, end - value);
+        i = SkipBlanks(objectText, end);
+        if (i < objectText.size() && objectText[i] == ',') i = SkipBlanks(objectText, i + 1);
+    }
+    return found;
+}
+
 std::string MaskJsonMember(std::string_view text, std::string_view member) {
     std::string out;
     out.reserve(text.size());

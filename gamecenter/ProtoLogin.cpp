@@ -81,13 +81,6 @@ std::string Joined(const std::vector<std::string>& parts, char sep) {
     return out;
 }
 
-// The entity of the SDK login as one JSON object, whatever the caller handed in.
-std::string EntityJson(const std::string& text) {
-    Json entity = Json::parse(text, nullptr, false);
-    if (!entity.is_object()) return "{}";
-    return entity.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
-
 }  // namespace
 
 void ParseBindFrom(const std::string& text, std::vector<std::string>& channels,
@@ -186,12 +179,19 @@ void ProtoLogin::ClearLoginGuard() {
 }
 
 void ProtoLogin::Call_LoginSDK(Callback success, Callback failed, const Args& args) {
+    // The entity goes out as given (the SDK signed its exact text), so it must be one JSON value.
+    const std::string& entity = ArgAt(args, 0);
+    if (!Json::accept(entity)) {
+        LogUtility::LogErrorFormat("SDK LoginJson Parse Failed: {0} Json:{1}", "the entity is not one JSON value", "***");
+        if (failed) failed();
+        return;
+    }
     if (!callLoginState()) return;
     auto request = NewRequest(LoginSDK, std::move(success), std::move(failed), args);
     request->OnResponse = [this](ProtoRequest& r, ProtoResponseParse& p) { Back_LoginSDK(r, p); };
     auto pp = ProtoParam::Create("loginSDK");
     pp->AddParam("key", Proto::Instance().GetCryptKey());
-    pp->AddParam("entity", EntityJson(ArgAt(args, 0)), false);
+    pp->AddParam("entity", entity, false);
     pp->AddParam("channel", ArgAt(args, 1));
     pp->AddParam("device", ArgAt(args, 2));
     pp->AddParam("sign", ArgAt(args, 3));

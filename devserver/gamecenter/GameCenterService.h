@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -71,7 +72,10 @@ public:
 
     GameCenterStore& Store() { return store_; }
     // The signature the SDK stand-in gives a login entity: lower-case hex HMAC-SHA256 under the
-    // shared key of "k1=v1&k2=v2…" over the entity's members in order (values as text).
+    // shared key of the entity's exact text, as the client sends it on.
+    static std::string SignLoginEntity(std::string_view entityText, const std::string& key);
+    // The form signature of an object: the HMAC of "k1=v1&k2=v2…" over its members in order
+    // (values as text); payments are signed so.
     static std::string SignEntity(const Json& entity, const std::string& key);
 
 private:
@@ -82,7 +86,7 @@ private:
     using Answer = Json;
 
     Answer LoginGameCenter(const Json& data, const std::string& device, const std::string& baseUrl);
-    Answer LoginSDK(const Json& data, const std::string& device, const std::string& baseUrl);
+    Answer LoginSDK(const Json& data, std::string_view body, const std::string& device, const std::string& baseUrl);
     Answer CheckSession(const Caller& caller);
     Answer CheckOrdId(const Caller& caller, const Json& data);
     Answer BuyItemFormShop(const Caller& caller, const Json& data);

@@ -33,5 +33,13 @@ TEST(JsonText, MaskedWhateverTheValueTheNameOrTheText) {
     for (const Case& c : cases) EXPECT_EQ(MaskJsonMember(c.text, "session"), c.masked) << c.text;
 }
 
+TEST(JsonText, AMembersTextIsTakenAsWritten) {
+    EXPECT_EQ(JsonMemberText(R"({"sign":"s","entity": {"n":1.50,"t":"a\/b"} })", "entity"), R"({"n":1.50,"t":"a\/b"})");
+    EXPECT_EQ(JsonMemberText(R"({"a":[1,{"entity":2}],"\u0065ntity":-0.0})", "entity"), "-0.0");
+    EXPECT_EQ(JsonMemberText(R"({"entity":1,"entity":"last"})", "entity"), R"("last")");  // as a parser keeps it
+    for (const char* text : {R"({"entity":1)", R"([{"entity":1}])", R"({"other":1})", R"({"entity":1} x)"})
+        EXPECT_FALSE(JsonMemberText(text, "entity")) << text;
+}
+
 }  // namespace
 }  // namespace dh

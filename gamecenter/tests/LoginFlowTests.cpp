@@ -371,11 +371,12 @@ TEST_F(LoginFlowTest, ItemsExpireAtTheirDateInSteppedTime) {
     SignalFactory::Create<NotifyExpireSignal>().RemoveListener(onExpire);
 }
 
+// The SDK signed the entity's exact text; the client sends it on byte for byte, number forms
+// and escapes included.
 TEST_F(LoginFlowTest, SdkLoginWithTheStandInSignature) {
-    Json entity = {{"openId", "sdk-user-7"}, {"time", "1700000000"}};
-    Json record = {{"entity", {{"openId", "sdk-user-7"}, {"time", 1700000000}}},
-                   {"sign", devserver::GameCenterService::SignEntity(entity, kSdkKey)}};
-    SDKManager::Instance().loginCompleteJson = record.dump();
+    const std::string entity = R"({"openId":"sdk-user-7","time":1700000000,"ratio":1.50,"name":"caf\u00e9","path":"a\/b"})";
+    SDKManager::Instance().loginCompleteJson =
+        R"({"entity":)" + entity + R"(,"sign":")" + devserver::GameCenterService::SignLoginEntity(entity, kSdkKey) + "\"}";
     VersionManager::Instance().vInfo.isSDKLogin = true;
     auto& driver = LoginToPVEServer::Instance();
     driver.StartLogin();
@@ -384,8 +385,28 @@ TEST_F(LoginFlowTest, SdkLoginWithTheStandInSignature) {
     EXPECT_EQ(Login().LoginData().OpenId, "sdk-user-7");
     EXPECT_EQ(SDKManager::LoginMode(), "WXMINIGAME");
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "LoginSDKAndServer Success: " + std::to_string(Login().LoginData().UId)));
+    ASSERT_FALSE(Bodies().empty());
+    EXPECT_NE(Bodies().front().find(R"("entity":)" + entity + ","), std::string::npos) << Bodies().front();
     // Entity and signature are masked in the request line.
     EXPECT_EQ(log.CountPrefix(LogLevel::Warning, "[Call(" + server.BaseUrl() + "user)]Method:POST Sign:1_1 Route:user Args:***,"), 1u);
+    for (const auto& line : log.Messages(LogLevel::Warning)) EXPECT_EQ(line.find(entity), std::string::npos) << line;
+}
+
+// An entity that is not exactly one JSON value is refused before anything is sent.
+TEST_F(LoginFlowTest, AnSdkEntityThatIsNotOneJsonValueIsRefused) {
+    for (const char* entity : {"", R"({"openId":"secret-id")", R"({"openId":"secret-id"} {})", "secret-id"}) {
+        log.Clear();
+        Counter c;
+        Login().Call_LoginSDK(c.Success(), c.Failed(), {entity, "channel", Proto::GetDeviceId(), "sign"});
+        EXPECT_EQ(c.failed, 1) << entity;
+        EXPECT_EQ(c.success, 0) << entity;
+        EXPECT_FALSE(Login().isCallLogin) << entity;
+        auto errors = log.Messages(LogLevel::Error);
+        ASSERT_EQ(errors.size(), 1u) << entity;
+        EXPECT_TRUE(errors[0].starts_with("SDK LoginJson Parse Failed: ")) << errors[0];
+        EXPECT_EQ(errors[0].find("secret-id"), std::string::npos) << errors[0];
+    }
+    EXPECT_EQ(requests, 0);
 }
 
 TEST_F(LoginFlowTest, SdkLoginWithAForgedSignatureFails) {
