@@ -7,11 +7,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 
 #include "core/CoroutineManager.h"
 #include "core/TimeMgr.h"
 #include "core/UtilCrypt.h"
 #include "gamecenter/LoginDataExtension.h"
+#include "gamecenter/SessionVault.h"
 #include "gamecenter/tests/GameCenterFixture.h"
 
 namespace dh::test {
@@ -40,6 +43,16 @@ private:
     int fd_ = -1;
     int port_ = 0;
 };
+
+// Whether a stored text opens with the test or the release key of the settings.
+bool OpensWithAShippedKey(const std::string& text) {
+    std::string error;
+    for (const bool isTest : {false, true}) {
+        auto bytes = UtilCrypt::Base64Decode(text.starts_with(SessionVault::kPrefix) ? text.substr(4) : text, &error);
+        if (bytes && UtilCrypt::AesCbcDecrypt(*bytes, UtilCrypt::GameCenterKey(isTest), &error)) return true;
+    }
+    return false;
+}
 
 struct Counter {
     int success = 0, failed = 0;
@@ -83,14 +96,20 @@ TEST_F(LoginFlowTest, DeviceLoginEndToEnd) {
     EXPECT_TRUE(log.Contains(LogLevel::Info, "pve服务器登录成功"));
     EXPECT_EQ(loginStateChanges, 0);
 
-    // Stored: uid and open id, and the record with the session encrypted, never in clear.
+    // Stored: uid and open id, and the record with the session sealed with the device's own
+    // key, never in clear nor under the game's shipped key.
     EXPECT_EQ(engine::Preferences::GetString("LastLoginUid"), std::to_string(data.UId));
     EXPECT_EQ(engine::Preferences::GetString("Login.PlayerOpenId"), data.OpenId);
     std::string stored = engine::Preferences::GetString("Prefs_PlayerLocalData");
     EXPECT_EQ(stored.find(data.Session), std::string::npos);
     Json record = Json::parse(stored);
     EXPECT_EQ(record["UId"], data.UId);
-    EXPECT_EQ(UtilCrypt::DecodeAES(record["Session"].get<std::string>()), data.Session);
+    const std::string sealed = record["Session"].get<std::string>();
+    EXPECT_EQ(SessionVault::Open(sealed), data.Session);
+    EXPECT_FALSE(OpensWithAShippedKey(sealed));
+    const auto keyFile = std::filesystem::path(engine::Device::PersistentDataPath()) / SessionVault::kKeyFile;
+    EXPECT_EQ(std::filesystem::status(keyFile).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     EXPECT_GT(record["ExpireTime"].get<int64_t>(), kServerClock + 604000);
 
     // The request line names the call; the answer's session never reaches the log.
@@ -130,6 +149,38 @@ TEST_F(LoginFlowTest, ATestBuildIsReadByATestKeyServiceOnly) {
     LoginToPVEServer::Instance().State = PVEServerLoginState::None;
     EXPECT_FALSE(DeviceLogin());
     EXPECT_EQ(Proto::SocialProto()->parse.GetInt("ret"), int32_t(ProtoError::ProtoStatusParamErr));
+}
+
+// A record stored under the old key is read once and stored again sealed with the device key;
+// the seal opens only with this device's key file.
+TEST_F(LoginFlowTest, AnOldStoredSessionIsSealedWithTheDeviceKey) {
+    Json old = {{"UId", 7}, {"Session", UtilCrypt::EncodeAES("old-session")}, {"OpenId", "someone"}};
+    engine::Preferences::SetString("Prefs_PlayerLocalData", old.dump());
+    Login().LoginData();
+    Json record = Json::parse(engine::Preferences::GetString("Prefs_PlayerLocalData"));
+    const std::string sealed = record["Session"].get<std::string>();
+    EXPECT_TRUE(SessionVault::IsSealed(sealed)) << sealed;
+    EXPECT_EQ(SessionVault::Open(sealed), "old-session");
+    EXPECT_FALSE(OpensWithAShippedKey(sealed));
+    EXPECT_EQ(record["UId"], 7);
+    EXPECT_EQ(record["OpenId"], "someone");
+
+    Login().ClearLoginData();
+    Login().LoginData();  // read once: a sealed record stays as it is
+    EXPECT_EQ(Json::parse(engine::Preferences::GetString("Prefs_PlayerLocalData"))["Session"], sealed);
+
+    engine::Device::SetPersistentDataPath((TempDir() / "another-device").string());
+    EXPECT_EQ(SessionVault::Open(sealed), std::nullopt);
+}
+
+// A damaged key file is replaced; what it sealed is lost, never read with a guessed key.
+TEST_F(LoginFlowTest, ADamagedSessionKeyFileIsReplaced) {
+    const std::string sealed = SessionVault::Seal("s-1");
+    const auto keyFile = std::filesystem::path(engine::Device::PersistentDataPath()) / SessionVault::kKeyFile;
+    std::ofstream(keyFile, std::ios::trunc) << "not a key";
+    EXPECT_EQ(SessionVault::Open(sealed), std::nullopt);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "SessionVault: the key file " + keyFile.string() + " is damaged; a new key replaces it"));
+    EXPECT_EQ(SessionVault::Open(SessionVault::Seal("s-2")), "s-2");
 }
 
 TEST_F(LoginFlowTest, CheckSessionSucceedsWithTheSession) {
