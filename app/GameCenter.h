@@ -27,6 +27,7 @@ struct GameCenterArgs {
     std::string database;                        // its SQLite file (created when missing)
     std::string tables = DemoTables().string();  // the shop and item tables (prices and goods)
     int candy = 100;                             // candy (item 1) of a new account
+    bool testKeys = false;  // request keys are read with the test key (test builds), else the release key
 };
 
 // Opens the service on its database and mounts it under every prefix (normalised to "/…/");

@@ -40,6 +40,8 @@ int RunServe(std::vector<std::string> args) {
                    "folder of the crash reports received (POST to the path of the setting "
                    "crashReporterUrl)")
         ->capture_default_str();
+    cli.add_flag("--test-keys", gc.testKeys,
+                 "read the request keys with the test key (setting testKey) of test builds instead of the release key");
     cli.add_option("--gamecenter-db", gc.database, "the game-center service's SQLite file (created when missing)")
         ->capture_default_str();
     cli.add_option("--tables", gc.tables, "folder with PurchaseShop.csv and GameItem.csv: prices and goods")
