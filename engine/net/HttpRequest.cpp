@@ -14,9 +14,11 @@ namespace dh::engine {
 
 struct HttpRequest::Transfer {
     CURL* easy = nullptr;
+    std::shared_ptr<HttpClient::HandlePool> pool;  // takes the handle back for a later request
     curl_slist* headers = nullptr;
     char errorBuffer[CURL_ERROR_SIZE] = {};
     std::FILE* file = nullptr;
+    uint64_t fileOffset = 0;  // where the next body byte lands in the file
     bool bodyStarted = false;
     bool toFile = false;
     std::string writeError;  // set when the download file could not be written
@@ -24,7 +26,7 @@ struct HttpRequest::Transfer {
     ~Transfer() {
         if (file) std::fclose(file);
         if (headers) curl_slist_free_all(headers);
-        if (easy) curl_easy_cleanup(easy);
+        if (easy) pool->Give(easy);
     }
 };
 
@@ -160,6 +162,11 @@ HttpRequest& HttpRequest::SetResumeFrom(uint64_t offset) {
     return *this;
 }
 
+HttpRequest& HttpRequest::OnDownloadChunk(ChunkObserver observer) {
+    chunkObserver_ = std::move(observer);
+    return *this;
+}
+
 void HttpRequest::SetRequestOverride(Override hook) {
     HttpClient::Instance().SetRequestOverride(std::move(hook));
 }
@@ -200,7 +207,8 @@ void HttpRequest::Fail(HttpResult result, std::string error) {
 
 void* HttpRequest::BeginTransfer() {
     auto t = std::make_unique<Transfer>();
-    t->easy = curl_easy_init();
+    t->pool = HttpClient::Instance().Pool();
+    t->easy = static_cast<CURL*>(t->pool->Take());
     if (!t->easy) {
         Finish(HttpResult::ConnectionError, 0, "cannot create a transfer");
         return nullptr;
@@ -263,26 +271,37 @@ void* HttpRequest::EasyHandle() const {
     return transfer_ ? transfer_->easy : nullptr;
 }
 
+// A body larger than this is still received, only not reserved up front from its
+// Content-Length (which the peer may overstate).
+constexpr uint64_t kMaxReservedBody = 64ull << 20;
+
+bool HttpRequest::StartBody() {
+    Transfer& t = *transfer_;
+    t.bodyStarted = true;
+    long code = 0;
+    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &code);
+    curl_off_t length = -1;
+    curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    expectedBytes_ = length > 0 ? static_cast<uint64_t>(length) : 0;
+    if (downloadFile_.empty() || code >= 400) {
+        if (expectedBytes_ <= kMaxReservedBody) body_.reserve(body_.size() + expectedBytes_);
+        return true;
+    }
+    // A 206 continues the partial file; any other success replaces it.
+    const bool append = resumeFrom_ > 0 && code == 206;
+    t.file = std::fopen(downloadFile_.c_str(), append ? "ab" : "wb");
+    if (!t.file) {
+        t.writeError = "cannot write " + downloadFile_ + ": " + std::strerror(errno);
+        return false;
+    }
+    t.fileOffset = append ? resumeFrom_ : 0;
+    t.toFile = true;
+    return true;
+}
+
 bool HttpRequest::WriteBody(const char* data, size_t size) {
     Transfer& t = *transfer_;
-    if (!t.bodyStarted) {
-        t.bodyStarted = true;
-        long code = 0;
-        curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &code);
-        curl_off_t length = -1;
-        curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-        expectedBytes_ = length > 0 ? static_cast<uint64_t>(length) : 0;
-        if (!downloadFile_.empty() && code < 400) {
-            // A 206 continues the partial file; any other success replaces it.
-            const bool append = resumeFrom_ > 0 && code == 206;
-            t.file = std::fopen(downloadFile_.c_str(), append ? "ab" : "wb");
-            if (!t.file) {
-                t.writeError = "cannot write " + downloadFile_ + ": " + std::strerror(errno);
-                return false;
-            }
-            t.toFile = true;
-        }
-    }
+    if (!t.bodyStarted && !StartBody()) return false;
     downloadedBytes_ += size;
     if (!t.toFile) {
         body_.append(data, size);
@@ -292,6 +311,8 @@ bool HttpRequest::WriteBody(const char* data, size_t size) {
         t.writeError = "cannot write " + downloadFile_ + ": " + std::strerror(errno);
         return false;
     }
+    if (chunkObserver_) chunkObserver_(t.fileOffset, std::string_view(data, size));
+    t.fileOffset += size;
     return true;
 }
 

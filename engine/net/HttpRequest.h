@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -41,6 +42,9 @@ class HttpRequest : public AsyncOperation {
   public:
     using Ptr = std::shared_ptr<HttpRequest>;
     using Override = std::function<void(RequestInfo&)>;
+    // Hears each piece of the body as it is written to the download file, with the file offset
+    // it lands at (0 when the file is rewritten from the start).
+    using ChunkObserver = std::function<void(uint64_t offset, std::string_view bytes)>;
 
     static Ptr Get(std::string url);
     static Ptr Post(std::string url, std::string body, std::string contentType);
@@ -65,6 +69,8 @@ class HttpRequest : public AsyncOperation {
     HttpRequest& SetDownloadFile(std::string path);
     // Asks for the body from this byte offset on ("Range: bytes=N-").
     HttpRequest& SetResumeFrom(uint64_t offset);
+    // Called with every piece of the body written to the download file, in order.
+    HttpRequest& OnDownloadChunk(ChunkObserver observer);
 
     // Hands the request to the client (once). The request override runs here.
     Ptr Send();
@@ -110,6 +116,7 @@ class HttpRequest : public AsyncOperation {
     void* EasyHandle() const;
     // Called by the client's write and header callbacks.
     bool WriteBody(const char* data, size_t size);
+    bool StartBody();
     void ReceiveHeader(std::string_view line);
     // Turns the transfer's outcome (a CURLcode) into the result and completes the request.
     void FinishTransfer(int curlCode);
@@ -122,6 +129,7 @@ class HttpRequest : public AsyncOperation {
     float stallTimeout_ = 0;
     std::string downloadFile_;
     uint64_t resumeFrom_ = 0;
+    ChunkObserver chunkObserver_;
     bool sent_ = false;
 
     HttpResult result_ = HttpResult::InProgress;
