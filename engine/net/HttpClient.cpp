@@ -72,17 +72,6 @@ HttpClient::~HttpClient() {
     curl_multi_cleanup(static_cast<CURLM*>(multi_));
 }
 
-void HttpClient::Shutdown() {
-    // Aborting completes the request, whose callbacks may send others: repeat until none runs.
-    while (!active_.empty()) {
-        HttpRequest::Ptr request = active_.front();
-        request->Abort();
-    }
-    // A new multi handle drops the cache of the old one, closing its connections.
-    curl_multi_cleanup(static_cast<CURLM*>(multi_));
-    multi_ = NewMulti();
-}
-
 void HttpClient::SetRequestOverride(HttpRequest::Override hook) {
     std::lock_guard lock(overrideMutex_);
     override_ = std::move(hook);

@@ -36,10 +36,6 @@ class HttpClient {
     void SetRequestOverride(HttpRequest::Override hook);
     HttpRequest::Override RequestOverride() const;
 
-    // Aborts every running request (each completes as "aborted") and closes the idle
-    // connections, so that no peer waits on this client any more.
-    void Shutdown();
-
   private:
     friend class HttpRequest;
     friend class Services;
