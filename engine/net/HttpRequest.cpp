@@ -63,6 +63,8 @@ std::string FormEscape(std::string_view text) {
     return out;
 }
 
+constexpr long kDownloadBufferBytes = 256L << 10;
+
 // A header name or value may not carry line breaks (they would inject headers).
 bool SafeHeaderText(std::string_view text) {
     return text.find_first_of("\r\n") == std::string_view::npos;
@@ -247,6 +249,8 @@ void* HttpRequest::BeginTransfer() {
         curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
         curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(std::ceil(stallTimeout_)));
     }
+    // Downloads into a file are large: read them in large pieces (fewer reads and writes).
+    if (!downloadFile_.empty()) curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kDownloadBufferBytes);
     if (resumeFrom_ > 0) {
         const std::string range = std::to_string(resumeFrom_) + "-";
         curl_easy_setopt(easy, CURLOPT_RANGE, range.c_str());  // curl copies the text
