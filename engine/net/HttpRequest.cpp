@@ -5,26 +5,106 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 #include "engine/net/HttpClient.h"
 
 namespace dh::engine {
+
+namespace {
+
+// Writes a download file on a thread of its own, so that receiving never waits for the disk.
+// The observer hears each piece on that thread once it is written.
+class FileWriter {
+public:
+    FileWriter(std::FILE* file, uint64_t offset, HttpRequest::ChunkObserver observer)
+        : file_(file), offset_(offset), observer_(std::move(observer)), thread_([this] { Run(); }) {}
+    ~FileWriter() { Close(); }
+    FileWriter(const FileWriter&) = delete;
+    FileWriter& operator=(const FileWriter&) = delete;
+
+    // Queues a copy of the bytes; false once a write has failed.
+    bool Push(const char* data, size_t size) {
+        std::unique_lock lock(mutex_);
+        // Should the disk fall far behind the network, the transfer waits for it.
+        drained_.wait(lock, [&] { return queuedBytes_ < kMaxQueuedBytes || !error_.empty(); });
+        if (!error_.empty()) return false;
+        queue_.emplace_back(data, size);
+        queuedBytes_ += size;
+        queued_.notify_one();
+        return true;
+    }
+    // Writes what is queued and closes the file: the first error (empty: none).
+    std::string Close() {
+        if (thread_.joinable()) {
+            {
+                std::lock_guard lock(mutex_);
+                closing_ = true;
+            }
+            queued_.notify_one();
+            thread_.join();
+            if (std::fclose(file_) != 0 && error_.empty()) error_ = std::strerror(errno);
+        }
+        return error_;
+    }
+
+private:
+    static constexpr size_t kMaxQueuedBytes = 16 << 20;
+
+    void Run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            queued_.wait(lock, [&] { return !queue_.empty() || closing_; });
+            if (queue_.empty()) return;
+            std::string piece = std::move(queue_.front());
+            queue_.pop_front();
+            const bool failed = !error_.empty();
+            lock.unlock();
+            std::string error;
+            if (!failed && std::fwrite(piece.data(), 1, piece.size(), file_) != piece.size()) {
+                error = std::strerror(errno);
+            } else if (!failed && observer_) {
+                observer_(offset_, piece);
+            }
+            offset_ += piece.size();
+            lock.lock();
+            if (!error.empty() && error_.empty()) error_ = std::move(error);
+            queuedBytes_ -= piece.size();
+            drained_.notify_one();
+        }
+    }
+
+    std::FILE* file_;
+    uint64_t offset_;  // where the next piece lands in the file
+    HttpRequest::ChunkObserver observer_;
+    std::mutex mutex_;
+    std::condition_variable queued_, drained_;
+    std::deque<std::string> queue_;
+    size_t queuedBytes_ = 0;
+    bool closing_ = false;
+    std::string error_;  // the first failed write's
+    std::thread thread_;
+};
+
+}  // namespace
 
 struct HttpRequest::Transfer {
     CURL* easy = nullptr;
     std::shared_ptr<HttpClient::HandlePool> pool;  // takes the handle back for a later request
     curl_slist* headers = nullptr;
     char errorBuffer[CURL_ERROR_SIZE] = {};
-    std::FILE* file = nullptr;
-    uint64_t fileOffset = 0;  // where the next body byte lands in the file
+    std::unique_ptr<FileWriter> file;  // the download file, while it is written
     bool bodyStarted = false;
     bool toFile = false;
     std::string writeError;  // set when the download file could not be written
 
     ~Transfer() {
-        if (file) std::fclose(file);
+        file.reset();  // before the handle goes back: the file is done with first
         if (headers) curl_slist_free_all(headers);
         if (easy) pool->Give(easy);
     }
@@ -293,12 +373,12 @@ bool HttpRequest::StartBody() {
     }
     // A 206 continues the partial file; any other success replaces it.
     const bool append = resumeFrom_ > 0 && code == 206;
-    t.file = std::fopen(downloadFile_.c_str(), append ? "ab" : "wb");
-    if (!t.file) {
+    std::FILE* file = std::fopen(downloadFile_.c_str(), append ? "ab" : "wb");
+    if (!file) {
         t.writeError = "cannot write " + downloadFile_ + ": " + std::strerror(errno);
         return false;
     }
-    t.fileOffset = append ? resumeFrom_ : 0;
+    t.file = std::make_unique<FileWriter>(file, append ? resumeFrom_ : 0, chunkObserver_);
     t.toFile = true;
     return true;
 }
@@ -311,13 +391,7 @@ bool HttpRequest::WriteBody(const char* data, size_t size) {
         body_.append(data, size);
         return true;
     }
-    if (std::fwrite(data, 1, size, t.file) != size) {
-        t.writeError = "cannot write " + downloadFile_ + ": " + std::strerror(errno);
-        return false;
-    }
-    if (chunkObserver_) chunkObserver_(t.fileOffset, std::string_view(data, size));
-    t.fileOffset += size;
-    return true;
+    return t.file->Push(data, size);  // false: a write failed, its error comes with the close
 }
 
 void HttpRequest::ReceiveHeader(std::string_view line) {
@@ -339,9 +413,11 @@ void HttpRequest::FinishTransfer(int curlCode) {
     Transfer& t = *transfer_;
     long code = 0;
     curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &code);
-    if (t.file && std::fclose(t.file) != 0 && curlCode == CURLE_OK)
-        t.writeError = "cannot write " + downloadFile_ + ": " + std::strerror(errno);
-    t.file = nullptr;
+    if (t.file) {
+        const std::string error = t.file->Close();
+        if (!error.empty() && t.writeError.empty()) t.writeError = "cannot write " + downloadFile_ + ": " + error;
+        t.file.reset();
+    }
     if (!t.writeError.empty()) {
         Finish(HttpResult::ConnectionError, code, t.writeError);
     } else if (curlCode != CURLE_OK) {

@@ -42,8 +42,9 @@ class HttpRequest : public AsyncOperation {
   public:
     using Ptr = std::shared_ptr<HttpRequest>;
     using Override = std::function<void(RequestInfo&)>;
-    // Hears each piece of the body as it is written to the download file, with the file offset
-    // it lands at (0 when the file is rewritten from the start).
+    // Hears each piece of the body once it is written to the download file, with the file
+    // offset it landed at (0 when the file is rewritten from the start). Called in order on the
+    // thread that writes the file; the last call is over before the request completes.
     using ChunkObserver = std::function<void(uint64_t offset, std::string_view bytes)>;
 
     static Ptr Get(std::string url);
@@ -63,13 +64,14 @@ class HttpRequest : public AsyncOperation {
     // Fails the request when no byte arrives for this many real seconds (rounded up to whole
     // seconds), whether the peer never answers or stops halfway; 0 (the default): no limit.
     HttpRequest& SetStallTimeout(float seconds);
-    // Streams the answer's body into this file instead of Body(). With SetResumeFrom the file is
+    // Streams the answer's body into this file instead of Body() (written on a thread of its own,
+    // so that receiving never waits for the disk). With SetResumeFrom the file is
     // appended to when the server answers 206; a 200 answer rewrites it from the start. Error
     // answers (>= 400) go to Body(), never into the file.
     HttpRequest& SetDownloadFile(std::string path);
     // Asks for the body from this byte offset on ("Range: bytes=N-").
     HttpRequest& SetResumeFrom(uint64_t offset);
-    // Called with every piece of the body written to the download file, in order.
+    // Hears every piece of the body written to the download file (see ChunkObserver).
     HttpRequest& OnDownloadChunk(ChunkObserver observer);
 
     // Hands the request to the client (once). The request override runs here.
