@@ -199,7 +199,11 @@ void RoutineScheduler::Advance(RoutineState& s, RoutinePhase phase, const FrameT
             p.parent->wait = Wait();
             continue;
         }
-        if (!Ready(p, phase, time)) break;
+        // A wait for the next frame, the common case, is checked here without the call.
+        const bool ready = p.wait.GetKind() == Wait::Kind::NextFrame
+                               ? phase == RoutinePhase::Update && p.armedFrame < time.frameCount
+                               : Ready(p, phase, time);
+        if (!ready) break;
         p.wait = Wait();
         p.frame.resume();
     }
@@ -208,7 +212,7 @@ void RoutineScheduler::Advance(RoutineState& s, RoutinePhase phase, const FrameT
         Finish(s);
         return;
     }
-    Park(s);
+    if (s.leaf->wait.GetKind() != Wait::Kind::NextFrame) Park(s);
 }
 
 void RoutineScheduler::Park(RoutineState& s) {
