@@ -3,11 +3,7 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
-#include <condition_variable>
-#include <deque>
 #include <fstream>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 #include "engine/content/ContentFiles.h"
@@ -23,14 +19,10 @@ namespace {
 constexpr int kDownloadAttempts = 3;
 
 // SHA-256 of a staging file, fed as its bytes are written so that the file is never read back.
-// A resumed download starts from the hash of the partial file already there. The hashing runs on
-// a thread of its own, beside the transfer: the writer hands over copies of the written pieces.
+// A resumed download starts from the hash of the partial file already there.
 class StagingDigest {
 public:
-    StagingDigest() : ctx_(EVP_MD_CTX_new(), &EVP_MD_CTX_free) { EVP_DigestInit_ex(ctx_.get(), EVP_sha256(), nullptr); }
-    ~StagingDigest() { Drain(); }
-    StagingDigest(const StagingDigest&) = delete;
-    StagingDigest& operator=(const StagingDigest&) = delete;
+    StagingDigest() : ctx_(EVP_MD_CTX_new(), &EVP_MD_CTX_free) { Restart(); }
 
     // Hashes the first `size` bytes of the partial file; false when they cannot be read.
     bool HashPartial(const fs::path& partial, uint64_t size) {
@@ -47,26 +39,14 @@ public:
     }
     // The bytes written at `offset` of the file, in order; a write at 0 starts the file over.
     void Write(uint64_t offset, std::string_view bytes) {
-        if (offset == 0 && written_ > 0) {
-            Drain();
-            EVP_DigestInit_ex(ctx_.get(), EVP_sha256(), nullptr);
-            written_ = 0;
-            inOrder_ = true;
-        }
+        if (offset == 0 && written_ > 0) Restart();
         inOrder_ = inOrder_ && offset == written_;
+        EVP_DigestUpdate(ctx_.get(), bytes.data(), bytes.size());
         written_ += bytes.size();
-        std::unique_lock lock(mutex_);
-        // The hash keeps up with the network; should it fall far behind, the writer waits.
-        drained_.wait(lock, [&] { return queuedBytes_ < kMaxQueuedBytes; });
-        queue_.emplace_back(bytes);
-        queuedBytes_ += bytes.size();
-        if (!worker_.joinable()) worker_ = std::thread([this] { Hash(); });
-        queued_.notify_one();
     }
     uint64_t Written() const { return written_; }
     // The hex digest of everything written, when it covers the file from its start in order.
     std::optional<std::string> Hex() {
-        Drain();
         if (!inOrder_) return std::nullopt;
         unsigned char digest[EVP_MAX_MD_SIZE];
         unsigned int length = 0;
@@ -75,43 +55,15 @@ public:
     }
 
 private:
-    static constexpr size_t kMaxQueuedBytes = 16 << 20;
-
-    void Hash() {
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            queued_.wait(lock, [&] { return !queue_.empty() || closing_; });
-            if (queue_.empty()) return;
-            std::string piece = std::move(queue_.front());
-            queue_.pop_front();
-            lock.unlock();
-            EVP_DigestUpdate(ctx_.get(), piece.data(), piece.size());
-            lock.lock();
-            queuedBytes_ -= piece.size();
-            drained_.notify_one();
-        }
-    }
-    // Hashes what is queued and stops the thread.
-    void Drain() {
-        if (!worker_.joinable()) return;
-        {
-            std::lock_guard lock(mutex_);
-            closing_ = true;
-        }
-        queued_.notify_one();
-        worker_.join();
-        closing_ = false;
+    void Restart() {
+        EVP_DigestInit_ex(ctx_.get(), EVP_sha256(), nullptr);
+        written_ = 0;
+        inOrder_ = true;
     }
 
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx_;
     uint64_t written_ = 0;
     bool inOrder_ = true;
-    std::mutex mutex_;
-    std::condition_variable queued_, drained_;
-    std::deque<std::string> queue_;
-    size_t queuedBytes_ = 0;
-    bool closing_ = false;
-    std::thread worker_;
 };
 
 // Why the staged file is not the bundle; nullopt when it is. `streamed` is the digest taken while

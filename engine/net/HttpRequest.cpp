@@ -19,11 +19,9 @@ namespace dh::engine {
 namespace {
 
 // Writes a download file on a thread of its own, so that receiving never waits for the disk.
-// The observer hears each piece on that thread once it is written.
 class FileWriter {
 public:
-    FileWriter(std::FILE* file, uint64_t offset, HttpRequest::ChunkObserver observer)
-        : file_(file), offset_(offset), observer_(std::move(observer)), thread_([this] { Run(); }) {}
+    explicit FileWriter(std::FILE* file) : file_(file), thread_([this] { Run(); }) {}
     ~FileWriter() { Close(); }
     FileWriter(const FileWriter&) = delete;
     FileWriter& operator=(const FileWriter&) = delete;
@@ -66,12 +64,8 @@ private:
             const bool failed = !error_.empty();
             lock.unlock();
             std::string error;
-            if (!failed && std::fwrite(piece.data(), 1, piece.size(), file_) != piece.size()) {
+            if (!failed && std::fwrite(piece.data(), 1, piece.size(), file_) != piece.size())
                 error = std::strerror(errno);
-            } else if (!failed && observer_) {
-                observer_(offset_, piece);
-            }
-            offset_ += piece.size();
             lock.lock();
             if (!error.empty() && error_.empty()) error_ = std::move(error);
             queuedBytes_ -= piece.size();
@@ -80,8 +74,6 @@ private:
     }
 
     std::FILE* file_;
-    uint64_t offset_;  // where the next piece lands in the file
-    HttpRequest::ChunkObserver observer_;
     std::mutex mutex_;
     std::condition_variable queued_, drained_;
     std::deque<std::string> queue_;
@@ -99,6 +91,7 @@ struct HttpRequest::Transfer {
     curl_slist* headers = nullptr;
     char errorBuffer[CURL_ERROR_SIZE] = {};
     std::unique_ptr<FileWriter> file;  // the download file, while it is written
+    uint64_t fileOffset = 0;            // where the next body byte lands in the file
     bool bodyStarted = false;
     bool toFile = false;
     std::string writeError;  // set when the download file could not be written
@@ -378,7 +371,8 @@ bool HttpRequest::StartBody() {
         t.writeError = "cannot write " + downloadFile_ + ": " + std::strerror(errno);
         return false;
     }
-    t.file = std::make_unique<FileWriter>(file, append ? resumeFrom_ : 0, chunkObserver_);
+    t.file = std::make_unique<FileWriter>(file);
+    t.fileOffset = append ? resumeFrom_ : 0;
     t.toFile = true;
     return true;
 }
@@ -391,7 +385,10 @@ bool HttpRequest::WriteBody(const char* data, size_t size) {
         body_.append(data, size);
         return true;
     }
-    return t.file->Push(data, size);  // false: a write failed, its error comes with the close
+    if (!t.file->Push(data, size)) return false;  // a write failed: its error comes with the close
+    if (chunkObserver_) chunkObserver_(t.fileOffset, std::string_view(data, size));
+    t.fileOffset += size;
+    return true;
 }
 
 void HttpRequest::ReceiveHeader(std::string_view line) {

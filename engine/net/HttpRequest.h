@@ -42,9 +42,8 @@ class HttpRequest : public AsyncOperation {
   public:
     using Ptr = std::shared_ptr<HttpRequest>;
     using Override = std::function<void(RequestInfo&)>;
-    // Hears each piece of the body once it is written to the download file, with the file
-    // offset it landed at (0 when the file is rewritten from the start). Called in order on the
-    // thread that writes the file; the last call is over before the request completes.
+    // Hears each piece of the body as it is handed to the download file, in order, with the file
+    // offset it lands at (0 when the file is rewritten from the start).
     using ChunkObserver = std::function<void(uint64_t offset, std::string_view bytes)>;
 
     static Ptr Get(std::string url);
