@@ -1,7 +1,8 @@
 // bench-deps: dh_boot dh_content dh_engine_content dh_devserver curl crypto
 // Content delivery speed, each figure beside a baseline measured in the same run:
-//   - one bundle downloaded through the content system on loopback (staging file, SHA-256
-//     check, rename into the cache) vs a raw libcurl download of the same file plus SHA-256;
+//   - one bundle of 1, 8 or 64 MiB downloaded through the content system on loopback (staging
+//     file hashed as it is written, rename into the cache) vs a raw libcurl download of the same
+//     file into a fresh string plus SHA-256;
 //   - the demo booted to GameMain.Start() on a fresh device (wall time, peak RSS) vs an empty
 //     engine stepping the same number of frames.
 // Peak RSS is the whole process's: for a clean figure run the boot alone
@@ -13,6 +14,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 
 #include "boot/GameLaunch.h"
 #include "boot/LuaUpdater.h"  // before LuaManagerPVP.h, which needs the complete type
@@ -34,8 +37,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace dh;
 using namespace dh::engine;
-
-constexpr size_t kBundleBytes = 8 << 20;
 
 fs::path BenchRoot() { return fs::temp_directory_path() / ("deckhand-content-bench-" + std::to_string(::getpid())); }
 
@@ -79,27 +80,26 @@ Served& Demo() {
     return demo;
 }
 
-// One incompressible bundle of kBundleBytes under the key "big".
-Served& Big() {
-    static Served big(BenchRoot() / "big");
-    static const bool packed = [] {
-        Log::SetConsoleEnabled(false);
-        const fs::path src = big.root / "src";
-        fs::create_directories(src / "data");
-        {
-            std::string blob(kBundleBytes, '\0');
-            uint32_t x = 1;
-            for (auto& c : blob) c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
-            std::ofstream(src / "data/blob.bin", std::ios::binary) << blob;
-        }
-        std::ofstream(src / "pack.json") << R"({"bundles": [{"name": "big.bundle", "key": "big",
-            "assets": [{"src": "data", "address": "{path}"}]}]})";
-        PackContent({src, big.out, Key().privatePem, {}, ContentPackNames()});
-        big.Serve();
-        return true;
-    }();
-    (void)packed;
-    return big;
+// One incompressible bundle of `bytes` under the key "big", one update tree per size.
+Served& Big(size_t bytes) {
+    static std::map<size_t, std::unique_ptr<Served>> trees;
+    auto& big = trees[bytes];
+    if (big) return *big;
+    Log::SetConsoleEnabled(false);
+    big = std::make_unique<Served>(BenchRoot() / ("big" + std::to_string(bytes)));
+    const fs::path src = big->root / "src";
+    fs::create_directories(src / "data");
+    {
+        std::string blob(bytes, '\0');
+        uint32_t x = 1;
+        for (auto& c : blob) c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
+        std::ofstream(src / "data/blob.bin", std::ios::binary) << blob;
+    }
+    std::ofstream(src / "pack.json") << R"({"bundles": [{"name": "big.bundle", "key": "big",
+        "assets": [{"src": "data", "address": "{path}"}]}]})";
+    PackContent({src, big->out, Key().privatePem, {}, ContentPackNames()});
+    big->Serve();
+    return *big;
 }
 
 int64_t bootFrames = 0;
@@ -113,7 +113,8 @@ void Pump(Engine& engine, F done) {
 }
 
 void BM_ContentDownloadAndVerify(benchmark::State& state) {
-    Served& f = Big();
+    const auto bytes = static_cast<size_t>(state.range(0)) << 20;
+    Served& f = Big(bytes);
     for (auto _ : state) {
         state.PauseTiming();
         Engine engine;
@@ -132,9 +133,9 @@ void BM_ContentDownloadAndVerify(benchmark::State& state) {
         Pump(engine, [&] { return download->IsDone(); });
         if (download->Status() != OperationStatus::Succeeded) state.SkipWithError(download->Error().c_str());
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBundleBytes));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
-BENCHMARK(BM_ContentDownloadAndVerify)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ContentDownloadAndVerify)->Arg(1)->Arg(8)->Arg(64)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 size_t Collect(char* data, size_t size, size_t n, void* user) {
     static_cast<std::string*>(user)->append(data, size * n);
@@ -142,10 +143,11 @@ size_t Collect(char* data, size_t size, size_t n, void* user) {
 }
 
 void BM_RawCurlDownloadAndSha256(benchmark::State& state) {
-    const std::string url = Big().server.BaseUrl() + "Android/big.bundle";
+    const auto bytes = static_cast<size_t>(state.range(0)) << 20;
+    const std::string url = Big(bytes).server.BaseUrl() + "Android/big.bundle";
     for (auto _ : state) {
         std::string body;
-        body.reserve(kBundleBytes + (64 << 10));  // the bundle plus its zip framing: no regrowth
+        body.reserve(bytes + (64 << 10));  // the bundle plus its zip framing: no regrowth
         CURL* curl = curl_easy_init();
         curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
@@ -156,9 +158,9 @@ void BM_RawCurlDownloadAndSha256(benchmark::State& state) {
         SHA256(reinterpret_cast<const unsigned char*>(body.data()), body.size(), digest);
         benchmark::DoNotOptimize(digest);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBundleBytes));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
-BENCHMARK(BM_RawCurlDownloadAndSha256)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawCurlDownloadAndSha256)->Arg(1)->Arg(8)->Arg(64)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 double PeakRssMb() {
     rusage usage{};

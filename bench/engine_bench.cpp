@@ -54,7 +54,7 @@ void BM_EngineFrame(benchmark::State& state) {
     TaskManager::Instance().RemoveAll();
     state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_EngineFrame)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000);
+BENCHMARK(BM_EngineFrame)->Arg(250)->Arg(1000)->Arg(4000)->Arg(16000);
 
 // The same user work without the engine: N virtual updates, N resumes stood in for by calls,
 // N/10 timer checks and N/10 task countdowns.
@@ -82,7 +82,7 @@ void BM_BaselineFrame(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_BaselineFrame)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000);
+BENCHMARK(BM_BaselineFrame)->Arg(250)->Arg(1000)->Arg(4000)->Arg(16000);
 
 struct BenchSignal : Signal<int> {};
 

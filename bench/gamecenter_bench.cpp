@@ -2,15 +2,19 @@
 // Game-center calls per second through ProtoServer.Call (session checks against the in-process
 // game-center service on loopback, one at a time, the frame loop pumping the HTTP client and
 // sleeping on its sockets between frames)
-// beside raw libcurl posting the same bodies to the same server; and the parse of a 4 KiB
+// beside raw libcurl posting the same bodies to the same server (for the whole session check:
+// also saving the same login-data bytes with one SQLite commit); and the parse of a 4 KiB
 // login answer through ProtoResponseParse (with the reads a login makes) beside a raw JSON
 // parse of the same text.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "content/VersionManager.h"
 #include "core/Settings.h"
@@ -21,8 +25,10 @@
 #include "engine/core/Log.h"
 #include "engine/net/HttpClient.h"
 #include "engine/platform/Device.h"
+#include "engine/platform/Preferences.h"
 #include "gamecenter/LoginToPVEServer.h"
 #include "gamecenter/Proto.h"
+#include "gamecenter/ProtoLogin.h"
 #include "gamecenter/ProtoParam.h"
 
 namespace {
@@ -154,6 +160,70 @@ void BM_RawCurlPost(benchmark::State& state) {
     state.counters["failures"] = double(failures);
 }
 
+// A store opened as the preferences store opens its file (WAL, full sync) with its table.
+sqlite3* OpenStore(const std::filesystem::path& path) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    sqlite3_exec(db,
+                 "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) "
+                 "WITHOUT ROWID",
+                 nullptr, nullptr, nullptr);
+    return db;
+}
+
+// The baseline of the whole session check: the raw post above, then the bytes the check saves
+// (the login record, uid and open id as stored after a check) written in one commit.
+void BM_RawCurlPostAndSqliteCommit(benchmark::State& state) {
+    Peer& peer = SharedPeer();
+    bool checked = false;
+    Proto::Instance().Login().Call_CheckSession([&] { checked = true; }, [&] { checked = true; });
+    peer.RunUntil(checked);
+    const std::vector<std::pair<std::string, std::string>> saved{
+        {ProtoLogin::Prefs_PlayerLocalData, engine::Preferences::GetString(ProtoLogin::Prefs_PlayerLocalData)},
+        {ProtoLogin::Prefs_LastLoginUid, engine::Preferences::GetString(ProtoLogin::Prefs_LastLoginUid)},
+        {ProtoLogin::Prefs_PlayerOpenId, engine::Preferences::GetString(ProtoLogin::Prefs_PlayerOpenId)}};
+    sqlite3* db = OpenStore(peer.folder / "raw_prefs.sqlite3");
+    sqlite3_stmt* upsert = nullptr;
+    sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO prefs(key, type, value) VALUES(?1, 2, ?2)", -1, &upsert, nullptr);
+
+    const std::string body = SessionCheckBody();
+    const std::string url = peer.server.BaseUrl() + "user";
+    const std::string cookie = "device=" + engine::Device::DeviceUniqueIdentifier();
+    CURL* curl = curl_easy_init();
+    curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/octet-stream");
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_COOKIE, cookie.c_str());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, long(body.size()));
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 5L);
+    std::string answer;
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Discard);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &answer);
+    int64_t failures = 0;
+    for (auto _ : state) {
+        answer.clear();
+        if (curl_easy_perform(curl) != CURLE_OK) ++failures;
+        bool ok = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+        for (const auto& [key, value] : saved) {
+            sqlite3_reset(upsert);
+            sqlite3_bind_text(upsert, 1, key.data(), int(key.size()), SQLITE_STATIC);
+            sqlite3_bind_text(upsert, 2, value.data(), int(value.size()), SQLITE_STATIC);
+            ok = ok && sqlite3_step(upsert) == SQLITE_DONE;
+        }
+        ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+        failures += !ok;
+    }
+    sqlite3_finalize(upsert);
+    sqlite3_close(db);
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(curl);
+    state.counters["calls_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["failures"] = double(failures);
+}
+
 // A login answer of about 4 KiB: the usual members and a long item list.
 std::string LoginAnswer() {
     std::string items;
@@ -195,6 +265,7 @@ void BM_RawJsonParse(benchmark::State& state) {
 BENCHMARK(BM_ProtoServerCall)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_RawCurlPost)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_CallCheckSession)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_RawCurlPostAndSqliteCommit)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_ProtoResponseParse);
 BENCHMARK(BM_RawJsonParse);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,28 @@ TEST_F(PlayCommandTest, DemoLogsInByDeviceBuysWithCandyAndLogsTheChangedItems) {
     for (const char* line : {"candy: 100", "bought shop item 101 with candy",
                              "item 1 changed: 100 -> 70", "item 1001 changed: 0 -> 1", "candy: 70"})
         EXPECT_TRUE(play.Has(line)) << line << "\n" << Output(play);
+}
+
+// Once the game quits, nothing keeps the process: no request still in flight, no connection
+// kept alive towards the in-process server.
+TEST_F(PlayCommandTest, ExitsWithinASecondOfTheGamesLastLine) {
+    using Clock = std::chrono::steady_clock;
+    DeckhandProcess process({"play", "--fast", "--seconds", "20", "--out", (out.Path() / "content").string(),
+                             "--key", (out.Path() / "key.pem").string()});
+    std::vector<std::string> lines;
+    Clock::time_point lastLine = Clock::now();
+    for (std::string line = process.ReadLine(); !line.empty(); line = process.ReadLine()) {
+        lines.push_back(line);
+        lastLine = Clock::now();
+    }
+    const int exitCode = process.Wait();
+    const auto afterLastLine = std::chrono::duration<double>(Clock::now() - lastLine).count();
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    EXPECT_EQ(exitCode, 0) << text;
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "candy: 70") << text;
+    EXPECT_LT(afterLastLine, 1.0) << text;
 }
 
 TEST_F(PlayCommandTest, KeptDeviceKeepsTheAccountUntilItsCandyRunsOut) {

@@ -1,5 +1,11 @@
 #include "engine/content/BundleCache.h"
 
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <fstream>
+#include <vector>
+
 #include "engine/content/ContentFiles.h"
 #include "engine/content/Sha256.h"
 #include "engine/core/Log.h"
@@ -12,11 +18,61 @@ namespace {
 // Tries per bundle: a cut-off transfer resumes, a bad file starts over.
 constexpr int kDownloadAttempts = 3;
 
-// Why the staged file is not the bundle; nullopt when it is.
-std::optional<std::string> Mismatch(const fs::path& staged, const BundleInfo& bundle) {
+// SHA-256 of a staging file, fed as its bytes are written so that the file is never read back.
+// A resumed download starts from the hash of the partial file already there.
+class StagingDigest {
+public:
+    StagingDigest() : ctx_(EVP_MD_CTX_new(), &EVP_MD_CTX_free) { Restart(); }
+
+    // Hashes the first `size` bytes of the partial file; false when they cannot be read.
+    bool HashPartial(const fs::path& partial, uint64_t size) {
+        std::ifstream in(partial, std::ios::binary);
+        std::vector<char> buffer(1 << 16);
+        while (size > 0 && in) {
+            in.read(buffer.data(), static_cast<std::streamsize>(std::min<uint64_t>(size, buffer.size())));
+            const auto got = static_cast<uint64_t>(in.gcount());
+            EVP_DigestUpdate(ctx_.get(), buffer.data(), got);
+            size -= got;
+            written_ += got;
+        }
+        return size == 0;
+    }
+    // The bytes written at `offset` of the file, in order; a write at 0 starts the file over.
+    void Write(uint64_t offset, std::string_view bytes) {
+        if (offset == 0 && written_ > 0) Restart();
+        inOrder_ = inOrder_ && offset == written_;
+        EVP_DigestUpdate(ctx_.get(), bytes.data(), bytes.size());
+        written_ += bytes.size();
+    }
+    uint64_t Written() const { return written_; }
+    // The hex digest of everything written, when it covers the file from its start in order.
+    std::optional<std::string> Hex() {
+        if (!inOrder_) return std::nullopt;
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int length = 0;
+        EVP_DigestFinal_ex(ctx_.get(), digest, &length);
+        return ToHex(std::string_view(reinterpret_cast<const char*>(digest), length));
+    }
+
+private:
+    void Restart() {
+        EVP_DigestInit_ex(ctx_.get(), EVP_sha256(), nullptr);
+        written_ = 0;
+        inOrder_ = true;
+    }
+
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx_;
+    uint64_t written_ = 0;
+    bool inOrder_ = true;
+};
+
+// Why the staged file is not the bundle; nullopt when it is. `streamed` is the digest taken while
+// the file was written (nullopt: hash the file).
+std::optional<std::string> Mismatch(const fs::path& staged, const BundleInfo& bundle,
+                                    std::optional<std::string> streamed) {
     const uint64_t size = FileSize(staged);
     if (size != bundle.size) return "size " + std::to_string(size) + " instead of " + std::to_string(bundle.size);
-    auto digest = Sha256File(staged);
+    auto digest = streamed ? std::move(streamed) : Sha256File(staged);
     if (!digest || *digest != bundle.sha256) return "SHA-256 mismatch";
     return std::nullopt;
 }
@@ -73,10 +129,18 @@ RoutineOf<Result<void>> BundleCache::Fetch(BundleSource source, std::shared_ptr<
             fs::remove(staging, ec);
             have = 0;
         }
+        std::optional<std::string> streamed;
         if (have < b.size) {
+            auto digest = std::make_shared<StagingDigest>();
+            if (have > 0 && !digest->HashPartial(staging, have)) {  // unreadable: start over
+                fs::remove(staging, ec);
+                have = 0;
+            }
             auto request = HttpRequest::Get(source.url);
             request->SetDownloadFile(staging.string());
             request->SetStallTimeout(stallTimeout_);
+            request->OnDownloadChunk(
+                [digest](uint64_t offset, std::string_view bytes) { digest->Write(offset, bytes); });
             if (have > 0) request->SetResumeFrom(have);
             request->Send();
             while (!request->IsDone()) {
@@ -95,8 +159,9 @@ RoutineOf<Result<void>> BundleCache::Fetch(BundleSource source, std::shared_ptr<
                 Log::Warning("Content: " + lastError + " (" + source.url + "); trying again");
                 continue;
             }
+            if (digest->Written() == b.size) streamed = digest->Hex();
         }
-        if (auto mismatch = Mismatch(staging, b)) {
+        if (auto mismatch = Mismatch(staging, b, std::move(streamed))) {
             lastError = "bundle " + b.name + ": refused, " + *mismatch;
             Log::Error("Content: " + lastError + " (" + source.url + "); fetching it again");
             fs::remove(staging, ec);

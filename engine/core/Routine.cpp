@@ -50,10 +50,11 @@ Wait Wait::For(AsyncOperationPtr operation) {
 }
 
 void RoutinePromise::Arm(Wait w) {
-    const FrameTime& t = Engine::Current().GetTime();
+    const Engine& engine = Engine::Current();
+    const FrameTime& t = engine.GetTime();
     wait = std::move(w);
     armedFrame = t.frameCount;
-    armedPhase = static_cast<int>(Engine::Current().CurrentRoutinePhase());
+    armedPhase = static_cast<int>(engine.CurrentRoutinePhase());
     if (wait.GetKind() == Wait::Kind::Seconds) deadline = t.time + wait.SecondsToWait();
     if (wait.GetKind() == Wait::Kind::SecondsRealtime)
         deadline = t.realtimeSinceStartup + wait.SecondsToWait();

@@ -1,6 +1,8 @@
 #include "engine/core/RoutineScheduler.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -27,6 +29,8 @@ void LogRoutineError(const std::exception_ptr& error) {
 
 }  // namespace
 
+bool RoutineScheduler::EarlierStarted(const RoutineState* a, const RoutineState* b) { return a->order < b->order; }
+
 RoutineScheduler::~RoutineScheduler() { StopEverything(); }
 
 RoutineHandle RoutineScheduler::Start(Routine routine, const Object* owner) {
@@ -34,8 +38,11 @@ RoutineHandle RoutineScheduler::Start(Routine routine, const Object* owner) {
     auto state = std::make_shared<RoutineState>();
     state->routine = std::move(routine);
     if (owner) state->owner = owner->LifeToken();
+    state->order = started_++;
+    state->listed = true;
     states_.push_back(state);
-    Advance(*state, RoutinePhase::Immediate);
+    awake_.push_back(state.get());
+    Advance(*state, RoutinePhase::Immediate, Engine::Current().GetTime());
     RoutineHandle handle{state};
     if (state->finished && passDepth_ == 0) Compact();
     return handle;
@@ -74,27 +81,84 @@ size_t RoutineScheduler::Count() const {
 
 void RoutineScheduler::RunPass(RoutinePhase phase) {
     ++passDepth_;
-    // Routines started during the pass already ran their first step; index-walk so that
-    // appending during the pass is safe.
-    // The states themselves never move, so raw pointers stay valid while the vector grows.
-    for (size_t i = 0; i < states_.size(); ++i) {
-        RoutineState* s = states_[i].get();
-        if (s->finished) continue;
-        if (s->owner && !s->owner->object) {
-            Finish(*s);
-            continue;
-        }
-        if (phase == RoutinePhase::EndOfFrame) {
-            if (Leaf(s->routine.GetHandle().promise()).wait.GetKind() != Wait::Kind::EndOfFrame) continue;
-        }
-        Advance(*s, phase);
+    const FrameTime& time = Engine::Current().GetTime();
+    if (phase == RoutinePhase::EndOfFrame) {
+        RunEndOfFrame(time);
+    } else {
+        if (phase == RoutinePhase::Update) WakeDue(time);
+        Walk(phase, time);
     }
     --passDepth_;
     if (passDepth_ == 0 && needsCompact_) Compact();
 }
 
-bool RoutineScheduler::Ready(const RoutinePromise& p, RoutinePhase phase) {
-    const FrameTime& t = Engine::Current().GetTime();
+void RoutineScheduler::Walk(RoutinePhase phase, const FrameTime& time) {
+    // Routines started during the pass already ran their first step; index-walk so that
+    // appending during the pass is safe. States never move, so the pointers stay valid.
+    for (size_t i = 0; i < awake_.size(); ++i) {
+        RoutineState* s = awake_[i];
+        if (s->finished || s->sleepingIn) continue;
+        if (s->owner && !s->owner->object) {
+            Finish(*s);
+            continue;
+        }
+        Advance(*s, phase, time);
+    }
+}
+
+void RoutineScheduler::RunEndOfFrame(const FrameTime& time) {
+    if (endOfFrame_.empty()) return;
+    std::vector<RoutineState*> due = std::move(endOfFrame_);
+    endOfFrame_.clear();
+    if (!std::is_sorted(due.begin(), due.end(), EarlierStarted)) std::sort(due.begin(), due.end(), EarlierStarted);
+    for (RoutineState* s : due) {
+        s->endOfFrameListed = false;
+        if (s->finished) continue;
+        if (s->owner && !s->owner->object) {
+            Finish(*s);
+            continue;
+        }
+        if (s->leaf->wait.GetKind() == Wait::Kind::EndOfFrame) Advance(*s, RoutinePhase::EndOfFrame, time);
+    }
+}
+
+void RoutineScheduler::WakeDue(const FrameTime& time) {
+    woken_.clear();
+    WakeFrom(scaledTimers_, time.time, time.frameCount);
+    WakeFrom(realTimers_, time.realtimeSinceStartup, time.frameCount);
+    if (woken_.empty()) return;
+    std::sort(woken_.begin(), woken_.end(), EarlierStarted);
+    const size_t before = awake_.size();
+    for (RoutineState* s : woken_) {
+        if (s->listed) {  // its place in the walk is still there
+            --sleepersListed_;
+            continue;
+        }
+        s->listed = true;
+        awake_.push_back(s);
+    }
+    if (passDepth_ > 1) {
+        awakeUnordered_ = needsCompact_ = true;  // an outer walk is running: sorted once it ends
+        return;
+    }
+    std::inplace_merge(awake_.begin(), awake_.begin() + static_cast<std::ptrdiff_t>(before), awake_.end(),
+                       EarlierStarted);
+}
+
+void RoutineScheduler::WakeFrom(TimerQueue& queue, double now, int64_t frame) {
+    for (auto it = queue.begin(); it != queue.end() && it->first <= now;) {
+        RoutineState* s = it->second;
+        if (s->leaf->armedFrame >= frame) {  // armed this frame: due on a later one
+            ++it;
+            continue;
+        }
+        s->sleepingIn = nullptr;
+        it = queue.erase(it);
+        woken_.push_back(s);
+    }
+}
+
+bool RoutineScheduler::Ready(const RoutinePromise& p, RoutinePhase phase, const FrameTime& t) {
     const bool laterFrame = p.armedFrame < t.frameCount;
     switch (p.wait.GetKind()) {
         case Wait::Kind::None: return true;
@@ -116,10 +180,11 @@ bool RoutineScheduler::Ready(const RoutinePromise& p, RoutinePhase phase) {
     }
 }
 
-void RoutineScheduler::Advance(RoutineState& s, RoutinePhase phase) {
+void RoutineScheduler::Advance(RoutineState& s, RoutinePhase phase, const FrameTime& time) {
     s.running = true;
     while (!s.stopRequested) {
         RoutinePromise& p = Leaf(s.routine.GetHandle().promise());
+        s.leaf = &p;
         if (p.frame.done()) {
             if (p.error) {
                 LogRoutineError(p.error);
@@ -134,23 +199,70 @@ void RoutineScheduler::Advance(RoutineState& s, RoutinePhase phase) {
             p.parent->wait = Wait();
             continue;
         }
-        if (!Ready(p, phase)) break;
+        // A wait for the next frame, the common case, is checked here without the call.
+        const bool ready = p.wait.GetKind() == Wait::Kind::NextFrame
+                               ? phase == RoutinePhase::Update && p.armedFrame < time.frameCount
+                               : Ready(p, phase, time);
+        if (!ready) break;
         p.wait = Wait();
         p.frame.resume();
     }
     s.running = false;
-    if (s.stopRequested || s.finished) Finish(s);
+    if (s.stopRequested || s.finished) {
+        Finish(s);
+        return;
+    }
+    if (s.leaf->wait.GetKind() != Wait::Kind::NextFrame) Park(s);
+}
+
+void RoutineScheduler::Park(RoutineState& s) {
+    switch (s.leaf->wait.GetKind()) {
+        case Wait::Kind::Seconds: Sleep(s, scaledTimers_); break;
+        case Wait::Kind::SecondsRealtime: Sleep(s, realTimers_); break;
+        case Wait::Kind::EndOfFrame:
+            if (!s.endOfFrameListed) {
+                s.endOfFrameListed = true;
+                endOfFrame_.push_back(&s);
+            }
+            break;
+        default: break;
+    }
+}
+
+void RoutineScheduler::Sleep(RoutineState& s, TimerQueue& queue) {
+    const double deadline = s.leaf->deadline;
+    // A wake time that is not a number never comes.
+    const double key = std::isnan(deadline) ? std::numeric_limits<double>::infinity() : deadline;
+    s.sleepingIn = &queue;
+    s.timer = queue.emplace(key, &s);
+    // Its place in the walk is dropped lazily, once the sleepers outnumber the rest.
+    if (s.listed && ++sleepersListed_ > awake_.size() / 2) needsCompact_ = true;
 }
 
 void RoutineScheduler::Finish(RoutineState& s) {
     if (s.running) return;
     if (s.routine.Valid()) s.lastYielded = s.routine.GetHandle().promise().LastYielded();
+    if (s.sleepingIn) {  // its timer goes with it
+        s.sleepingIn->erase(s.timer);
+        s.sleepingIn = nullptr;
+        if (s.listed) --sleepersListed_;
+    }
     s.finished = true;
     s.routine.Reset();
+    s.leaf = nullptr;
     needsCompact_ = true;
 }
 
 void RoutineScheduler::Compact() {
+    if (awakeUnordered_) std::stable_sort(awake_.begin(), awake_.end(), EarlierStarted);
+    awakeUnordered_ = false;
+    std::erase_if(awake_, [](RoutineState* s) {
+        if (!s->finished && !s->sleepingIn) return false;
+        s->listed = false;
+        return true;
+    });
+    sleepersListed_ = 0;
+    std::erase_if(endOfFrame_, [](RoutineState* s) { return s->finished; });
     std::erase_if(states_, [](const auto& s) { return s->finished; });
     needsCompact_ = false;
 }

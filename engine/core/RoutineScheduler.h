@@ -1,6 +1,13 @@
 #pragma once
 // Runs started routines: resumes each one when what it waits for is satisfied. One scheduler
 // per engine; routines started on an owner object stop when that object is destroyed.
+//
+// Only the routines that may be ready are looked at each frame: one sleeping on a number of
+// seconds (scaled or real) waits in a timer queue keyed by its wake time and costs nothing until
+// it is due; one waiting for the end of the frame is listed for that pass. Within a pass,
+// routines resume in the order they were started.
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -8,6 +15,8 @@
 #include "engine/core/Routine.h"
 
 namespace dh::engine {
+
+struct FrameTime;
 
 enum class RoutinePhase { Immediate = 0, Update = 1, EndOfFrame = 2 };
 
@@ -19,6 +28,16 @@ public:
     bool finished = false;
     bool stopRequested = false;
     std::any lastYielded;
+
+private:
+    friend class RoutineScheduler;
+    using TimerQueue = std::multimap<double, RoutineState*>;
+    uint64_t order = 0;              // start order
+    RoutinePromise* leaf = nullptr;  // the routine of the chain that runs and holds the wait
+    bool listed = false;             // has a place in the per-frame walk
+    bool endOfFrameListed = false;   // listed for this frame's end-of-frame pass
+    TimerQueue* sleepingIn = nullptr;  // the timer queue it waits in (null: awake)
+    TimerQueue::iterator timer;
 };
 
 class RoutineScheduler {
@@ -38,12 +57,30 @@ public:
     size_t Count() const;
 
 private:
-    void Advance(RoutineState& state, RoutinePhase phase);
-    static bool Ready(const RoutinePromise& p, RoutinePhase phase);
+    using TimerQueue = RoutineState::TimerQueue;
+    void Advance(RoutineState& state, RoutinePhase phase, const FrameTime& time);
+    static bool Ready(const RoutinePromise& p, RoutinePhase phase, const FrameTime& time);
+    // Puts a routine that stopped at a wait where its next pass finds it.
+    void Park(RoutineState& state);
+    void Sleep(RoutineState& state, TimerQueue& queue);
+    // Moves the routines whose wake time has come back into the per-frame walk, in start order.
+    void WakeDue(const FrameTime& time);
+    void WakeFrom(TimerQueue& queue, double now, int64_t frame);
+    void Walk(RoutinePhase phase, const FrameTime& time);
+    void RunEndOfFrame(const FrameTime& time);
     void Finish(RoutineState& state);
     void Compact();
+    static bool EarlierStarted(const RoutineState* a, const RoutineState* b);
 
-    std::vector<std::shared_ptr<RoutineState>> states_;
+    std::vector<std::shared_ptr<RoutineState>> states_;  // every routine, in start order
+    std::vector<RoutineState*> awake_;       // the per-frame walk, in start order
+    std::vector<RoutineState*> endOfFrame_;  // waiting for the end of this frame
+    std::vector<RoutineState*> woken_;       // scratch of WakeDue
+    TimerQueue scaledTimers_;                // by scaled wake time
+    TimerQueue realTimers_;                  // by real wake time
+    uint64_t started_ = 0;
+    size_t sleepersListed_ = 0;  // sleeping routines still holding a place in the walk
+    bool awakeUnordered_ = false;
     int passDepth_ = 0;
     bool needsCompact_ = false;
 };

@@ -9,6 +9,47 @@
 
 namespace dh::engine {
 
+namespace {
+
+// Idle handles kept for reuse, and idle connections kept alive.
+constexpr size_t kIdleHandles = 16;
+constexpr long kIdleConnections = 16;
+
+CURLM* NewMulti() {
+    CURLM* multi = curl_multi_init();
+    curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, kIdleConnections);
+    return multi;
+}
+
+}  // namespace
+
+HttpClient::HandlePool::~HandlePool() {
+    for (void* easy : idle_) curl_easy_cleanup(static_cast<CURL*>(easy));
+}
+
+void* HttpClient::HandlePool::Take() {
+    {
+        std::lock_guard lock(mutex_);
+        if (!idle_.empty()) {
+            void* easy = idle_.back();
+            idle_.pop_back();
+            return easy;
+        }
+    }
+    return curl_easy_init();
+}
+
+void HttpClient::HandlePool::Give(void* easy) {
+    auto* handle = static_cast<CURL*>(easy);
+    curl_easy_reset(handle);  // nothing of the last request carries over but its connection
+    std::lock_guard lock(mutex_);
+    if (idle_.size() < kIdleHandles) {
+        idle_.push_back(handle);
+        return;
+    }
+    curl_easy_cleanup(handle);
+}
+
 HttpClient& HttpClient::Instance() {
     return Services::Current().Get<HttpClient>();
 }
@@ -16,7 +57,7 @@ HttpClient& HttpClient::Instance() {
 HttpClient::HttpClient() {
     static std::once_flag curlReady;  // libcurl's set-up, once per process
     std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    multi_ = curl_multi_init();
+    multi_ = NewMulti();
     if (Engine::HasCurrent()) {
         engine_ = &Engine::Current();
         frameHook_ = engine_->AddFrameHook(FrameHook::BeforeUpdate, [this] { Poll(); });

@@ -3,7 +3,10 @@
 // threads. Made in an engine, it polls in a before-update frame hook; tools without an engine
 // call Poll() (or Wait()) themselves. Requests are sent, polled and completed on the main
 // thread; completion callbacks run inside Poll(). Destroying the client (with its engine)
-// drops the transfers still running, without completing them.
+// drops the transfers still running, without completing them, and closes its connections.
+//
+// Connections are kept alive in one cache for the whole client and reused by later requests to
+// the same host; finished requests hand their curl handle back for the next one.
 #include <cstddef>
 #include <memory>
 #include <mutex>
@@ -36,11 +39,26 @@ class HttpClient {
   private:
     friend class HttpRequest;
     friend class Services;
+    // Idle curl handles for later requests. Shared with the requests in flight, which give their
+    // handle back when they end, also after the client is gone.
+    class HandlePool {
+      public:
+        ~HandlePool();
+        void* Take();  // a handle without options set; null when none can be made
+        void Give(void* easy);
+
+      private:
+        std::mutex mutex_;
+        std::vector<void*> idle_;  // CURL*
+    };
+
     HttpClient();
+    const std::shared_ptr<HandlePool>& Pool() const { return pool_; }
     void Start(HttpRequest::Ptr request);
     void Stop(HttpRequest& request);
 
     void* multi_ = nullptr;  // CURLM*
+    std::shared_ptr<HandlePool> pool_ = std::make_shared<HandlePool>();
     std::vector<HttpRequest::Ptr> active_;
     Engine* engine_ = nullptr;  // the engine whose frames poll us (null: none)
     int frameHook_ = 0;

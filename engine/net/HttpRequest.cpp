@@ -5,26 +5,101 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 #include "engine/net/HttpClient.h"
 
 namespace dh::engine {
 
+namespace {
+
+// Writes a download file on a thread of its own, so that receiving never waits for the disk.
+class FileWriter {
+public:
+    explicit FileWriter(std::FILE* file) : file_(file), thread_([this] { Run(); }) {}
+    ~FileWriter() { Close(); }
+    FileWriter(const FileWriter&) = delete;
+    FileWriter& operator=(const FileWriter&) = delete;
+
+    // Queues a copy of the bytes; false once a write has failed.
+    bool Push(const char* data, size_t size) {
+        std::unique_lock lock(mutex_);
+        // Should the disk fall far behind the network, the transfer waits for it.
+        drained_.wait(lock, [&] { return queuedBytes_ < kMaxQueuedBytes || !error_.empty(); });
+        if (!error_.empty()) return false;
+        queue_.emplace_back(data, size);
+        queuedBytes_ += size;
+        queued_.notify_one();
+        return true;
+    }
+    // Writes what is queued and closes the file: the first error (empty: none).
+    std::string Close() {
+        if (thread_.joinable()) {
+            {
+                std::lock_guard lock(mutex_);
+                closing_ = true;
+            }
+            queued_.notify_one();
+            thread_.join();
+            if (std::fclose(file_) != 0 && error_.empty()) error_ = std::strerror(errno);
+        }
+        return error_;
+    }
+
+private:
+    static constexpr size_t kMaxQueuedBytes = 16 << 20;
+
+    void Run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            queued_.wait(lock, [&] { return !queue_.empty() || closing_; });
+            if (queue_.empty()) return;
+            std::string piece = std::move(queue_.front());
+            queue_.pop_front();
+            const bool failed = !error_.empty();
+            lock.unlock();
+            std::string error;
+            if (!failed && std::fwrite(piece.data(), 1, piece.size(), file_) != piece.size())
+                error = std::strerror(errno);
+            lock.lock();
+            if (!error.empty() && error_.empty()) error_ = std::move(error);
+            queuedBytes_ -= piece.size();
+            drained_.notify_one();
+        }
+    }
+
+    std::FILE* file_;
+    std::mutex mutex_;
+    std::condition_variable queued_, drained_;
+    std::deque<std::string> queue_;
+    size_t queuedBytes_ = 0;
+    bool closing_ = false;
+    std::string error_;  // the first failed write's
+    std::thread thread_;
+};
+
+}  // namespace
+
 struct HttpRequest::Transfer {
     CURL* easy = nullptr;
+    std::shared_ptr<HttpClient::HandlePool> pool;  // takes the handle back for a later request
     curl_slist* headers = nullptr;
     char errorBuffer[CURL_ERROR_SIZE] = {};
-    std::FILE* file = nullptr;
+    std::unique_ptr<FileWriter> file;  // the download file, while it is written
+    uint64_t fileOffset = 0;            // where the next body byte lands in the file
     bool bodyStarted = false;
     bool toFile = false;
     std::string writeError;  // set when the download file could not be written
 
     ~Transfer() {
-        if (file) std::fclose(file);
+        file.reset();  // before the handle goes back: the file is done with first
         if (headers) curl_slist_free_all(headers);
-        if (easy) curl_easy_cleanup(easy);
+        if (easy) pool->Give(easy);
     }
 };
 
@@ -60,6 +135,8 @@ std::string FormEscape(std::string_view text) {
     }
     return out;
 }
+
+constexpr long kDownloadBufferBytes = 256L << 10;
 
 // A header name or value may not carry line breaks (they would inject headers).
 bool SafeHeaderText(std::string_view text) {
@@ -160,6 +237,11 @@ HttpRequest& HttpRequest::SetResumeFrom(uint64_t offset) {
     return *this;
 }
 
+HttpRequest& HttpRequest::OnDownloadChunk(ChunkObserver observer) {
+    chunkObserver_ = std::move(observer);
+    return *this;
+}
+
 void HttpRequest::SetRequestOverride(Override hook) {
     HttpClient::Instance().SetRequestOverride(std::move(hook));
 }
@@ -200,7 +282,8 @@ void HttpRequest::Fail(HttpResult result, std::string error) {
 
 void* HttpRequest::BeginTransfer() {
     auto t = std::make_unique<Transfer>();
-    t->easy = curl_easy_init();
+    t->pool = HttpClient::Instance().Pool();
+    t->easy = static_cast<CURL*>(t->pool->Take());
     if (!t->easy) {
         Finish(HttpResult::ConnectionError, 0, "cannot create a transfer");
         return nullptr;
@@ -239,6 +322,8 @@ void* HttpRequest::BeginTransfer() {
         curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
         curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(std::ceil(stallTimeout_)));
     }
+    // Downloads into a file are large: read them in large pieces (fewer reads and writes).
+    if (!downloadFile_.empty()) curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kDownloadBufferBytes);
     if (resumeFrom_ > 0) {
         const std::string range = std::to_string(resumeFrom_) + "-";
         curl_easy_setopt(easy, CURLOPT_RANGE, range.c_str());  // curl copies the text
@@ -263,35 +348,46 @@ void* HttpRequest::EasyHandle() const {
     return transfer_ ? transfer_->easy : nullptr;
 }
 
+// A body larger than this is still received, only not reserved up front from its
+// Content-Length (which the peer may overstate).
+constexpr uint64_t kMaxReservedBody = 64ull << 20;
+
+bool HttpRequest::StartBody() {
+    Transfer& t = *transfer_;
+    t.bodyStarted = true;
+    long code = 0;
+    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &code);
+    curl_off_t length = -1;
+    curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    expectedBytes_ = length > 0 ? static_cast<uint64_t>(length) : 0;
+    if (downloadFile_.empty() || code >= 400) {
+        if (expectedBytes_ <= kMaxReservedBody) body_.reserve(body_.size() + expectedBytes_);
+        return true;
+    }
+    // A 206 continues the partial file; any other success replaces it.
+    const bool append = resumeFrom_ > 0 && code == 206;
+    std::FILE* file = std::fopen(downloadFile_.c_str(), append ? "ab" : "wb");
+    if (!file) {
+        t.writeError = "cannot write " + downloadFile_ + ": " + std::strerror(errno);
+        return false;
+    }
+    t.file = std::make_unique<FileWriter>(file);
+    t.fileOffset = append ? resumeFrom_ : 0;
+    t.toFile = true;
+    return true;
+}
+
 bool HttpRequest::WriteBody(const char* data, size_t size) {
     Transfer& t = *transfer_;
-    if (!t.bodyStarted) {
-        t.bodyStarted = true;
-        long code = 0;
-        curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &code);
-        curl_off_t length = -1;
-        curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-        expectedBytes_ = length > 0 ? static_cast<uint64_t>(length) : 0;
-        if (!downloadFile_.empty() && code < 400) {
-            // A 206 continues the partial file; any other success replaces it.
-            const bool append = resumeFrom_ > 0 && code == 206;
-            t.file = std::fopen(downloadFile_.c_str(), append ? "ab" : "wb");
-            if (!t.file) {
-                t.writeError = "cannot write " + downloadFile_ + ": " + std::strerror(errno);
-                return false;
-            }
-            t.toFile = true;
-        }
-    }
+    if (!t.bodyStarted && !StartBody()) return false;
     downloadedBytes_ += size;
     if (!t.toFile) {
         body_.append(data, size);
         return true;
     }
-    if (std::fwrite(data, 1, size, t.file) != size) {
-        t.writeError = "cannot write " + downloadFile_ + ": " + std::strerror(errno);
-        return false;
-    }
+    if (!t.file->Push(data, size)) return false;  // a write failed: its error comes with the close
+    if (chunkObserver_) chunkObserver_(t.fileOffset, std::string_view(data, size));
+    t.fileOffset += size;
     return true;
 }
 
@@ -314,9 +410,11 @@ void HttpRequest::FinishTransfer(int curlCode) {
     Transfer& t = *transfer_;
     long code = 0;
     curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &code);
-    if (t.file && std::fclose(t.file) != 0 && curlCode == CURLE_OK)
-        t.writeError = "cannot write " + downloadFile_ + ": " + std::strerror(errno);
-    t.file = nullptr;
+    if (t.file) {
+        const std::string error = t.file->Close();
+        if (!error.empty() && t.writeError.empty()) t.writeError = "cannot write " + downloadFile_ + ": " + error;
+        t.file.reset();
+    }
     if (!t.writeError.empty()) {
         Finish(HttpResult::ConnectionError, code, t.writeError);
     } else if (curlCode != CURLE_OK) {

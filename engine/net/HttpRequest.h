@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -41,6 +42,9 @@ class HttpRequest : public AsyncOperation {
   public:
     using Ptr = std::shared_ptr<HttpRequest>;
     using Override = std::function<void(RequestInfo&)>;
+    // Hears each piece of the body as it is handed to the download file, in order, with the file
+    // offset it lands at (0 when the file is rewritten from the start).
+    using ChunkObserver = std::function<void(uint64_t offset, std::string_view bytes)>;
 
     static Ptr Get(std::string url);
     static Ptr Post(std::string url, std::string body, std::string contentType);
@@ -59,12 +63,15 @@ class HttpRequest : public AsyncOperation {
     // Fails the request when no byte arrives for this many real seconds (rounded up to whole
     // seconds), whether the peer never answers or stops halfway; 0 (the default): no limit.
     HttpRequest& SetStallTimeout(float seconds);
-    // Streams the answer's body into this file instead of Body(). With SetResumeFrom the file is
+    // Streams the answer's body into this file instead of Body() (written on a thread of its own,
+    // so that receiving never waits for the disk). With SetResumeFrom the file is
     // appended to when the server answers 206; a 200 answer rewrites it from the start. Error
     // answers (>= 400) go to Body(), never into the file.
     HttpRequest& SetDownloadFile(std::string path);
     // Asks for the body from this byte offset on ("Range: bytes=N-").
     HttpRequest& SetResumeFrom(uint64_t offset);
+    // Hears every piece of the body written to the download file (see ChunkObserver).
+    HttpRequest& OnDownloadChunk(ChunkObserver observer);
 
     // Hands the request to the client (once). The request override runs here.
     Ptr Send();
@@ -110,6 +117,7 @@ class HttpRequest : public AsyncOperation {
     void* EasyHandle() const;
     // Called by the client's write and header callbacks.
     bool WriteBody(const char* data, size_t size);
+    bool StartBody();
     void ReceiveHeader(std::string_view line);
     // Turns the transfer's outcome (a CURLcode) into the result and completes the request.
     void FinishTransfer(int curlCode);
@@ -122,6 +130,7 @@ class HttpRequest : public AsyncOperation {
     float stallTimeout_ = 0;
     std::string downloadFile_;
     uint64_t resumeFrom_ = 0;
+    ChunkObserver chunkObserver_;
     bool sent_ = false;
 
     HttpResult result_ = HttpResult::InProgress;

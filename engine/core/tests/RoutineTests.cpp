@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/core/Engine.h"
 #include "engine/testsupport/EngineFixture.h"
 
@@ -46,6 +48,59 @@ TEST_F(RoutineTest, ScaledAndRealSecondsFollowTimeScale) {
     EXPECT_FALSE(scaled);
     StepFrames(4, 0.25);
     EXPECT_TRUE(scaled);
+}
+
+Routine SleepThenLog(std::vector<int>& log, int id, float seconds) {
+    co_await Wait::Seconds(seconds);
+    log.push_back(id);
+}
+
+Routine LogEachFrame(std::vector<int>& log, int id) {
+    for (;;) {
+        co_await Wait::NextFrame();
+        log.push_back(id);
+    }
+}
+
+TEST_F(RoutineTest, SleepersResumeInStartOrderOnTheFrameTheirTimeComes) {
+    auto* c = GameObject::Create("a")->AddComponent<Holder>();
+    std::vector<int> resumed;
+    c->StartCoroutine(SleepThenLog(resumed, 1, 0.05f));
+    c->StartCoroutine(LogEachFrame(resumed, 2));
+    c->StartCoroutine(SleepThenLog(resumed, 3, 0.0f));
+    c->StartCoroutine(SleepThenLog(resumed, 4, 0.05f));
+    Step(0.02);  // time 0.02: only the zero wait is due
+    EXPECT_EQ(resumed, (std::vector<int>{2, 3}));
+    resumed.clear();
+    Step(0.02);  // 0.04
+    EXPECT_EQ(resumed, (std::vector<int>{2}));
+    resumed.clear();
+    Step(0.02);  // 0.06
+    EXPECT_EQ(resumed, (std::vector<int>{1, 2, 4}));
+}
+
+struct Flag {
+    bool& set;
+    ~Flag() { set = true; }
+};
+
+Routine SleepHolding(bool& released, bool& resumed) {
+    Flag flag{released};
+    co_await Wait::Seconds(10);
+    resumed = true;
+}
+
+TEST_F(RoutineTest, StoppingASleeperEndsItAtOnceAndItNeverWakes) {
+    auto* c = GameObject::Create("a")->AddComponent<Holder>();
+    bool released = false, resumed = false;
+    auto h = c->StartCoroutine(SleepHolding(released, resumed));
+    Step(1);
+    c->StopCoroutine(h);
+    EXPECT_TRUE(released);
+    EXPECT_FALSE(h.IsRunning());
+    StepFrames(30, 1);
+    EXPECT_FALSE(resumed);
+    EXPECT_EQ(Engine().Routines().Count(), 0u);
 }
 
 TEST_F(RoutineTest, StoppedWhenOwnerIsDestroyed) {

@@ -103,9 +103,14 @@ class Peer {
         server_.Get("/echo", echo);
         server_.Post("/echo", echo);
         server_.Put("/echo", echo);
-        // One request per connection, so that stopping never waits for an idle client.
-        server_.set_post_routing_handler([](const httplib::Request&, httplib::Response& res) {
-            res.set_header("Connection", "close");
+        // The client's port, as the server sees it.
+        server_.Get("/port", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(std::to_string(req.remote_port), "text/plain");
+        });
+        // One request per connection (unless asked to keep it), so that stopping never waits
+        // for an idle client.
+        server_.set_post_routing_handler([](const httplib::Request& req, httplib::Response& res) {
+            if (!req.has_param("keep")) res.set_header("Connection", "close");
         });
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
@@ -262,6 +267,36 @@ TEST_F(HttpRequestTest, ResumeAgainstAServerThatIgnoresRangeRewritesTheFile) {
     ASSERT_TRUE(Await(request));
     EXPECT_EQ(request->ResponseCode(), 200);
     EXPECT_TRUE(ReadFile(file) == peer.Big());
+}
+
+TEST_F(HttpRequestTest, ChunkObserverHearsTheFileAsWrittenFromWhereItLands) {
+    const auto file = TempDir() / "big.bin";
+    std::ofstream(file, std::ios::binary) << "stale partial content";
+    std::string heard;
+    uint64_t firstOffset = 1, gaps = 0;
+    auto request = HttpRequest::Get(peer.Url("/big"));
+    request->SetDownloadFile(file.string()).SetResumeFrom(21).OnDownloadChunk(
+        [&](uint64_t offset, std::string_view bytes) {
+            if (heard.empty()) firstOffset = offset;
+            gaps += offset != firstOffset + heard.size();
+            heard.append(bytes);
+        });
+    request->Send();
+    ASSERT_TRUE(Await(request));
+    EXPECT_EQ(request->ResponseCode(), 200);
+    EXPECT_EQ(firstOffset, 0u);  // the server ignored the range: the file starts over
+    EXPECT_EQ(gaps, 0u);
+    EXPECT_TRUE(heard == ReadFile(file));
+}
+
+TEST_F(HttpRequestTest, LaterRequestsReuseTheKeptAliveConnection) {
+    auto first = HttpRequest::Get(peer.Url("/port?keep=1"))->Send();
+    ASSERT_TRUE(Await(first));
+    auto second = HttpRequest::Get(peer.Url("/port"))->Send();
+    ASSERT_TRUE(Await(second));
+    ASSERT_EQ(second->Result(), HttpResult::Success);
+    EXPECT_FALSE(first->Body().empty());
+    EXPECT_EQ(second->Body(), first->Body());
 }
 
 TEST_F(HttpRequestTest, ErrorAnswerNeverEntersTheDownloadFile) {
