@@ -1,0 +1,15 @@
+#include "sdk/NativeCallback.h"
+
+#include "sdk/NativeCallbackUtils.h"
+
+namespace dh {
+
+NativeCallback::NativeCallback() : JavaProxy(NativeCallbackUtils::CallbackInterface()) {}
+
+engine::JavaValue NativeCallback::Invoke(const std::string& method, const engine::JavaArgs& args) {
+    if (method == NativeCallbackUtils::CallbackMethod() && !args.empty())
+        NativeCallbackUtils::Deliver(engine::JavaText(args[0]));
+    return {};
+}
+
+}  // namespace dh
