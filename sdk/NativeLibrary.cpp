@@ -2,7 +2,7 @@
 
 #include <dlfcn.h>
 
-#include "core/LogUtility.h"
+#include "engine/core/Log.h"
 
 namespace dh {
 
@@ -21,7 +21,7 @@ void* NativeLibrary::Open() {
     handle_ = dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle_) {
         const char* why = dlerror();
-        LogUtility::LogError("native library not loaded: ", path_, " (", why ? why : "unknown error", ")");
+        engine::Log::Error("native library not loaded: " + path_ + " (" + (why ? why : "unknown error") + ")");
     }
     return handle_;
 }
@@ -32,7 +32,7 @@ void* NativeLibrary::Lookup(const std::string& name, bool logMiss) {
     if (found != entries_.end()) return found->second;
     void* handle = Open();
     void* entry = handle ? dlsym(handle, name.c_str()) : nullptr;
-    if (handle && !entry && logMiss) LogUtility::LogError("native entry point not found: ", name, " in ", path_);
+    if (handle && !entry && logMiss) engine::Log::Error("native entry point not found: " + name + " in " + path_);
     entries_[name] = entry;
     return entry;
 }
