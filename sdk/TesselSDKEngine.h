@@ -14,7 +14,7 @@ namespace dh {
 class TesselSDK;
 
 template <class... A>
-using TesselSDKEvent = detail::HandlerList<Handler<A...>>;
+using TesselSDKEvent = dh::detail::HandlerList<Handler<A...>>;
 
 class TesselSDKEngine {
 public:
