@@ -13,6 +13,7 @@
 #include "app/Command.h"
 #include "app/GameCenter.h"
 #include "app/Installation.h"
+#include "core/Settings.h"
 
 namespace dh::app {
 namespace fs = std::filesystem;
@@ -35,13 +36,34 @@ bool NeedsPacking(const fs::path& source, const fs::path& out, const fs::path& k
     return NewestFile(source) > packed || fs::last_write_time(key, ec) > packed;
 }
 
+// With --sdk the served version manifest asks for SDK login (and not the app-profile build),
+// so the game starts the SDK stand-in and logs in through it; the stand-in pays at the served
+// game center.
+bool ServeSdkManifest(devserver::DevServer& server, const fs::path& out) {
+    std::ifstream in(out / "ServerData/Android/VersionInfo.json");
+    nlohmann::ordered_json manifest = nlohmann::ordered_json::parse(in, nullptr, false);
+    if (!manifest.is_object()) {
+        std::fprintf(stderr, "deckhand play: no version manifest in %s\n", out.c_str());
+        return false;
+    }
+    manifest["isSDKLogin"] = true;
+    manifest["isApp"] = false;
+    server.SetInterceptor([text = manifest.dump()](const devserver::Request& request) {
+        if (request.path != "/Android/VersionInfo.json") return devserver::Interception::Pass();
+        devserver::Interception answer;
+        answer.answer.emplace().SetContent(text, "application/json");
+        return answer;
+    });
+    return true;
+}
+
 int RunPlay(std::vector<std::string> args) {
     CLI::App cli{"Pack, serve and run the demo game", "deckhand play"};
     std::string source = DemoContent().string();
     std::string out = (UserDataFolder() / "demo-content").string();
     std::string keyPath = DefaultSigningKey().string();
     BootOptions o;
-    bool repack = false, keepDevice = false;
+    bool repack = false, keepDevice = false, sdk = false;
     cli.add_option("--content,--source", source, "content source folder (default: the installed demo)")
         ->check(CLI::ExistingDirectory)
         ->capture_default_str();
@@ -55,6 +77,8 @@ int RunPlay(std::vector<std::string> args) {
     cli.add_flag("--repack", repack, "pack even when the packed content is up to date");
     cli.add_flag("--keep-device", keepDevice,
                  "keep the device folder (content cache, stored login) and the game-center account of the previous play");
+    cli.add_flag("--sdk", sdk,
+                 "log in and pay real money through the SDK stand-in (the served manifest asks for SDK login)");
     AddAudioOptions(cli, o);
     AddScreenshotOptions(cli, o);
     std::reverse(args.begin(), args.end());
@@ -86,12 +110,14 @@ int RunPlay(std::vector<std::string> args) {
     devserver::DevServer server;
     server.ServeFolder("/", fs::path(out) / "ServerData");
     if (!MountGameCenter("deckhand play", server, gc, catalog)) return 1;
+    if (sdk && !ServeSdkManifest(server, out)) return 1;
     if (server.Start("127.0.0.1", 0) < 0) {
         std::fprintf(stderr, "deckhand play: cannot start the update server\n");
         return 1;
     }
     o.serverUrl = server.BaseUrl();
     PointProfilesAt(server.BaseUrl());
+    if (sdk) Settings::Instance().Set("sdkStubGameCenterUrl", server.BaseUrl() + gc.prefixes.front().substr(1));
     std::printf("update server on %s\n", server.BaseUrl().c_str());
     for (const std::string& prefix : gc.prefixes)
         std::printf("game center on %s%suser\n", server.BaseUrl().c_str(), prefix.c_str() + 1);
