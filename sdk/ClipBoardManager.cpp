@@ -4,7 +4,9 @@
 
 namespace dh {
 
-ClipBoardManager& ClipBoardManager::Instance() { return engine::Services::Current().Get<ClipBoardManager>(); }
+ClipBoardManager& ClipBoardManager::Instance() {
+    return engine::Services::Current().Get<ClipBoardManager>();
+}
 
 bool ClipBoardManager::Ready() {
     if (tools_) return true;

@@ -10,7 +10,7 @@
 namespace dh {
 
 class ClipBoardManager {
-public:
+  public:
     static inline const std::string ToolsClass = "com.brindle.utils.ClipboardTools";
     static inline const std::string PlayerClass = "com.unity3d.player.UnityPlayer";
 
@@ -19,7 +19,7 @@ public:
     // The clipboard's text; the empty text when absent or unavailable.
     std::string GetClipboard();
 
-private:
+  private:
     friend class engine::Services;
     ClipBoardManager() = default;
     bool Ready();

@@ -9,10 +9,14 @@ enum class CurrencyEnum : int32_t { USD = 0, CNY = 1, INR = 2, KRW = 3 };
 
 inline std::string CurrencyName(CurrencyEnum currency) {
     switch (currency) {
-        case CurrencyEnum::USD: return "USD";
-        case CurrencyEnum::CNY: return "CNY";
-        case CurrencyEnum::INR: return "INR";
-        case CurrencyEnum::KRW: return "KRW";
+        case CurrencyEnum::USD:
+            return "USD";
+        case CurrencyEnum::CNY:
+            return "CNY";
+        case CurrencyEnum::INR:
+            return "INR";
+        case CurrencyEnum::KRW:
+            return "KRW";
     }
     return "";
 }

@@ -28,7 +28,9 @@ LoginSDKManager::LoginSDKManager()
     Init();
 }
 
-LoginSDKManager& LoginSDKManager::Instance() { return engine::Services::Current().Get<LoginSDKManager>(); }
+LoginSDKManager& LoginSDKManager::Instance() {
+    return engine::Services::Current().Get<LoginSDKManager>();
+}
 
 void LoginSDKManager::Init() {
     TesselSDKEngine::OnInitComplete().RemoveLast(initHandler_);
@@ -53,11 +55,13 @@ void LoginSDKManager::OnInitComplete(int32_t retCode) {
         return;
     }
     loginDataJson = TesselSDKEngine::GetUserInfo();
-    LogUtility::LogFormat("TesselSDKEngine.Instance.GetUserInfo = {0}", MaskedUserInfo(loginDataJson));
+    LogUtility::LogFormat("TesselSDKEngine.Instance.GetUserInfo = {0}",
+                          MaskedUserInfo(loginDataJson));
     bDone = true;
 }
 
-void LoginSDKManager::OnLoginCompleteWithType(int32_t retCode, std::string /*eventType*/, std::string json) {
+void LoginSDKManager::OnLoginCompleteWithType(int32_t retCode, std::string /*eventType*/,
+                                              std::string json) {
     if (retCode == 0) {
         LogUtility::Log("LoginSDKManager login succeeded, code ", retCode);
         loginDataJson = std::move(json);

@@ -11,7 +11,7 @@
 namespace dh {
 
 class LoginSDKManager {
-public:
+  public:
     static LoginSDKManager& Instance();
 
     // Registers the SDK handlers (again: replaces).
@@ -27,7 +27,7 @@ public:
     std::string loginDataJson;
     bool bDone = false;
 
-private:
+  private:
     friend class engine::Services;
     LoginSDKManager();
 

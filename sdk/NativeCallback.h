@@ -9,7 +9,7 @@
 namespace dh {
 
 class NativeCallback : public engine::JavaProxy {
-public:
+  public:
     NativeCallback();
     engine::JavaValue Invoke(const std::string& method, const engine::JavaArgs& args) override;
 };

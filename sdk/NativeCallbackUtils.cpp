@@ -24,7 +24,8 @@ NativeCallbackUtils::MessageCallback& CallbackSlot() {
 }  // namespace
 
 std::string NativeCallbackUtils::CallbackInterface() {
-    return Settings::Instance().GetString("sdkJavaCallbackInterface", "com.tessel.sdk.IMessageCallback");
+    return Settings::Instance().GetString("sdkJavaCallbackInterface",
+                                          "com.tessel.sdk.IMessageCallback");
 }
 
 std::string NativeCallbackUtils::CallbackMethod() {
@@ -47,7 +48,8 @@ void NativeCallbackUtils::Init() {
         jo = engine::JavaClasses::New(MessageUtilsClass, {}, error);
         ucallback = std::make_shared<NativeCallback>();
         engine::JavaValue ignored;
-        if (!jo || !engine::JavaClasses::CallStatic(MessageUtilsClass, RegisterMethod(), {ucallback}, ignored, error))
+        if (!jo || !engine::JavaClasses::CallStatic(MessageUtilsClass, RegisterMethod(),
+                                                    {ucallback}, ignored, error))
             LogUtility::LogError("NativeCallbackUtils.Init: ", error);
     });
 }

@@ -10,7 +10,7 @@
 namespace dh {
 
 class NativeCallbackUtils {
-public:
+  public:
     using MessageCallback = std::function<void(const std::string&)>;
 
     static inline const std::string MessageUtilsClass = "com.tessel.sdk.MessageUtils";

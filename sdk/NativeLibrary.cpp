@@ -11,9 +11,13 @@ bool NativeLibrary::IsLoaded() {
     return Open() != nullptr;
 }
 
-void* NativeLibrary::Resolve(const std::string& name) { return Lookup(name, true); }
+void* NativeLibrary::Resolve(const std::string& name) {
+    return Lookup(name, true);
+}
 
-void* NativeLibrary::TryResolve(const std::string& name) { return Lookup(name, false); }
+void* NativeLibrary::TryResolve(const std::string& name) {
+    return Lookup(name, false);
+}
 
 void* NativeLibrary::Open() {
     if (tried_) return handle_;
@@ -21,7 +25,8 @@ void* NativeLibrary::Open() {
     handle_ = dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle_) {
         const char* why = dlerror();
-        engine::Log::Error("native library not loaded: " + path_ + " (" + (why ? why : "unknown error") + ")");
+        engine::Log::Error("native library not loaded: " + path_ + " (" +
+                           (why ? why : "unknown error") + ")");
     }
     return handle_;
 }
@@ -32,7 +37,8 @@ void* NativeLibrary::Lookup(const std::string& name, bool logMiss) {
     if (found != entries_.end()) return found->second;
     void* handle = Open();
     void* entry = handle ? dlsym(handle, name.c_str()) : nullptr;
-    if (handle && !entry && logMiss) engine::Log::Error("native entry point not found: " + name + " in " + path_);
+    if (handle && !entry && logMiss)
+        engine::Log::Error("native entry point not found: " + name + " in " + path_);
     entries_[name] = entry;
     return entry;
 }

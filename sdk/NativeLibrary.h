@@ -9,7 +9,7 @@
 namespace dh {
 
 class NativeLibrary {
-public:
+  public:
     explicit NativeLibrary(std::string path) : path_(std::move(path)) {}
     NativeLibrary(const NativeLibrary&) = delete;
     NativeLibrary& operator=(const NativeLibrary&) = delete;
@@ -28,7 +28,7 @@ public:
         return reinterpret_cast<Fn*>(Resolve(name));
     }
 
-private:
+  private:
     void* Open();
     void* Lookup(const std::string& name, bool logMiss);
 

@@ -10,7 +10,7 @@
 namespace dh {
 
 class PayData {
-public:
+  public:
     virtual ~PayData() = default;
 
     std::string OrderId;
@@ -24,12 +24,12 @@ public:
 };
 
 class PayDataForPurchaseShop : public PayData {
-public:
+  public:
     int32_t BindId = 0;  // the shop entry id
 };
 
 class PayDataForDLC : public PayData {
-public:
+  public:
     std::vector<std::string> dlcs;  // the downloadable-content ids bought
 };
 

@@ -9,7 +9,8 @@ namespace dh {
 QuenEventData& QuenEventData::AddData(const std::string& key, const std::string& value) {
     for (auto& [k, v] : data) {
         if (k == key) {
-            LogUtility::LogError("重复添加相同Key数据：" + key + " originValue" + v + " newValue:" + value);
+            LogUtility::LogError("重复添加相同Key数据：" + key + " originValue" + v +
+                                 " newValue:" + value);
             v = value;
             return *this;
         }

@@ -7,7 +7,7 @@
 namespace dh {
 
 class QuenEventData {
-public:
+  public:
     explicit QuenEventData(std::string eventId) : _eventId(std::move(eventId)) {}
 
     const std::string& EventId() const { return _eventId; }

@@ -5,7 +5,9 @@
 
 namespace dh {
 
-std::string QuenEventField::GetGameId() { return VersionManager::Instance().GetAppID(); }
+std::string QuenEventField::GetGameId() {
+    return VersionManager::Instance().GetAppID();
+}
 
 std::string QuenEventField::GetPlatformID() {
     using engine::Device;

@@ -7,7 +7,7 @@
 namespace dh {
 
 class QuenEventField {
-public:
+  public:
     static std::string GetZoneId() { return "1"; }
     static std::string GetChannelId() { return "1"; }
     // The app id of the active application profile.

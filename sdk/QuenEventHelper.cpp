@@ -7,12 +7,14 @@
 #include "core/LogUtility.h"
 #include "engine/core/Services.h"
 #include "sdk/QuenEventField.h"
-#include "sdk/TesselSDKEngine.h"
 #include "sdk/TesselSDK.h"
+#include "sdk/TesselSDKEngine.h"
 
 namespace dh {
 
-QuenEventHelper::Cache& QuenEventHelper::TheCache() { return engine::Services::Current().Get<Cache>(); }
+QuenEventHelper::Cache& QuenEventHelper::TheCache() {
+    return engine::Services::Current().Get<Cache>();
+}
 
 QuenEventHelper::Args& QuenEventHelper::CreateArgs(const std::vector<std::string>& args) {
     Args& map = TheCache()._dictCache;
@@ -33,20 +35,24 @@ QuenEventData& QuenEventHelper::Create(const std::string& eventId) {
     return it->second;
 }
 
-void QuenEventHelper::OnQuenEvent(const std::string& key, const Args& args, int32_t policy, bool isCollect) {
-    const Args copy = args;  // args may be the shared map, which Create leaves alone but callers reuse
+void QuenEventHelper::OnQuenEvent(const std::string& key, const Args& args, int32_t policy,
+                                  bool isCollect) {
+    const Args copy =
+        args;  // args may be the shared map, which Create leaves alone but callers reuse
     QuenEventData& data = Create(key);
     for (const auto& [k, v] : copy) data.AddData(k, v);
     OnEvent(data, policy, isCollect);
 }
 
-void QuenEventHelper::OnQuenEvent(const std::string& eventId, const std::vector<std::string>& args) {
+void QuenEventHelper::OnQuenEvent(const std::string& eventId,
+                                  const std::vector<std::string>& args) {
     OnQuenEvent(eventId, CreateArgs(args), 0, false);
 }
 
-void QuenEventHelper::OnEvent(const QuenEventData& data, int32_t policyType, bool isCollectBasedata) {
-    TesselSDKEngine::Instance()->OnQuenEvent(QuenEventField::GetGameId(), data.EventId(), data.ToJson(), policyType,
-                                             isCollectBasedata);
+void QuenEventHelper::OnEvent(const QuenEventData& data, int32_t policyType,
+                              bool isCollectBasedata) {
+    TesselSDKEngine::Instance()->OnQuenEvent(QuenEventField::GetGameId(), data.EventId(),
+                                             data.ToJson(), policyType, isCollectBasedata);
 }
 
 int32_t QuenEventHelper::PriceInHundredths(const std::string& productId, CurrencyEnum currency) {
@@ -63,7 +69,8 @@ void QuenEventHelper::OnBuyCandy(const PayData& payData) {
     OnEvent(data, 0, false);
 }
 
-void QuenEventHelper::OnBuyCandyComplete(const PayData& payData, int32_t ret, const std::string& orderId) {
+void QuenEventHelper::OnBuyCandyComplete(const PayData& payData, int32_t ret,
+                                         const std::string& orderId) {
     QuenEventData& data = Create(EventId_BuyCandyComplete);
     data.AddData("productId", payData.ProductId)
         .AddData("price", std::to_string(PriceInHundredths(payData.ProductId, payData.SDKCurrency)))
@@ -74,7 +81,8 @@ void QuenEventHelper::OnBuyCandyComplete(const PayData& payData, int32_t ret, co
 }
 
 void QuenEventHelper::OnConsumeCandyDetail(int32_t gameItemId, int32_t consume, int32_t left,
-                                           const std::string& reason, const std::string& productName) {
+                                           const std::string& reason,
+                                           const std::string& productName) {
     QuenEventData& data = Create(EventId_ConsumeCandy);
     data.AddData("gameItemId", std::to_string(gameItemId))
         .AddData("consume", std::to_string(consume))

@@ -12,7 +12,7 @@
 namespace dh {
 
 class QuenEventHelper {
-public:
+  public:
     using Args = std::vector<std::pair<std::string, std::string>>;
 
     static inline const std::string EventId_Guide = "3101";
@@ -29,20 +29,21 @@ public:
     static Args& CreateArgs(const std::vector<std::string>& args);
     // The cached event of that id, emptied, or a new one.
     static QuenEventData& Create(const std::string& eventId);
-    static void OnQuenEvent(const std::string& key, const Args& args, int32_t policy, bool isCollect);
+    static void OnQuenEvent(const std::string& key, const Args& args, int32_t policy,
+                            bool isCollect);
     static void OnQuenEvent(const std::string& eventId, const std::vector<std::string>& args);
     // Hands (game id, event id, JSON text, policy, collect flag) to the SDK's event entry.
     static void OnEvent(const QuenEventData& data, int32_t policyType, bool isCollectBasedata);
 
     static void OnBuyCandy(const PayData& payData);
     static void OnBuyCandyComplete(const PayData& payData, int32_t ret, const std::string& orderId);
-    static void OnConsumeCandyDetail(int32_t gameItemId, int32_t consume, int32_t left, const std::string& reason,
-                                     const std::string& productName);
+    static void OnConsumeCandyDetail(int32_t gameItemId, int32_t consume, int32_t left,
+                                     const std::string& reason, const std::string& productName);
 
     // The product's price in hundredths of the currency, from the currency-price table.
     static int32_t PriceInHundredths(const std::string& productId, CurrencyEnum currency);
 
-private:
+  private:
     struct Cache {
         Cache() { _dictCache.reserve(16); }
         std::map<std::string, QuenEventData> _eventCache;

@@ -7,8 +7,9 @@
 namespace dh {
 
 class QuenEventValidArgsAttribute {
-public:
-    explicit QuenEventValidArgsAttribute(std::vector<std::string> args) : _validArgs(std::move(args)) {}
+  public:
+    explicit QuenEventValidArgsAttribute(std::vector<std::string> args)
+        : _validArgs(std::move(args)) {}
     bool IsValid(const std::string& value) const {
         return !_validArgs.empty() && !value.empty() &&
                std::find(_validArgs.begin(), _validArgs.end(), value) != _validArgs.end();

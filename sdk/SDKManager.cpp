@@ -37,7 +37,8 @@ SDKManager::SDKManager()
       pauseHandler_(this, &SDKManager::onApplicationPause) {}
 
 SDKManager::~SDKManager() {
-    if (listeningPause_) SignalFactory::Create<ApplicationPauseSignal>().RemoveListener(pauseHandler_);
+    if (listeningPause_)
+        SignalFactory::Create<ApplicationPauseSignal>().RemoveListener(pauseHandler_);
 }
 
 SDKManager& SDKManager::Instance() {
@@ -58,7 +59,9 @@ void SDKManager::SetLoginMode(const std::string& mode) {
     engine::Preferences::Save();
 }
 
-int64_t SDKManager::UnixNow() { return static_cast<int64_t>(engine::Engine::Current().WallClock()); }
+int64_t SDKManager::UnixNow() {
+    return static_cast<int64_t>(engine::Engine::Current().WallClock());
+}
 
 engine::Routine SDKManager::InitSDK() {
     Init();
@@ -83,7 +86,9 @@ void SDKManager::Init() {
     listeningPause_ = true;
 }
 
-void SDKManager::Login() { TesselSDKEngine::Instance()->Login(true, ""); }
+void SDKManager::Login() {
+    TesselSDKEngine::Instance()->Login(true, "");
+}
 
 void SDKManager::OnInitComplete(int32_t retCode) {
     LogUtility::LogWarning("OnInitComplete:", retCode);
@@ -114,15 +119,17 @@ void SDKManager::onRealPay(const std::shared_ptr<PayData>& payData) {
     isPaying = true;
     RegisterPayInfo(*payData);
     payData->SDKCurrency = CurrencyEnum::CNY;
-    const TesselPayInfo request("1", payData->ProductId, payData->ProductName,
-                                QuenEventHelper::PriceInHundredths(payData->ProductId, CurrencyEnum::CNY), 1,
-                                Json{{"extra", GetPayExtra(payData.get())}}.dump());
+    const TesselPayInfo request(
+        "1", payData->ProductId, payData->ProductName,
+        QuenEventHelper::PriceInHundredths(payData->ProductId, CurrencyEnum::CNY), 1,
+        Json{{"extra", GetPayExtra(payData.get())}}.dump());
     TesselSDKEngine::Instance()->Pay(request);
     QuenEventHelper::OnBuyCandy(*payData);
 }
 
 std::string SDKManager::GetPayExtra(const PayData* data) {
-    if (auto* shop = dynamic_cast<const PayDataForPurchaseShop*>(data)) return "-" + std::to_string(shop->BindId);
+    if (auto* shop = dynamic_cast<const PayDataForPurchaseShop*>(data))
+        return "-" + std::to_string(shop->BindId);
     if (auto* dlc = dynamic_cast<const PayDataForDLC*>(data)) {
         std::string all;
         for (const std::string& id : dlc->dlcs) all += id;
@@ -142,7 +149,8 @@ void SDKManager::ResetPayInfo() {
 }
 
 void SDKManager::AlertPayInfo() {
-    LogUtility::LogWarning("AlertPayInfo", engine::Preferences::HasKey(Prefs_WillPay) ? "True" : "False");
+    LogUtility::LogWarning("AlertPayInfo",
+                           engine::Preferences::HasKey(Prefs_WillPay) ? "True" : "False");
 }
 
 std::shared_ptr<PayData> SDKManager::GetTempPayData(const std::string& productId) const {
@@ -168,14 +176,16 @@ void SDKManager::OnPayComplete(int32_t retCode, std::string orderJson) {
 
     std::string orderId, productId;
     const Json order = Json::parse(orderJson, nullptr, false);
-    const bool readable = order.is_object() && order.contains("order_id") && order["order_id"].is_string() &&
-                          order.contains("product_id") && order["product_id"].is_string();
+    const bool readable = order.is_object() && order.contains("order_id") &&
+                          order["order_id"].is_string() && order.contains("product_id") &&
+                          order["product_id"].is_string();
     if (readable) {
         orderId = order["order_id"].get<std::string>();
         productId = order["product_id"].get<std::string>();
     } else if (retCode != 0) {
-        LogUtility::LogWarningFormat("支付返回参数错误：Json:{0} Error:{1}", orderJson,
-                                     order.is_discarded() ? "not JSON" : "order_id or product_id missing");
+        LogUtility::LogWarningFormat(
+            "支付返回参数错误：Json:{0} Error:{1}", orderJson,
+            order.is_discarded() ? "not JSON" : "order_id or product_id missing");
         onPayFailed(retCode);
         return;
     }
@@ -197,9 +207,11 @@ void SDKManager::OnPayComplete(int32_t retCode, std::string orderJson) {
             checkOrderTask = TaskManager::Instance().AddTask(2, [this] { onCheckOrdId(); });
             QuenEventHelper::OnBuyCandyComplete(*started, retCode, orderId);
         } else {
-            CoroutineManager::StartCoroutineWait(2, std::function<void()>([this] {
-                if (links.checkSession) links.checkSession([this] { onCheckOrdIdSuccess(); }, [] {});
-            }));
+            CoroutineManager::StartCoroutineWait(
+                2, std::function<void()>([this] {
+                    if (links.checkSession)
+                        links.checkSession([this] { onCheckOrdIdSuccess(); }, [] {});
+                }));
         }
     }
     for (const auto& h : *OnPayCompleteCallBack.Snapshot()) h(retCode);
@@ -208,7 +220,8 @@ void SDKManager::OnPayComplete(int32_t retCode, std::string orderJson) {
 
 void SDKManager::onCheckOrdId() {
     checkOrderTask = nullptr;
-    std::optional<std::string> orderId = links.nextOrderToCheck ? links.nextOrderToCheck() : std::nullopt;
+    std::optional<std::string> orderId =
+        links.nextOrderToCheck ? links.nextOrderToCheck() : std::nullopt;
     if (!orderId || !links.checkOrdId) return;
     links.checkOrdId(
         *orderId, [this] { onCheckOrdIdSuccess(); },
@@ -245,8 +258,8 @@ void SDKManager::delayCheckPay() {
         });
 }
 
-std::vector<std::pair<std::string, std::string>> SDKManager::Restore(const std::shared_ptr<PayData>& payData,
-                                                                     bool isGetPaid) {
+std::vector<std::pair<std::string, std::string>> SDKManager::Restore(
+    const std::shared_ptr<PayData>& payData, bool isGetPaid) {
     if (payData) payData->SDKCurrency = CurrencyEnum::CNY;
     if (isGetPaid) return {{"isHistoryAsync", "1"}, {"type", "fromBase"}};
     auto* dlc = dynamic_cast<PayDataForDLC*>(payData.get());
@@ -254,7 +267,8 @@ std::vector<std::pair<std::string, std::string>> SDKManager::Restore(const std::
     return {{"zoneId", "1"},
             {"productId", dlc->ProductId},
             {"productName", dlc->ProductName},
-            {"productPrice", std::to_string(QuenEventHelper::PriceInHundredths(dlc->ProductId, CurrencyEnum::CNY))},
+            {"productPrice",
+             std::to_string(QuenEventHelper::PriceInHundredths(dlc->ProductId, CurrencyEnum::CNY))},
             {"exchangeRate", "1"},
             {"openId", OpenId},
             {"account", ""},
@@ -263,7 +277,9 @@ std::vector<std::pair<std::string, std::string>> SDKManager::Restore(const std::
             {"extra", GetPayExtra(dlc)}};
 }
 
-int32_t SDKManager::GetLoginType() const { return VersionManager::Instance().vInfo.isSDKLogin ? 11 : 100; }
+int32_t SDKManager::GetLoginType() const {
+    return VersionManager::Instance().vInfo.isSDKLogin ? 11 : 100;
+}
 
 void SDKManager::OpenWebUrl(const std::string& url, std::function<void(bool)> callback) {
     LogUtility::LogWarning("OpenWebUrl:", url);
@@ -272,12 +288,13 @@ void SDKManager::OpenWebUrl(const std::string& url, std::function<void(bool)> ca
 }
 
 std::vector<std::pair<std::string, std::string>> SDKManager::SetWXData(
-    const std::string& Appid, const std::optional<std::string>& zoneId, const std::optional<std::string>& zoneName,
-    const std::optional<std::string>& roleId, const std::optional<std::string>& roleName,
-    const std::optional<std::string>& roleLevel, const std::optional<std::string>& account) {
+    const std::string& Appid, const std::optional<std::string>& zoneId,
+    const std::optional<std::string>& zoneName, const std::optional<std::string>& roleId,
+    const std::optional<std::string>& roleName, const std::optional<std::string>& roleLevel,
+    const std::optional<std::string>& account) {
     std::vector<std::pair<std::string, std::string>> map{{"appId", Appid}};
     const std::pair<const char*, const std::optional<std::string>*> fields[] = {
-        {"zoneId", &zoneId}, {"zoneName", &zoneName}, {"roleId", &roleId},
+        {"zoneId", &zoneId},     {"zoneName", &zoneName},   {"roleId", &roleId},
         {"roleName", &roleName}, {"roleLevel", &roleLevel}, {"account", &account}};
     for (const auto& [name, value] : fields)
         if (*value) map.emplace_back(name, **value);

@@ -23,7 +23,7 @@
 namespace dh {
 
 class SDKManager {
-public:
+  public:
     // No argument; raised when the session becomes invalid.
     class LoginStateChangeSignal : public Signal<> {};
     // 0 = order confirmed, 1 = payment failed.
@@ -36,12 +36,15 @@ public:
     struct Links {
         std::function<bool()> hasUnfinishedOrder;
         std::function<void(const std::string& orderId, int32_t shopId)> recordShopOrder;
-        std::function<void(const std::string& orderId, const std::vector<std::string>& dlcs)> recordDlcOrder;
+        std::function<void(const std::string& orderId, const std::vector<std::string>& dlcs)>
+            recordDlcOrder;
         // The newest recorded order checked fewer than 10 times, its retry count increased.
         std::function<std::optional<std::string>()> nextOrderToCheck;
-        std::function<void(const std::string& orderId, std::function<void()> success, std::function<void()> failed)>
+        std::function<void(const std::string& orderId, std::function<void()> success,
+                           std::function<void()> failed)>
             checkOrdId;
-        std::function<void(std::function<void()> success, std::function<void()> failed)> checkSession;
+        std::function<void(std::function<void()> success, std::function<void()> failed)>
+            checkSession;
         std::function<bool()> isSessionValid;
         std::function<void()> saveLoginData;
     };
@@ -69,13 +72,15 @@ public:
     void Pay(const std::shared_ptr<PayData>& payData);
     void onRealPay(const std::shared_ptr<PayData>& payData);
     // Empty on this platform: the prepared request goes to the SDK in onRealPay.
-    void Pay(const std::string& /*zoneId*/, const std::string& /*productId*/, const std::string& /*pName*/,
-             int32_t /*price*/, int32_t /*exRate*/, const std::string& /*extra*/) {}
+    void Pay(const std::string& /*zoneId*/, const std::string& /*productId*/,
+             const std::string& /*pName*/, int32_t /*price*/, int32_t /*exRate*/,
+             const std::string& /*extra*/) {}
     void RegisterPayInfo(const PayData& payData);
     void ResetPayInfo();
     void AlertPayInfo();
     // The request map of a restore (not sent anywhere on this platform).
-    std::vector<std::pair<std::string, std::string>> Restore(const std::shared_ptr<PayData>& payData, bool isGetPaid);
+    std::vector<std::pair<std::string, std::string>> Restore(
+        const std::shared_ptr<PayData>& payData, bool isGetPaid);
     std::shared_ptr<PayData> GetTempPayData(const std::string& productId) const;
     static std::string GetPayExtra(const PayData* data);
     int32_t GetLoginType() const;
@@ -84,13 +89,11 @@ public:
     // No SDK user session on this platform.
     static bool IsLogined() { return false; }
     void OpenWebUrl(const std::string& url, std::function<void(bool)> callback);
-    std::vector<std::pair<std::string, std::string>> SetWXData(const std::string& Appid,
-                                                               const std::optional<std::string>& zoneId,
-                                                               const std::optional<std::string>& zoneName,
-                                                               const std::optional<std::string>& roleId,
-                                                               const std::optional<std::string>& roleName,
-                                                               const std::optional<std::string>& roleLevel,
-                                                               const std::optional<std::string>& account);
+    std::vector<std::pair<std::string, std::string>> SetWXData(
+        const std::string& Appid, const std::optional<std::string>& zoneId,
+        const std::optional<std::string>& zoneName, const std::optional<std::string>& roleId,
+        const std::optional<std::string>& roleName, const std::optional<std::string>& roleLevel,
+        const std::optional<std::string>& account);
     void OnQuenEvent(const std::string&, const std::string&, const std::string&, int32_t, bool) {}
     void Logout() {}
     void FriendShare() {}
@@ -118,10 +121,11 @@ public:
 
     // Events for the scripts; only OnPayCompleteCallBack is raised.
     detail::HandlerList<Handler<int32_t>> OnPayCompleteCallBack;
-    detail::HandlerList<Handler<std::string>> OnPaidListCallBack, OnSkuDetailListCallBack, OnRestoreBuyCallBack;
+    detail::HandlerList<Handler<std::string>> OnPaidListCallBack, OnSkuDetailListCallBack,
+        OnRestoreBuyCallBack;
     detail::HandlerList<Handler<int32_t>> OnCheckSeasonCallBack;
 
-private:
+  private:
     friend class engine::Services;
     SDKManager();
     static int64_t UnixNow();

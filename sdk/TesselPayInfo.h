@@ -6,9 +6,9 @@
 namespace dh {
 
 class TesselPayInfo {
-public:
-    TesselPayInfo(std::string zoneId_, std::string productId_, std::string productName_, int32_t productPrice_,
-                  int32_t exchangeRate_, std::string extra_)
+  public:
+    TesselPayInfo(std::string zoneId_, std::string productId_, std::string productName_,
+                  int32_t productPrice_, int32_t exchangeRate_, std::string extra_)
         : zoneId(std::move(zoneId_)),
           productId(std::move(productId_)),
           productName(std::move(productName_)),

@@ -46,7 +46,9 @@ extern "C" void HostCallJavaStatic(C className, C method, C argument) {
 
 extern "C" int HostGetSetting(C key, char* out, int size) {
     const nlohmann::json& value = Settings::Instance().Get(key ? key : "");
-    std::string text = value.is_null() ? "" : value.is_string() ? value.get<std::string>() : value.dump();
+    std::string text = value.is_null()     ? ""
+                       : value.is_string() ? value.get<std::string>()
+                                           : value.dump();
     if (out && size > 0) {
         size_t n = std::min(text.size(), static_cast<size_t>(size - 1));
         std::memcpy(out, text.data(), n);
@@ -70,7 +72,9 @@ Fn* Entry(const char* name) {
     return TesselSDK::Library().Get<Fn>(std::string("TesselSDK_native") + name);
 }
 
-std::string Text(C result) { return result ? std::string(result) : std::string(); }
+std::string Text(C result) {
+    return result ? std::string(result) : std::string();
+}
 
 }  // namespace
 
@@ -90,7 +94,9 @@ NativeLibrary& TesselSDK::Library() {
     if (!slot) {
         slot = std::make_unique<NativeLibrary>(path);
         using Attach = void(const TesselSDKHost*);
-        if (auto* attach = reinterpret_cast<Attach*>(slot->TryResolve("TesselSDK_nativeAttachHost"))) attach(&kHost);
+        if (auto* attach =
+                reinterpret_cast<Attach*>(slot->TryResolve("TesselSDK_nativeAttachHost")))
+            attach(&kHost);
     }
     return *slot;
 }
@@ -117,14 +123,17 @@ void TesselSDK::SetListener(const std::string& functionName) {
         std::lock_guard lock(gEngineMutex);
         gEngine = &engine::Engine::Current();
     }
-    if (auto f = Entry<void(C, C)>("Register")) f(GetGameObject().Name().c_str(), functionName.c_str());
+    if (auto f = Entry<void(C, C)>("Register"))
+        f(GetGameObject().Name().c_str(), functionName.c_str());
 }
 
-void TesselSDK::InitQuenSDK(const std::string& gameId, const std::string& gameName, bool isLandScape) {
+void TesselSDK::InitQuenSDK(const std::string& gameId, const std::string& gameName,
+                            bool isLandScape) {
     // Java-route messages come on a Java thread: they go to the main thread as a message to
     // this holder, delivered next frame.
     const std::string holder = GetGameObject().Name();
-    NativeCallbackUtils::Register([holder](const std::string& text) { QueueToHolder(holder, ImmediateMethod, text); });
+    NativeCallbackUtils::Register(
+        [holder](const std::string& text) { QueueToHolder(holder, ImmediateMethod, text); });
     SetListener(ListenerMethod);
     if (auto f = Entry<void(C, C, int)>("Init")) f(gameId.c_str(), gameName.c_str(), isLandScape);
 }
@@ -168,8 +177,8 @@ std::string TesselSDK::GetUserInfo() {
 }
 void TesselSDK::Pay(const TesselPayInfo& p) {
     if (auto f = Entry<void(C, C, C, int, int, C)>("Pay"))
-        f(p.zoneId.c_str(), p.productId.c_str(), p.productName.c_str(), p.productPrice, p.exchangeRate,
-          p.extra.c_str());
+        f(p.zoneId.c_str(), p.productId.c_str(), p.productName.c_str(), p.productPrice,
+          p.exchangeRate, p.extra.c_str());
 }
 void TesselSDK::ShowToolBar() {
     if (auto f = Entry<void()>("ShowToolbar")) f();
@@ -187,8 +196,9 @@ void TesselSDK::SetZoneId(const std::string& id) {
 void TesselSDK::SetActivity() {
     if (auto f = Entry<void()>("SetActivity")) f();
 }
-void TesselSDK::OnQuenEvent(const std::string& gameId, const std::string& eventType, const std::string& eventData,
-                            int32_t policyType, bool isCollectBaseData) {
+void TesselSDK::OnQuenEvent(const std::string& gameId, const std::string& eventType,
+                            const std::string& eventData, int32_t policyType,
+                            bool isCollectBaseData) {
     if (auto f = Entry<void(C, C, C, int, int)>("OnEvent"))
         f(gameId.c_str(), eventType.c_str(), eventData.c_str(), policyType, isCollectBaseData);
 }
@@ -207,20 +217,23 @@ bool TesselSDK::HasQuitDialog() {
 void TesselSDK::QuitGameBtn() {
     if (auto f = Entry<void()>("QuitGameBtn")) f();
 }
-void TesselSDK::LoginOkKorvane(const std::string& roleId, const std::string& roleName, const std::string& roleLevel,
-                               const std::string& zoneId, const std::string& zoneName, const StringMap& maps) {
+void TesselSDK::LoginOkKorvane(const std::string& roleId, const std::string& roleName,
+                               const std::string& roleLevel, const std::string& zoneId,
+                               const std::string& zoneName, const StringMap& maps) {
     if (auto f = Entry<void(C, C, C, C, C, C)>("LoginOkKorvane"))
         f(roleId.c_str(), roleName.c_str(), roleLevel.c_str(), zoneId.c_str(), zoneName.c_str(),
           TesselSDKUtil::dictionaryToString(maps).c_str());
 }
-void TesselSDK::CreateRoleKorvane(const std::string& roleId, const std::string& roleName, const std::string& roleLevel,
-                                  const std::string& zoneId, const std::string& zoneName, const StringMap& maps) {
+void TesselSDK::CreateRoleKorvane(const std::string& roleId, const std::string& roleName,
+                                  const std::string& roleLevel, const std::string& zoneId,
+                                  const std::string& zoneName, const StringMap& maps) {
     if (auto f = Entry<void(C, C, C, C, C, C)>("CreateRoleKorvane"))
         f(roleId.c_str(), roleName.c_str(), roleLevel.c_str(), zoneId.c_str(), zoneName.c_str(),
           TesselSDKUtil::dictionaryToString(maps).c_str());
 }
-void TesselSDK::RoleLevelUpKorvane(const std::string& roleId, const std::string& roleName, const std::string& zoneId,
-                                   const std::string& zoneName, const std::string& level, const StringMap& maps) {
+void TesselSDK::RoleLevelUpKorvane(const std::string& roleId, const std::string& roleName,
+                                   const std::string& zoneId, const std::string& zoneName,
+                                   const std::string& level, const StringMap& maps) {
     if (auto f = Entry<void(C, C, C, C, C, C)>("RoleLevelUpKorvane"))
         f(roleId.c_str(), roleName.c_str(), zoneId.c_str(), zoneName.c_str(), level.c_str(),
           TesselSDKUtil::dictionaryToString(maps).c_str());
@@ -233,7 +246,8 @@ void TesselSDK::joinQQGroup() {
     if (auto f = Entry<void()>("joinQQGroup")) f();
 }
 void TesselSDK::LoginExtend(int32_t type, const StringMap& maps) {
-    if (auto f = Entry<void(int, C)>("LoginExtend")) f(type, TesselSDKUtil::dictionaryToString(maps).c_str());
+    if (auto f = Entry<void(int, C)>("LoginExtend"))
+        f(type, TesselSDKUtil::dictionaryToString(maps).c_str());
 }
 void TesselSDK::SendMobileCode(const std::string& mobile, const StringMap& maps) {
     if (auto f = Entry<void(C, C)>("SendMobileCode"))
@@ -243,8 +257,10 @@ std::string TesselSDK::GetQuenAccountList() {
     auto f = Entry<C()>("GetQuenAccountList");
     return f ? Text(f()) : std::string();
 }
-void TesselSDK::CheckActived(const std::string& userId, const std::string& channelId, const std::string& account) {
-    if (auto f = Entry<void(C, C, C)>("CheckActived")) f(userId.c_str(), channelId.c_str(), account.c_str());
+void TesselSDK::CheckActived(const std::string& userId, const std::string& channelId,
+                             const std::string& account) {
+    if (auto f = Entry<void(C, C, C)>("CheckActived"))
+        f(userId.c_str(), channelId.c_str(), account.c_str());
 }
 void TesselSDK::ShowActivieView() {
     if (auto f = Entry<void()>("ShowActivieView")) f();
@@ -279,11 +295,13 @@ void TesselSDK::OpenBaseWeb(const std::string& url) {
     if (auto f = Entry<void(C)>("OpenBaseWeb")) f(url.c_str());
 }
 void TesselSDK::BindLocalNotification(const StringMap& maps) {
-    if (auto f = Entry<void(C)>("BindLocalNotification")) f(TesselSDKUtil::dictionaryToString(maps).c_str());
+    if (auto f = Entry<void(C)>("BindLocalNotification"))
+        f(TesselSDKUtil::dictionaryToString(maps).c_str());
 }
 std::string TesselSDK::CallFuncWithSync(const std::string& functionName, const StringMap& maps) {
     auto f = Entry<C(C, C)>("CallFuncWithSync");
-    return f ? Text(f(functionName.c_str(), TesselSDKUtil::dictionaryToString(maps).c_str())) : std::string();
+    return f ? Text(f(functionName.c_str(), TesselSDKUtil::dictionaryToString(maps).c_str()))
+             : std::string();
 }
 
 namespace {
@@ -310,23 +328,60 @@ void TesselSDK::TesselSDKListener(const std::string& message) {
     if (!ParseDecimal(map["code"], code) || !ParseDecimal(map["what"], what)) return;
     const std::string& msg = map["msg"];
     switch (what) {
-        case 1: case 25: case 33: case 34: case 38: TesselSDKEngine::LoginResult(code, msg, what); break;
-        case 3: TesselSDKEngine::PayResult(code, msg); break;
-        case 4: TesselSDKEngine::QuitGameResult(4); break;
-        case 7: TesselSDKEngine::LogoutResult(7); break;
-        case 8: TesselSDKEngine::InitResult(code); break;
-        case 32: TesselSDKEngine::OfflineLoginResult(code, msg); break;
-        case 48: TesselSDKEngine::CheckActivedResult(code); break;
-        case 49: TesselSDKEngine::ActivedResult(code, msg); break;
-        case 53: TesselSDKEngine::MobileCodeResult(code, msg); break;
-        case 81: TesselSDKEngine::CallFunctionResult(code, msg); break;
-        case 82: TesselSDKEngine::ShareResult(code, msg); break;
-        case 83: TesselSDKEngine::RecordResult(code, msg); break;
-        case 84: TesselSDKEngine::VoiceResult(code, msg); break;
-        case 85: TesselSDKEngine::BarrageResult(code, msg); break;
-        case 97: TesselSDKEngine::PushResult(code, msg); break;
-        case 100: TesselSDKEngine::ImmediateMessage(msg); break;
-        default: break;
+        case 1:
+        case 25:
+        case 33:
+        case 34:
+        case 38:
+            TesselSDKEngine::LoginResult(code, msg, what);
+            break;
+        case 3:
+            TesselSDKEngine::PayResult(code, msg);
+            break;
+        case 4:
+            TesselSDKEngine::QuitGameResult(4);
+            break;
+        case 7:
+            TesselSDKEngine::LogoutResult(7);
+            break;
+        case 8:
+            TesselSDKEngine::InitResult(code);
+            break;
+        case 32:
+            TesselSDKEngine::OfflineLoginResult(code, msg);
+            break;
+        case 48:
+            TesselSDKEngine::CheckActivedResult(code);
+            break;
+        case 49:
+            TesselSDKEngine::ActivedResult(code, msg);
+            break;
+        case 53:
+            TesselSDKEngine::MobileCodeResult(code, msg);
+            break;
+        case 81:
+            TesselSDKEngine::CallFunctionResult(code, msg);
+            break;
+        case 82:
+            TesselSDKEngine::ShareResult(code, msg);
+            break;
+        case 83:
+            TesselSDKEngine::RecordResult(code, msg);
+            break;
+        case 84:
+            TesselSDKEngine::VoiceResult(code, msg);
+            break;
+        case 85:
+            TesselSDKEngine::BarrageResult(code, msg);
+            break;
+        case 97:
+            TesselSDKEngine::PushResult(code, msg);
+            break;
+        case 100:
+            TesselSDKEngine::ImmediateMessage(msg);
+            break;
+        default:
+            break;
     }
 }
 

@@ -21,7 +21,7 @@ namespace dh {
 class NativeLibrary;
 
 class TesselSDK : public TesselSDKSingletonForMono<TesselSDK> {
-public:
+  public:
     using StringMap = TesselSDKUtil::StringMap;
     static inline const std::string ListenerMethod = "TesselSDKListener";
     static inline const std::string ImmediateMethod = "ImmediateMessage";
@@ -52,25 +52,29 @@ public:
     int32_t GetPlatformId();
     void SetZoneId(const std::string& id);
     void SetActivity();
-    void OnQuenEvent(const std::string& gameId, const std::string& eventType, const std::string& eventData,
-                     int32_t policyType, bool isCollectBaseData);
+    void OnQuenEvent(const std::string& gameId, const std::string& eventType,
+                     const std::string& eventData, int32_t policyType, bool isCollectBaseData);
     bool HasUserCenter();
     bool HasSwitchUser();
     bool HasQuitDialog();
     void QuitGameBtn();
-    void LoginOkKorvane(const std::string& roleId, const std::string& roleName, const std::string& roleLevel,
-                        const std::string& zoneId, const std::string& zoneName, const StringMap& maps);
-    void CreateRoleKorvane(const std::string& roleId, const std::string& roleName, const std::string& roleLevel,
-                           const std::string& zoneId, const std::string& zoneName, const StringMap& maps);
-    void RoleLevelUpKorvane(const std::string& roleId, const std::string& roleName, const std::string& zoneId,
-                            const std::string& zoneName, const std::string& level, const StringMap& maps);
+    void LoginOkKorvane(const std::string& roleId, const std::string& roleName,
+                        const std::string& roleLevel, const std::string& zoneId,
+                        const std::string& zoneName, const StringMap& maps);
+    void CreateRoleKorvane(const std::string& roleId, const std::string& roleName,
+                           const std::string& roleLevel, const std::string& zoneId,
+                           const std::string& zoneName, const StringMap& maps);
+    void RoleLevelUpKorvane(const std::string& roleId, const std::string& roleName,
+                            const std::string& zoneId, const std::string& zoneName,
+                            const std::string& level, const StringMap& maps);
     bool isHasJoinQQGroup();
     void joinQQGroup();
 
     void LoginExtend(int32_t type, const StringMap& maps);
     void SendMobileCode(const std::string& mobile, const StringMap& maps);
     std::string GetQuenAccountList();
-    void CheckActived(const std::string& userId, const std::string& channelId, const std::string& account);
+    void CheckActived(const std::string& userId, const std::string& channelId,
+                      const std::string& account);
     void ShowActivieView();
     void CloseActiveView();
     bool CallFunction(const std::string& functionName, const StringMap& maps);
@@ -86,7 +90,7 @@ public:
     // A library-route message: routed by its `what` to the result entry points.
     void TesselSDKListener(const std::string& message);
 
-protected:
+  protected:
     bool OnMessage(std::string_view method, std::string_view argument) override;
     void OnDestroy() override;
 };

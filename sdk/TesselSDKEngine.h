@@ -17,12 +17,13 @@ template <class... A>
 using TesselSDKEvent = dh::detail::HandlerList<Handler<A...>>;
 
 class TesselSDKEngine {
-public:
+  public:
     struct Events {
-        TesselSDKEvent<int32_t> OnInitComplete, OnLogoutComplete, OnQuitGameButtonComplete, OnCheckActivedComplete;
+        TesselSDKEvent<int32_t> OnInitComplete, OnLogoutComplete, OnQuitGameButtonComplete,
+            OnCheckActivedComplete;
         TesselSDKEvent<int32_t, std::string> OnLoginComplete, OnPayComplete, OnOfflineLoginComplete,
-            OnActiveResultComplete, OnMobileCodeComplete, OnCallFunctionComplete, OnShareComplete, OnPushComplete,
-            OnRecordComplete, OnVoiceComplete, OnBarrageComplete;
+            OnActiveResultComplete, OnMobileCodeComplete, OnCallFunctionComplete, OnShareComplete,
+            OnPushComplete, OnRecordComplete, OnVoiceComplete, OnBarrageComplete;
         TesselSDKEvent<int32_t, std::string, std::string> OnLoginCompleteWithType;
         TesselSDKEvent<std::string> OnImmediateMessage;
         TesselSDK* _basePlatform = nullptr;
@@ -31,22 +32,38 @@ public:
 
     static TesselSDKEvent<int32_t>& OnInitComplete() { return Get().OnInitComplete; }
     static TesselSDKEvent<int32_t>& OnLogoutComplete() { return Get().OnLogoutComplete; }
-    static TesselSDKEvent<int32_t>& OnQuitGameButtonComplete() { return Get().OnQuitGameButtonComplete; }
+    static TesselSDKEvent<int32_t>& OnQuitGameButtonComplete() {
+        return Get().OnQuitGameButtonComplete;
+    }
     static TesselSDKEvent<int32_t, std::string>& OnLoginComplete() { return Get().OnLoginComplete; }
     static TesselSDKEvent<int32_t, std::string, std::string>& OnLoginCompleteWithType() {
         return Get().OnLoginCompleteWithType;
     }
     static TesselSDKEvent<int32_t, std::string>& OnPayComplete() { return Get().OnPayComplete; }
-    static TesselSDKEvent<int32_t, std::string>& OnOfflineLoginComplete() { return Get().OnOfflineLoginComplete; }
-    static TesselSDKEvent<int32_t>& OnCheckActivedComplete() { return Get().OnCheckActivedComplete; }
-    static TesselSDKEvent<int32_t, std::string>& OnActiveResultComplete() { return Get().OnActiveResultComplete; }
-    static TesselSDKEvent<int32_t, std::string>& OnMobileCodeComplete() { return Get().OnMobileCodeComplete; }
-    static TesselSDKEvent<int32_t, std::string>& OnCallFunctionComplete() { return Get().OnCallFunctionComplete; }
+    static TesselSDKEvent<int32_t, std::string>& OnOfflineLoginComplete() {
+        return Get().OnOfflineLoginComplete;
+    }
+    static TesselSDKEvent<int32_t>& OnCheckActivedComplete() {
+        return Get().OnCheckActivedComplete;
+    }
+    static TesselSDKEvent<int32_t, std::string>& OnActiveResultComplete() {
+        return Get().OnActiveResultComplete;
+    }
+    static TesselSDKEvent<int32_t, std::string>& OnMobileCodeComplete() {
+        return Get().OnMobileCodeComplete;
+    }
+    static TesselSDKEvent<int32_t, std::string>& OnCallFunctionComplete() {
+        return Get().OnCallFunctionComplete;
+    }
     static TesselSDKEvent<int32_t, std::string>& OnShareComplete() { return Get().OnShareComplete; }
     static TesselSDKEvent<int32_t, std::string>& OnPushComplete() { return Get().OnPushComplete; }
-    static TesselSDKEvent<int32_t, std::string>& OnRecordComplete() { return Get().OnRecordComplete; }
+    static TesselSDKEvent<int32_t, std::string>& OnRecordComplete() {
+        return Get().OnRecordComplete;
+    }
     static TesselSDKEvent<int32_t, std::string>& OnVoiceComplete() { return Get().OnVoiceComplete; }
-    static TesselSDKEvent<int32_t, std::string>& OnBarrageComplete() { return Get().OnBarrageComplete; }
+    static TesselSDKEvent<int32_t, std::string>& OnBarrageComplete() {
+        return Get().OnBarrageComplete;
+    }
     static TesselSDKEvent<std::string>& OnImmediateMessage() { return Get().OnImmediateMessage; }
 
     // The facade, fetched once from its holder and cached.
@@ -72,7 +89,8 @@ public:
     // The login type's name for a `what` ("UNKNOWN" for other values).
     static std::string LoginTypeName(int32_t what);
 
-    static void InitQuenSDK(const std::string& gameId, const std::string& gameName, bool isLandScape);
+    static void InitQuenSDK(const std::string& gameId, const std::string& gameName,
+                            bool isLandScape);
     static void EnableDebugQuen();
     static bool IsLogined();
     static std::string GetUserInfo();

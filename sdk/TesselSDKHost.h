@@ -17,5 +17,4 @@ struct TesselSDKHost {
     // `size` bytes with the terminating NUL); returns the text's full length.
     int (*getSetting)(const char* key, char* out, int size);
 };
-
 }

@@ -8,7 +8,7 @@ namespace dh {
 
 template <class T>
 class TesselSDKSingletonForMono : public engine::Component {
-public:
+  public:
     static inline const std::string HolderName = "__TesselSDK(Singleton)";
 
     static T* Instance() {
@@ -30,7 +30,7 @@ public:
     // Runs once, when the holder gets its component.
     virtual void Initialise() {}
 
-private:
+  private:
     struct State {
         engine::Ref<T> _instance;
         engine::Ref<engine::GameObject> _holderObject;

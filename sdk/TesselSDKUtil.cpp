@@ -14,7 +14,8 @@ std::map<std::string, std::string> TesselSDKUtil::stringToDictionary(const char*
         // ECMAScript "." stops at line breaks; the msg group takes every character.
         static const std::regex pattern("what=(.*)&code=(.*)&msg=([\\s\\S]*)");
         std::cmatch match;
-        if (!std::regex_search(message, match, pattern)) throw std::runtime_error("no SDK message: " + std::string(message));
+        if (!std::regex_search(message, match, pattern))
+            throw std::runtime_error("no SDK message: " + std::string(message));
         map["what"] = match[1].str();
         map["code"] = match[2].str();
         map["msg"] = match[3].str();

@@ -10,7 +10,7 @@
 namespace dh {
 
 class TesselSDKUtil {
-public:
+  public:
     // A string map in its entries' order.
     using StringMap = std::vector<std::pair<std::string, std::string>>;
 
@@ -21,7 +21,9 @@ public:
     // does not match. An absent message (null) gives an empty map.
     static std::map<std::string, std::string> stringToDictionary(const char* message);
     static std::string dictionaryToString(const StringMap* maps);
-    static std::string dictionaryToString(const StringMap& maps) { return dictionaryToString(&maps); }
+    static std::string dictionaryToString(const StringMap& maps) {
+        return dictionaryToString(&maps);
+    }
     static std::string Base64Encode(std::string_view value);
     static std::string Base64Decode(std::string_view value);
 };

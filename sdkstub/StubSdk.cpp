@@ -69,7 +69,8 @@ std::string StubSdk::Setting(const char* key) const {
 void StubSdk::Answer(int what, int code, const std::string& msg) {
     const std::string failure = Setting("sdkStubFailure");
     if (!host_ || object_.empty() || failure == "silent") return;
-    std::string text = "what=" + std::to_string(what) + "&code=" + std::to_string(code) + "&msg=" + msg;
+    std::string text =
+        "what=" + std::to_string(what) + "&code=" + std::to_string(code) + "&msg=" + msg;
     if (failure == "garbage") text = "garbage from the SDK stand-in";
     host_->sendMessage(object_.c_str(), method_.c_str(), text.c_str());
 }
@@ -97,8 +98,10 @@ void StubSdk::Login() {
     std::string openId = Setting("sdkStubOpenId");
     if (openId.empty()) openId = "stub-player";
     const auto now = std::chrono::duration_cast<std::chrono::seconds>(
-        std::chrono::system_clock::now().time_since_epoch()).count();
-    Json entity{{"openId", openId}, {"nickName", "Stub Player"}, {"loginTime", std::to_string(now)}};
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+    Json entity{
+        {"openId", openId}, {"nickName", "Stub Player"}, {"loginTime", std::to_string(now)}};
     std::string signedText;
     for (auto it = entity.begin(); it != entity.end(); ++it) {
         if (!signedText.empty()) signedText += '&';
@@ -118,9 +121,13 @@ void StubSdk::SwitchUser() {
     Answer(7, 0, "");
 }
 
-void StubSdk::Pay(const std::string& productId, const std::string& productName, int price, const std::string& extra) {
+void StubSdk::Pay(const std::string& productId, const std::string& productName, int price,
+                  const std::string& extra) {
     const std::string failure = Setting("sdkStubFailure");
-    Json order{{"order_id", ""}, {"product_id", productId}, {"product_name", productName}, {"price", price},
+    Json order{{"order_id", ""},
+               {"product_id", productId},
+               {"product_name", productName},
+               {"price", price},
                {"extra", extra}};
     if (failure == "pay" || failure == "payCancel") {
         Answer(3, failure == "pay" ? 1 : 2, order.dump());
@@ -129,24 +136,31 @@ void StubSdk::Pay(const std::string& productId, const std::string& productName, 
     const std::string shopId = ShopIdOf(extra);
     Background([this, order, shopId, roleId = roleId_]() mutable {
         std::string error;
-        std::string orderId = shopId.empty() ? std::string() : PayAtGameCenter(roleId, shopId, error);
+        std::string orderId =
+            shopId.empty() ? std::string() : PayAtGameCenter(roleId, shopId, error);
         order["order_id"] = orderId;
-        if (orderId.empty()) order["error"] = shopId.empty() ? "no shop entry in the extra text" : error;
+        if (orderId.empty())
+            order["error"] = shopId.empty() ? "no shop entry in the extra text" : error;
         Answer(3, orderId.empty() ? 1 : 0, order.dump());
     });
 }
 
-std::string StubSdk::PayAtGameCenter(const std::string& roleId, const std::string& shopId, std::string& error) const {
+std::string StubSdk::PayAtGameCenter(const std::string& roleId, const std::string& shopId,
+                                     std::string& error) const {
     const std::string base = Setting("sdkStubGameCenterUrl");
     if (base.empty() || roleId.empty()) {
         error = base.empty() ? "sdkStubGameCenterUrl is not set" : "no role logged in";
         return {};
     }
-    const std::string transaction = "stub-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
-    const std::string signedText = "uid=" + roleId + "&shopId=" + shopId + "&transaction=" + transaction;
+    const std::string transaction =
+        "stub-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
+    const std::string signedText =
+        "uid=" + roleId + "&shopId=" + shopId + "&transaction=" + transaction;
     Json body;
     try {
-        body = Json{{"uid", std::stoll(roleId)}, {"shopId", std::stoll(shopId)}, {"transaction", transaction},
+        body = Json{{"uid", std::stoll(roleId)},
+                    {"shopId", std::stoll(shopId)},
+                    {"transaction", transaction},
                     {"sign", HmacHex(Setting("sdkSharedKey"), signedText)}};
     } catch (const std::exception&) {
         error = "role " + roleId + " or shop entry " + shopId + " is not a number";
@@ -180,15 +194,19 @@ std::string StubSdk::PayAtGameCenter(const std::string& roleId, const std::strin
         error = "game center refused the payment: " + answer;
         return {};
     }
-    return parsed["order_id"].is_string() ? parsed["order_id"].get<std::string>() : parsed["order_id"].dump();
+    return parsed["order_id"].is_string() ? parsed["order_id"].get<std::string>()
+                                          : parsed["order_id"].dump();
 }
 
-void StubSdk::OnEvent(const std::string& gameId, const std::string& eventType, const std::string& eventData,
-                      int policy, bool collect) {
+void StubSdk::OnEvent(const std::string& gameId, const std::string& eventType,
+                      const std::string& eventData, int policy, bool collect) {
     const std::string path = Setting("sdkStubEventLog");
     if (path.empty()) return;
     std::ofstream out(path, std::ios::app);
-    out << Json{{"gameId", gameId}, {"eventType", eventType}, {"eventData", eventData}, {"policyType", policy},
+    out << Json{{"gameId", gameId},
+                {"eventType", eventType},
+                {"eventData", eventData},
+                {"policyType", policy},
                 {"isCollectBaseData", collect}}
                .dump()
         << '\n';
@@ -196,7 +214,9 @@ void StubSdk::OnEvent(const std::string& gameId, const std::string& eventType, c
 
 void StubSdk::PostImmediate(const std::string& text) {
     if (!host_ || Setting("sdkStubFailure") == "silent") return;
-    Background([this, text] { host_->callJavaStatic("com.tessel.sdk.MessageUtils", "postMessage", text.c_str()); });
+    Background([this, text] {
+        host_->callJavaStatic("com.tessel.sdk.MessageUtils", "postMessage", text.c_str());
+    });
 }
 
 }  // namespace dh::sdkstub

@@ -16,7 +16,7 @@
 namespace dh::sdkstub {
 
 class StubSdk {
-public:
+  public:
     static StubSdk& Instance();
     ~StubSdk();
 
@@ -28,18 +28,20 @@ public:
     bool IsLogined() const { return loggedIn_; }
     const char* GetUserInfo() const { return userInfo_.c_str(); }
     void SetRole(const std::string& roleId) { roleId_ = roleId; }
-    void Pay(const std::string& productId, const std::string& productName, int price, const std::string& extra);
-    void OnEvent(const std::string& gameId, const std::string& eventType, const std::string& eventData, int policy,
-                 bool collect);
+    void Pay(const std::string& productId, const std::string& productName, int price,
+             const std::string& extra);
+    void OnEvent(const std::string& gameId, const std::string& eventType,
+                 const std::string& eventData, int policy, bool collect);
     // Posts the text through the Java route from a thread of the library's own.
     void PostImmediate(const std::string& text);
 
-private:
+  private:
     std::string Setting(const char* key) const;
     // Sends "what=…&code=…&msg=…" to the listener, unless the failure mode says otherwise.
     void Answer(int what, int code, const std::string& msg);
     void Background(std::function<void()> work);
-    std::string PayAtGameCenter(const std::string& roleId, const std::string& shopId, std::string& error) const;
+    std::string PayAtGameCenter(const std::string& roleId, const std::string& shopId,
+                                std::string& error) const;
 
     const TesselSDKHost* host_ = nullptr;
     std::string object_, method_;

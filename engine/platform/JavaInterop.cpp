@@ -68,8 +68,8 @@ std::shared_ptr<JavaObject> JavaClasses::New(const std::string& className, const
     return construct(args);
 }
 
-bool JavaClasses::CallStatic(const std::string& className, const std::string& method, const JavaArgs& args,
-                             JavaValue& result, std::string& error) {
+bool JavaClasses::CallStatic(const std::string& className, const std::string& method,
+                             const JavaArgs& args, JavaValue& result, std::string& error) {
     JavaMethod call;
     {
         Registry& r = TheRegistry();

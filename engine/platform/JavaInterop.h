@@ -17,8 +17,8 @@ namespace dh::engine {
 class JavaObject;
 class JavaProxy;
 
-using JavaValue = std::variant<std::monostate, bool, int32_t, std::string, std::shared_ptr<JavaObject>,
-                               std::shared_ptr<JavaProxy>>;
+using JavaValue = std::variant<std::monostate, bool, int32_t, std::string,
+                               std::shared_ptr<JavaObject>, std::shared_ptr<JavaProxy>>;
 using JavaArgs = std::vector<JavaValue>;
 using JavaMethod = std::function<JavaValue(const JavaArgs&)>;
 
@@ -27,34 +27,36 @@ std::string JavaText(const JavaValue& value);
 
 // An instance of a registered class: its methods by name.
 class JavaObject {
-public:
+  public:
     JavaObject(std::string className, std::map<std::string, JavaMethod> methods)
         : className_(std::move(className)), methods_(std::move(methods)) {}
     const std::string& ClassName() const { return className_; }
     // Calls a method; false (with `error`) when the class has no such method.
-    bool Call(const std::string& method, const JavaArgs& args, JavaValue& result, std::string& error) const;
+    bool Call(const std::string& method, const JavaArgs& args, JavaValue& result,
+              std::string& error) const;
 
-private:
+  private:
     std::string className_;
     std::map<std::string, JavaMethod> methods_;
 };
 
 // A native implementation of a Java interface; Java calls Invoke with the method's name.
 class JavaProxy {
-public:
+  public:
     explicit JavaProxy(std::string interfaceName) : interfaceName_(std::move(interfaceName)) {}
     virtual ~JavaProxy() = default;
     const std::string& InterfaceName() const { return interfaceName_; }
     virtual JavaValue Invoke(const std::string& method, const JavaArgs& args) = 0;
 
-private:
+  private:
     std::string interfaceName_;
 };
 
 class JavaClasses {
-public:
+  public:
     struct ClassDefinition {
-        std::function<std::shared_ptr<JavaObject>(const JavaArgs&)> construct;  // empty: no constructor
+        std::function<std::shared_ptr<JavaObject>(const JavaArgs&)>
+            construct;  // empty: no constructor
         std::map<std::string, JavaMethod> statics;
     };
 
@@ -62,10 +64,11 @@ public:
     static void Unregister(const std::string& className);
     static bool Has(const std::string& className);
     // Null (with `error`) when the class is unknown or has no constructor.
-    static std::shared_ptr<JavaObject> New(const std::string& className, const JavaArgs& args, std::string& error);
+    static std::shared_ptr<JavaObject> New(const std::string& className, const JavaArgs& args,
+                                           std::string& error);
     // False (with `error`) when the class or the static method is unknown.
-    static bool CallStatic(const std::string& className, const std::string& method, const JavaArgs& args,
-                           JavaValue& result, std::string& error);
+    static bool CallStatic(const std::string& className, const std::string& method,
+                           const JavaArgs& args, JavaValue& result, std::string& error);
 };
 
 }  // namespace dh::engine

@@ -11,7 +11,7 @@ namespace dh::test {
 namespace {
 
 class LuaSdkBindingTest : public EngineFixture {
-protected:
+  protected:
     LuaSdkBindingTest() { lua::SetUpScriptEnvironment(env); }
     lua::LuaEnv env;
 };
@@ -49,7 +49,8 @@ TEST_F(LuaSdkBindingTest, ScriptsSeeTheSdkManagerAndThePreferences) {
 }
 
 TEST_F(LuaSdkBindingTest, AnOddAnalyticsArgumentListIsReported) {
-    EXPECT_TRUE(RunLua(env, R"(QuenEventHelper.OnQuenEvent(QuenEventHelper.EventId_UseItem, {"a"}))"));
+    EXPECT_TRUE(
+        RunLua(env, R"(QuenEventHelper.OnQuenEvent(QuenEventHelper.EventId_UseItem, {"a"}))"));
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "参数数量不匹配 1"));
 }
 

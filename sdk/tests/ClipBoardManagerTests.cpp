@@ -8,11 +8,13 @@ namespace {
 
 // A clipboard behind the Java classes the manager asks for.
 class ClipBoardManagerTest : public EngineFixture {
-protected:
+  protected:
     void SetUp() override {
         using namespace engine;
         JavaClasses::ClassDefinition player;
-        player.statics["currentActivity"] = [](const JavaArgs&) { return JavaValue(std::string("activity")); };
+        player.statics["currentActivity"] = [](const JavaArgs&) {
+            return JavaValue(std::string("activity"));
+        };
         JavaClasses::Register(ClipBoardManager::PlayerClass, player);
         JavaClasses::ClassDefinition tools;
         tools.construct = [this](const JavaArgs&) {
@@ -25,8 +27,9 @@ protected:
                          if (JavaText(a.at(0)) == "activity") clip = JavaText(a.at(1));
                          return JavaValue{};
                      }},
-                    {"getTextFromClipboard",
-                     [this](const JavaArgs& a) { return JavaText(a.at(0)) == "activity" ? JavaValue(clip) : JavaValue{}; }}});
+                    {"getTextFromClipboard", [this](const JavaArgs& a) {
+                         return JavaText(a.at(0)) == "activity" ? JavaValue(clip) : JavaValue{};
+                     }}});
         };
         JavaClasses::Register(ClipBoardManager::ToolsClass, tools);
     }

@@ -23,7 +23,8 @@ TEST_F(QuenEventTest, ARepeatedKeyKeepsTheSecondValueAndLogsOnce) {
     QuenEventData& data = QuenEventHelper::Create(QuenEventHelper::EventId_Guide);
     data.AddData("step", "1").AddData("step", "2");
     EXPECT_EQ(data.ToJson(), R"({"step":"2"})");
-    EXPECT_EQ(log.CountPrefix(LogLevel::Error, "重复添加相同Key数据：step originValue1 newValue:2"), 1u);
+    EXPECT_EQ(log.CountPrefix(LogLevel::Error, "重复添加相同Key数据：step originValue1 newValue:2"),
+              1u);
     EXPECT_EQ(&QuenEventHelper::Create(QuenEventHelper::EventId_Guide), &data);  // reused, emptied
     EXPECT_EQ(data.ToJson(), "{}");
 }

@@ -28,12 +28,14 @@ void TesselMessageUtils::RegisterClass() {
         return std::make_shared<engine::JavaObject>(NativeCallbackUtils::MessageUtilsClass,
                                                     std::map<std::string, engine::JavaMethod>{});
     };
-    definition.statics[NativeCallbackUtils::RegisterMethod()] = [slot](const engine::JavaArgs& args) {
-        std::lock_guard lock(slot->mutex);
-        if (!args.empty())
-            if (auto* proxy = std::get_if<std::shared_ptr<engine::JavaProxy>>(&args[0])) slot->proxy = *proxy;
-        return engine::JavaValue{};
-    };
+    definition.statics[NativeCallbackUtils::RegisterMethod()] =
+        [slot](const engine::JavaArgs& args) {
+            std::lock_guard lock(slot->mutex);
+            if (!args.empty())
+                if (auto* proxy = std::get_if<std::shared_ptr<engine::JavaProxy>>(&args[0]))
+                    slot->proxy = *proxy;
+            return engine::JavaValue{};
+        };
     definition.statics["postMessage"] = [slot](const engine::JavaArgs& args) {
         std::shared_ptr<engine::JavaProxy> proxy;
         {

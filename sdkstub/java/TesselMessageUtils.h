@@ -6,12 +6,12 @@
 namespace dh::sdkstub {
 
 class TesselMessageUtils {
-public:
+  public:
     // Registers the class with the engine's Java registry, once per process (the game's Java
     // route is set up once per process too).
     static void Register();
 
-private:
+  private:
     static void RegisterClass();
 };
 

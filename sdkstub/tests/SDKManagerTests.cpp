@@ -21,13 +21,13 @@ std::shared_ptr<PayDataForPurchaseShop> CandyPack() {
 }
 
 class SDKManagerTest : public SdkFixture {
-protected:
+  protected:
     void SetUp() override {
         SdkFixture::SetUp();
         SignalFactory::Create<SDKManager::PayCompleteSignal>().AddListener(
             Handler<int32_t>([this](int32_t code) { signals.push_back(code); }));
-        TesselSDKEngine::OnPayComplete().Append(
-            Handler<int32_t, std::string>([this](int32_t, std::string json) { orderTexts.push_back(json); }));
+        TesselSDKEngine::OnPayComplete().Append(Handler<int32_t, std::string>(
+            [this](int32_t, std::string json) { orderTexts.push_back(json); }));
         SDKManager::Instance().OnPayCompleteCallBack.Append(
             Handler<int32_t>([this](int32_t code) { callbacks.push_back(code); }));
     }
@@ -89,7 +89,8 @@ TEST_F(SDKManagerTest, ASecondPaymentWithinSixtySecondsOfASuccessDoesNothing) {
 
 TEST_F(SDKManagerTest, AnUnfinishedOrderBlocksPayments) {
     ASSERT_TRUE(LogInThroughSdk());
-    RecordUnFinishOrder::Instance().AddUnFinishOrder("paid-before", 101);  // its potion has not arrived
+    RecordUnFinishOrder::Instance().AddUnFinishOrder("paid-before",
+                                                     101);  // its potion has not arrived
     SDKManager::Instance().Pay(CandyPack());
     EXPECT_FALSE(SDKManager::Instance().isPaying);
 }

@@ -19,7 +19,7 @@
 namespace dh::test {
 
 class SdkFixture : public GameCenterFixture {
-protected:
+  protected:
     void SetUp() override {
         GameCenterFixture::SetUp();
         Settings& settings = Settings::Instance();
@@ -30,7 +30,8 @@ protected:
         settings.Set("sdkStubEventLog", (TempDir() / "events.jsonl").string());
         sdkstub::TesselMessageUtils::Register();
         LinkSdkManager();
-        Engine().AddFrameHook(engine::FrameHook::BeforeUpdate, [] { TaskManager::Instance().Update(); });
+        Engine().AddFrameHook(engine::FrameHook::BeforeUpdate,
+                              [] { TaskManager::Instance().Update(); });
     }
 
     void TearDown() override {
@@ -40,7 +41,9 @@ protected:
 
     static void LinkSdkManager() {
         SDKManager::Links& links = SDKManager::links;
-        links.hasUnfinishedOrder = [] { return RecordUnFinishOrder::Instance().IsHaveUnFinishOrder(); };
+        links.hasUnfinishedOrder = [] {
+            return RecordUnFinishOrder::Instance().IsHaveUnFinishOrder();
+        };
         links.recordShopOrder = [](const std::string& id, int32_t shopId) {
             RecordUnFinishOrder::Instance().AddUnFinishOrder(id, shopId);
         };
@@ -53,7 +56,8 @@ protected:
             ++order->RetryCount;
             return order->OrderId;
         };
-        links.checkOrdId = [](const std::string& id, std::function<void()> ok, std::function<void()> failed) {
+        links.checkOrdId = [](const std::string& id, std::function<void()> ok,
+                              std::function<void()> failed) {
             Proto::Instance().Login().Call_CheckOrdId(std::move(ok), std::move(failed), {id});
         };
         links.checkSession = [](std::function<void()> ok, std::function<void()> failed) {

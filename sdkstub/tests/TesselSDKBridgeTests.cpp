@@ -16,7 +16,7 @@ namespace {
 using engine::LogLevel;
 
 class TesselSDKBridgeTest : public SdkFixture {
-protected:
+  protected:
     // Sends a library-route message the way the library does and delivers it.
     void Deliver(const std::string& text) {
         TesselSDK* sdk = TesselSDKEngine::Instance();
@@ -33,14 +33,23 @@ TEST_F(TesselSDKBridgeTest, MessagesReachTheirResultEntryPointsThroughTheHolder)
     Seen seen;
     auto record = [&](std::string s) { seen.calls.push_back(std::move(s)); };
     TesselSDKEngine::OnLoginCompleteWithType().Append(Handler<int32_t, std::string, std::string>(
-        [&](int32_t code, std::string type, std::string json) { record("type " + std::to_string(code) + " " + type + " " + json); }));
-    TesselSDKEngine::OnLoginComplete().Append(Handler<int32_t, std::string>(
-        [&](int32_t code, std::string json) { record("login " + std::to_string(code) + " " + json); }));
-    TesselSDKEngine::OnPayComplete().Append(Handler<int32_t, std::string>(
-        [&](int32_t code, std::string json) { record("pay " + std::to_string(code) + " " + json); }));
-    TesselSDKEngine::OnLogoutComplete().Append(Handler<int32_t>([&](int32_t code) { record("logout " + std::to_string(code)); }));
-    TesselSDKEngine::OnQuitGameButtonComplete().Append(Handler<int32_t>([&](int32_t code) { record("quit " + std::to_string(code)); }));
-    TesselSDKEngine::OnImmediateMessage().Append(Handler<std::string>([&](std::string json) { record("immediate " + json); }));
+        [&](int32_t code, std::string type, std::string json) {
+            record("type " + std::to_string(code) + " " + type + " " + json);
+        }));
+    TesselSDKEngine::OnLoginComplete().Append(
+        Handler<int32_t, std::string>([&](int32_t code, std::string json) {
+            record("login " + std::to_string(code) + " " + json);
+        }));
+    TesselSDKEngine::OnPayComplete().Append(
+        Handler<int32_t, std::string>([&](int32_t code, std::string json) {
+            record("pay " + std::to_string(code) + " " + json);
+        }));
+    TesselSDKEngine::OnLogoutComplete().Append(
+        Handler<int32_t>([&](int32_t code) { record("logout " + std::to_string(code)); }));
+    TesselSDKEngine::OnQuitGameButtonComplete().Append(
+        Handler<int32_t>([&](int32_t code) { record("quit " + std::to_string(code)); }));
+    TesselSDKEngine::OnImmediateMessage().Append(
+        Handler<std::string>([&](std::string json) { record("immediate " + json); }));
 
     const struct {
         std::string message;
@@ -87,7 +96,8 @@ TEST_F(TesselSDKBridgeTest, TheLibrarySignsALoginTheGameCenterAccepts) {
     // The log carries the login text masked.
     for (const std::string& line : log.Messages(LogLevel::Error))
         EXPECT_EQ(line.find(login["sign"].get<std::string>()), std::string::npos) << line;
-    EXPECT_TRUE(log.Contains(LogLevel::Error, "OnLoginComplete{\"entity\":\"***\",\"sign\":\"***\"}"));
+    EXPECT_TRUE(
+        log.Contains(LogLevel::Error, "OnLoginComplete{\"entity\":\"***\",\"sign\":\"***\"}"));
 }
 
 TEST_F(TesselSDKBridgeTest, JavaRouteMessagesFromAnotherThreadArriveOnTheMainThreadNextFrame) {
@@ -113,7 +123,8 @@ TEST_F(TesselSDKBridgeTest, ALogoutLogsInAgainThroughTheLoginManager) {
     ASSERT_TRUE(InitSdk());
     LoginSDKManager& manager = LoginSDKManager::Instance();
     std::vector<int32_t> logouts;
-    TesselSDKEngine::OnLogoutComplete().Append(Handler<int32_t>([&](int32_t code) { logouts.push_back(code); }));
+    TesselSDKEngine::OnLogoutComplete().Append(
+        Handler<int32_t>([&](int32_t code) { logouts.push_back(code); }));
     manager.SwitchUser();  // logged in: the SDK switches user, which logs out (what 7)
     ASSERT_TRUE(StepUntil([&] { return !logouts.empty(); }, 5));
     EXPECT_EQ(logouts, std::vector<int32_t>{7});
@@ -129,17 +140,25 @@ TEST_F(TesselSDKBridgeTest, AMissingLibraryIsLoggedOnceAndEveryOperationAnswersT
     EXPECT_FALSE(sdk->IsLogined());
     EXPECT_EQ(sdk->GetUserInfo(), "");
     EXPECT_EQ(sdk->GetPlatformId(), 0);
-    EXPECT_EQ(log.CountPrefix(LogLevel::Error, "native library not loaded: " + (TempDir() / "libTesselSDKProtocol.so").string()), 1u);
+    EXPECT_EQ(
+        log.CountPrefix(LogLevel::Error, "native library not loaded: " +
+                                             (TempDir() / "libTesselSDKProtocol.so").string()),
+        1u);
 }
 
 TEST_F(TesselSDKBridgeTest, AMissingEntryPointIsLoggedOnceWithItsName) {
-    Settings::Instance().Set("sdkLibrary", "libm.so.6");  // a library without the SDK's entry points
+    Settings::Instance().Set("sdkLibrary",
+                             "libm.so.6");  // a library without the SDK's entry points
     TesselSDK* sdk = TesselSDKEngine::Instance();
     EXPECT_FALSE(sdk->IsLogined());
     EXPECT_FALSE(sdk->IsLogined());
     EXPECT_EQ(sdk->CallFuncWithSync("f", {}), "");
-    EXPECT_EQ(log.CountPrefix(LogLevel::Error, "native entry point not found: TesselSDK_nativeIsLogined"), 1u);
-    EXPECT_EQ(log.CountPrefix(LogLevel::Error, "native entry point not found: TesselSDK_nativeCallFuncWithSync"), 1u);
+    EXPECT_EQ(
+        log.CountPrefix(LogLevel::Error, "native entry point not found: TesselSDK_nativeIsLogined"),
+        1u);
+    EXPECT_EQ(log.CountPrefix(LogLevel::Error,
+                              "native entry point not found: TesselSDK_nativeCallFuncWithSync"),
+              1u);
 }
 
 TEST_F(TesselSDKBridgeTest, PushBindAccountWithoutAnOpenIdDoesNotCallTheLibrary) {

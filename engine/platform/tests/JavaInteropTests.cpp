@@ -8,7 +8,7 @@ namespace dh::engine {
 namespace {
 
 class Recorder : public JavaProxy {
-public:
+  public:
     Recorder() : JavaProxy("test.Listener") {}
     JavaValue Invoke(const std::string& method, const JavaArgs& args) override {
         calls.push_back(method + ":" + JavaText(args.at(0)));
@@ -20,10 +20,13 @@ public:
 TEST(JavaInterop, RegisteredClassesAreConstructedAndCalledByName) {
     JavaClasses::ClassDefinition def;
     def.construct = [](const JavaArgs&) {
-        return std::make_shared<JavaObject>("test.Echo", std::map<std::string, JavaMethod>{
-                                                             {"echo", [](const JavaArgs& a) { return a.at(0); }}});
+        return std::make_shared<JavaObject>(
+            "test.Echo",
+            std::map<std::string, JavaMethod>{{"echo", [](const JavaArgs& a) { return a.at(0); }}});
     };
-    def.statics["twice"] = [](const JavaArgs& a) { return JavaValue(std::get<int32_t>(a.at(0)) * 2); };
+    def.statics["twice"] = [](const JavaArgs& a) {
+        return JavaValue(std::get<int32_t>(a.at(0)) * 2);
+    };
     JavaClasses::Register("test.Echo", def);
 
     std::string error;
@@ -52,7 +55,8 @@ TEST(JavaInterop, AProxyHandedToJavaIsCalledFromJavaThreads) {
     JavaClasses::Register("test.Source", def);
     JavaValue ignored;
     std::string error;
-    ASSERT_TRUE(JavaClasses::CallStatic("test.Source", "listen", {std::shared_ptr<JavaProxy>(proxy)}, ignored, error));
+    ASSERT_TRUE(JavaClasses::CallStatic("test.Source", "listen",
+                                        {std::shared_ptr<JavaProxy>(proxy)}, ignored, error));
     std::thread([&] { held->Invoke("onText", {std::string("from java")}); }).join();
     EXPECT_EQ(proxy->calls, std::vector<std::string>{"onText:from java"});
     EXPECT_EQ(held->InterfaceName(), "test.Listener");

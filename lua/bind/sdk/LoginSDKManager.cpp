@@ -9,7 +9,9 @@
 namespace dh::lua {
 namespace {
 
-LoginSDKManager& M() { return LoginSDKManager::Instance(); }
+LoginSDKManager& M() {
+    return LoginSDKManager::Instance();
+}
 
 int Instance(lua_State* L) {
     lua_getglobal(L, "LoginSDKManager");
@@ -28,7 +30,8 @@ int SwitchUser(lua_State*) {
     return 0;
 }
 int OnLogoutComplete(lua_State* L) {
-    M().OnLogoutComplete(static_cast<int32_t>(luaL_checkinteger(L, FirstArg(L, "LoginSDKManager"))));
+    M().OnLogoutComplete(
+        static_cast<int32_t>(luaL_checkinteger(L, FirstArg(L, "LoginSDKManager"))));
     return 0;
 }
 int GetLoginDataJson(lua_State* L) {

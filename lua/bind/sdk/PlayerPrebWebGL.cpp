@@ -8,7 +8,9 @@ namespace dh::lua {
 namespace {
 
 using P = PlayerPrebWebGL;
-std::string Key(lua_State* L) { return luaL_checkstring(L, 1); }
+std::string Key(lua_State* L) {
+    return luaL_checkstring(L, 1);
+}
 
 int GetString(lua_State* L) {
     Push(L, P::GetString(Key(L), luaL_optstring(L, 2, "")));

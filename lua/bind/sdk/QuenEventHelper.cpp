@@ -26,8 +26,8 @@ int OnQuenEvent(lua_State* L) {
 int OnConsumeCandyDetail(lua_State* L) {
     QuenEventHelper::OnConsumeCandyDetail(static_cast<int32_t>(luaL_checkinteger(L, 1)),
                                           static_cast<int32_t>(luaL_checkinteger(L, 2)),
-                                          static_cast<int32_t>(luaL_checkinteger(L, 3)), luaL_optstring(L, 4, ""),
-                                          luaL_optstring(L, 5, ""));
+                                          static_cast<int32_t>(luaL_checkinteger(L, 3)),
+                                          luaL_optstring(L, 4, ""), luaL_optstring(L, 5, ""));
     return 0;
 }
 template <const std::string* id>
@@ -40,14 +40,20 @@ int EventId(lua_State* L) {
 
 void BindQuenEventHelper(lua_State* L) {
     ClassBuilder(L, "QuenEventHelper", "Analytics events")
-        .StaticProperty("EventId_Guide", EventId<&QuenEventHelper::EventId_Guide>, nullptr, "string")
-        .StaticProperty("EventId_BuyItem", EventId<&QuenEventHelper::EventId_BuyItem>, nullptr, "string")
-        .StaticProperty("EventId_UseItem", EventId<&QuenEventHelper::EventId_UseItem>, nullptr, "string")
-        .StaticProperty("EvnetId_MonsterBattle", EventId<&QuenEventHelper::EvnetId_MonsterBattle>, nullptr, "string")
-        .StaticProperty("EventId_Attack", EventId<&QuenEventHelper::EventId_Attack>, nullptr, "string")
+        .StaticProperty("EventId_Guide", EventId<&QuenEventHelper::EventId_Guide>, nullptr,
+                        "string")
+        .StaticProperty("EventId_BuyItem", EventId<&QuenEventHelper::EventId_BuyItem>, nullptr,
+                        "string")
+        .StaticProperty("EventId_UseItem", EventId<&QuenEventHelper::EventId_UseItem>, nullptr,
+                        "string")
+        .StaticProperty("EvnetId_MonsterBattle", EventId<&QuenEventHelper::EvnetId_MonsterBattle>,
+                        nullptr, "string")
+        .StaticProperty("EventId_Attack", EventId<&QuenEventHelper::EventId_Attack>, nullptr,
+                        "string")
         .Function("OnQuenEvent", OnQuenEvent, "fun(eventId: string, args: string[])")
         .Function("OnConsumeCandyDetail", OnConsumeCandyDetail,
-                  "fun(gameItemId: integer, consume: integer, left: integer, reason: string, productName: string)");
+                  "fun(gameItemId: integer, consume: integer, left: integer, reason: string, "
+                  "productName: string)");
 }
 
 }  // namespace dh::lua

@@ -11,8 +11,12 @@
 namespace dh::lua {
 namespace {
 
-SDKManager& M() { return SDKManager::Instance(); }
-int Arg1(lua_State* L) { return FirstArg(L, "SDKManager"); }
+SDKManager& M() {
+    return SDKManager::Instance();
+}
+int Arg1(lua_State* L) {
+    return FirstArg(L, "SDKManager");
+}
 
 int Instance(lua_State* L) {
     lua_getglobal(L, "SDKManager");
@@ -129,13 +133,18 @@ int GetWaitPayTime(lua_State* L) {
     Push(L, SDKManager::WaitPayTime);
     return 1;
 }
-int Nothing(lua_State*) { return 0; }
-dh::detail::HandlerList<Handler<int32_t>>& PayCallbacks() { return SDKManager::Instance().OnPayCompleteCallBack; }
+int Nothing(lua_State*) {
+    return 0;
+}
+dh::detail::HandlerList<Handler<int32_t>>& PayCallbacks() {
+    return SDKManager::Instance().OnPayCompleteCallBack;
+}
 
 }  // namespace
 
 void BindSDKManager(lua_State* L) {
-    ClassBuilder(L, "SDKManager", "The game's use of the platform SDK: login, payments, order checks")
+    ClassBuilder(L, "SDKManager",
+                 "The game's use of the platform SDK: login, payments, order checks")
         .StaticProperty("Instance", Instance, nullptr, "SDKManager")
         .StaticProperty("LoginMode", GetLoginMode, SetLoginMode, "string")
         .StaticProperty("bDone", GetBDone, nullptr, "boolean")
@@ -144,7 +153,8 @@ void BindSDKManager(lua_State* L) {
         .StaticProperty("isWaitForNextPay", GetIsWaitForNextPay, nullptr, "integer")
         .StaticProperty("OpenId", GetOpenId, SetOpenId, "string")
         .StaticProperty("WaitPayTime", GetWaitPayTime, nullptr, "integer")
-        .StaticProperty("OnPayCompleteCallBack", SdkEventObject<&PayCallbacks, int32_t>, nullptr, "SdkEvent")
+        .StaticProperty("OnPayCompleteCallBack", SdkEventObject<&PayCallbacks, int32_t>, nullptr,
+                        "SdkEvent")
         .Function("Init", Init, "fun()")
         .Function("InitSDK", InitSDK, "fun(): any")
         .Function("Login", Login, "fun()")

@@ -13,7 +13,8 @@ std::vector<std::pair<std::string, std::string>> StringPairs(lua_State* L, int i
     index = lua_absindex(L, index);
     lua_pushnil(L);
     while (lua_next(L, index) != 0) {
-        if (lua_type(L, -2) == LUA_TSTRING && lua_isstring(L, -1)) out.emplace_back(lua_tostring(L, -2), lua_tostring(L, -1));
+        if (lua_type(L, -2) == LUA_TSTRING && lua_isstring(L, -1))
+            out.emplace_back(lua_tostring(L, -2), lua_tostring(L, -1));
         lua_pop(L, 1);
     }
     return out;

@@ -1,7 +1,6 @@
 #pragma once
 // The SDK bridge's classes for scripts, one file each, and the event objects they share.
 #include <lua.hpp>
-
 #include <string>
 #include <vector>
 
@@ -43,7 +42,8 @@ int SdkEventAdd(lua_State* L) {
         if (!main) return;
         fn.Push(main);
         (Push(main, args), ...);
-        if (auto error = ProtectedCall(main, sizeof...(A), 0)) LogLuaError("SDK event handler err : ", *error);
+        if (auto error = ProtectedCall(main, sizeof...(A), 0))
+            LogLuaError("SDK event handler err : ", *error);
     }));
     return 0;
 }

@@ -8,8 +8,12 @@
 namespace dh::lua {
 namespace {
 
-TesselSDK& Sdk(lua_State* L) { return *CheckObject<TesselSDK>(L, 1, "TesselSDK"); }
-std::string Arg(lua_State* L, int index) { return std::string(luaL_optstring(L, index, "")); }
+TesselSDK& Sdk(lua_State* L) {
+    return *CheckObject<TesselSDK>(L, 1, "TesselSDK");
+}
+std::string Arg(lua_State* L, int index) {
+    return std::string(luaL_optstring(L, index, ""));
+}
 
 int Login(lua_State* L) {
     Sdk(L).Login(lua_toboolean(L, 2), Arg(L, 3));
@@ -32,7 +36,8 @@ int GetPlatformId(lua_State* L) {
     return 1;
 }
 int Pay(lua_State* L) {
-    Sdk(L).Pay(TesselPayInfo(Arg(L, 2), Arg(L, 3), Arg(L, 4), static_cast<int32_t>(luaL_checkinteger(L, 5)),
+    Sdk(L).Pay(TesselPayInfo(Arg(L, 2), Arg(L, 3), Arg(L, 4),
+                             static_cast<int32_t>(luaL_checkinteger(L, 5)),
                              static_cast<int32_t>(luaL_optinteger(L, 6, 1)), Arg(L, 7)));
     return 0;
 }
@@ -45,8 +50,8 @@ int CallFunction(lua_State* L) {
     return 1;
 }
 int OnQuenEvent(lua_State* L) {
-    Sdk(L).OnQuenEvent(Arg(L, 2), Arg(L, 3), Arg(L, 4), static_cast<int32_t>(luaL_optinteger(L, 5, 0)),
-                       lua_toboolean(L, 6));
+    Sdk(L).OnQuenEvent(Arg(L, 2), Arg(L, 3), Arg(L, 4),
+                       static_cast<int32_t>(luaL_optinteger(L, 5, 0)), lua_toboolean(L, 6));
     return 0;
 }
 
@@ -59,13 +64,16 @@ void BindTesselSDK(lua_State* L) {
         .Method("GetUserInfo", GetUserInfo, "fun(): string")
         .Method("SwitchUser", SwitchUser, "fun()")
         .Method("GetPlatformId", GetPlatformId, "fun(): integer")
-        .Method("Pay", Pay,
-                "fun(zoneId: string, productId: string, productName: string, productPrice: integer, "
-                "exchangeRate: integer, extra: string)")
+        .Method(
+            "Pay", Pay,
+            "fun(zoneId: string, productId: string, productName: string, productPrice: integer, "
+            "exchangeRate: integer, extra: string)")
         .Method("LoginOkKorvane", LoginOkKorvane,
-                "fun(roleId: string, roleName: string, roleLevel: string, zoneId: string, zoneName: string, "
+                "fun(roleId: string, roleName: string, roleLevel: string, zoneId: string, "
+                "zoneName: string, "
                 "maps: table<string, string>?)")
-        .Method("CallFunction", CallFunction, "fun(functionName: string, maps: table<string, string>?): boolean")
+        .Method("CallFunction", CallFunction,
+                "fun(functionName: string, maps: table<string, string>?): boolean")
         .Method("OnQuenEvent", OnQuenEvent,
                 "fun(gameId: string, eventType: string, eventData: string, policyType: integer, "
                 "isCollectBaseData: boolean)");

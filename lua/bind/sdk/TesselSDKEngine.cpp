@@ -11,8 +11,12 @@ namespace dh::lua {
 namespace {
 
 using E = TesselSDKEngine;
-std::string Arg(lua_State* L, int index) { return std::string(luaL_optstring(L, index, "")); }
-int32_t Code(lua_State* L, int index) { return static_cast<int32_t>(luaL_checkinteger(L, index)); }
+std::string Arg(lua_State* L, int index) {
+    return std::string(luaL_optstring(L, index, ""));
+}
+int32_t Code(lua_State* L, int index) {
+    return static_cast<int32_t>(luaL_checkinteger(L, index));
+}
 
 int Instance(lua_State* L) {
     PushObject(L, E::Instance(), "TesselSDK");
@@ -80,38 +84,51 @@ void BindTesselSDKEngine(lua_State* L) {
     constexpr const char* kJson = "fun(retCode: integer, json: string)";
     ClassBuilder(L, "TesselSDKEngine", "The platform SDK's events, results and helpers")
         .StaticProperty("Instance", Instance, nullptr, "TesselSDK")
-        .StaticProperty("OnInitComplete", SdkEventObject<&E::OnInitComplete, int32_t>, nullptr, "SdkEvent")
-        .StaticProperty("OnLogoutComplete", SdkEventObject<&E::OnLogoutComplete, int32_t>, nullptr, "SdkEvent")
-        .StaticProperty("OnQuitGameButtonComplete", SdkEventObject<&E::OnQuitGameButtonComplete, int32_t>, nullptr,
+        .StaticProperty("OnInitComplete", SdkEventObject<&E::OnInitComplete, int32_t>, nullptr,
                         "SdkEvent")
-        .StaticProperty("OnLoginComplete", SdkEventObject<&E::OnLoginComplete, int32_t, std::string>, nullptr,
+        .StaticProperty("OnLogoutComplete", SdkEventObject<&E::OnLogoutComplete, int32_t>, nullptr,
                         "SdkEvent")
-        .StaticProperty("OnLoginCompleteWithType",
-                        SdkEventObject<&E::OnLoginCompleteWithType, int32_t, std::string, std::string>, nullptr,
+        .StaticProperty("OnQuitGameButtonComplete",
+                        SdkEventObject<&E::OnQuitGameButtonComplete, int32_t>, nullptr, "SdkEvent")
+        .StaticProperty("OnLoginComplete",
+                        SdkEventObject<&E::OnLoginComplete, int32_t, std::string>, nullptr,
                         "SdkEvent")
-        .StaticProperty("OnPayComplete", SdkEventObject<&E::OnPayComplete, int32_t, std::string>, nullptr, "SdkEvent")
-        .StaticProperty("OnOfflineLoginComplete", SdkEventObject<&E::OnOfflineLoginComplete, int32_t, std::string>,
+        .StaticProperty(
+            "OnLoginCompleteWithType",
+            SdkEventObject<&E::OnLoginCompleteWithType, int32_t, std::string, std::string>, nullptr,
+            "SdkEvent")
+        .StaticProperty("OnPayComplete", SdkEventObject<&E::OnPayComplete, int32_t, std::string>,
                         nullptr, "SdkEvent")
-        .StaticProperty("OnCheckActivedComplete", SdkEventObject<&E::OnCheckActivedComplete, int32_t>, nullptr,
+        .StaticProperty("OnOfflineLoginComplete",
+                        SdkEventObject<&E::OnOfflineLoginComplete, int32_t, std::string>, nullptr,
                         "SdkEvent")
-        .StaticProperty("OnActiveResultComplete", SdkEventObject<&E::OnActiveResultComplete, int32_t, std::string>,
+        .StaticProperty("OnCheckActivedComplete",
+                        SdkEventObject<&E::OnCheckActivedComplete, int32_t>, nullptr, "SdkEvent")
+        .StaticProperty("OnActiveResultComplete",
+                        SdkEventObject<&E::OnActiveResultComplete, int32_t, std::string>, nullptr,
+                        "SdkEvent")
+        .StaticProperty("OnMobileCodeComplete",
+                        SdkEventObject<&E::OnMobileCodeComplete, int32_t, std::string>, nullptr,
+                        "SdkEvent")
+        .StaticProperty("OnCallFunctionComplete",
+                        SdkEventObject<&E::OnCallFunctionComplete, int32_t, std::string>, nullptr,
+                        "SdkEvent")
+        .StaticProperty("OnShareComplete",
+                        SdkEventObject<&E::OnShareComplete, int32_t, std::string>, nullptr,
+                        "SdkEvent")
+        .StaticProperty("OnPushComplete", SdkEventObject<&E::OnPushComplete, int32_t, std::string>,
                         nullptr, "SdkEvent")
-        .StaticProperty("OnMobileCodeComplete", SdkEventObject<&E::OnMobileCodeComplete, int32_t, std::string>,
+        .StaticProperty("OnRecordComplete",
+                        SdkEventObject<&E::OnRecordComplete, int32_t, std::string>, nullptr,
+                        "SdkEvent")
+        .StaticProperty("OnVoiceComplete",
+                        SdkEventObject<&E::OnVoiceComplete, int32_t, std::string>, nullptr,
+                        "SdkEvent")
+        .StaticProperty("OnBarrageComplete",
+                        SdkEventObject<&E::OnBarrageComplete, int32_t, std::string>, nullptr,
+                        "SdkEvent")
+        .StaticProperty("OnImmediateMessage", SdkEventObject<&E::OnImmediateMessage, std::string>,
                         nullptr, "SdkEvent")
-        .StaticProperty("OnCallFunctionComplete", SdkEventObject<&E::OnCallFunctionComplete, int32_t, std::string>,
-                        nullptr, "SdkEvent")
-        .StaticProperty("OnShareComplete", SdkEventObject<&E::OnShareComplete, int32_t, std::string>, nullptr,
-                        "SdkEvent")
-        .StaticProperty("OnPushComplete", SdkEventObject<&E::OnPushComplete, int32_t, std::string>, nullptr,
-                        "SdkEvent")
-        .StaticProperty("OnRecordComplete", SdkEventObject<&E::OnRecordComplete, int32_t, std::string>, nullptr,
-                        "SdkEvent")
-        .StaticProperty("OnVoiceComplete", SdkEventObject<&E::OnVoiceComplete, int32_t, std::string>, nullptr,
-                        "SdkEvent")
-        .StaticProperty("OnBarrageComplete", SdkEventObject<&E::OnBarrageComplete, int32_t, std::string>, nullptr,
-                        "SdkEvent")
-        .StaticProperty("OnImmediateMessage", SdkEventObject<&E::OnImmediateMessage, std::string>, nullptr,
-                        "SdkEvent")
         .Function("InitResult", CodeResult<&E::InitResult>, kCode)
         .Function("LoginResult", LoginResult, "fun(retCode: integer, json: string, what: integer)")
         .Function("PayResult", JsonResult<&E::PayResult>, kJson)
@@ -128,7 +145,8 @@ void BindTesselSDKEngine(lua_State* L) {
         .Function("VoiceResult", JsonResult<&E::VoiceResult>, kJson)
         .Function("BarrageResult", JsonResult<&E::BarrageResult>, kJson)
         .Function("ImmediateMessage", ImmediateMessage, "fun(json: string)")
-        .Function("InitQuenSDK", InitQuenSDK, "fun(gameId: string, gameName: string, isLandScape: boolean)")
+        .Function("InitQuenSDK", InitQuenSDK,
+                  "fun(gameId: string, gameName: string, isLandScape: boolean)")
         .Function("EnableDebugQuen", EnableDebugQuen, "fun()")
         .Function("IsLogined", IsLogined, "fun(): boolean")
         .Function("GetUserInfo", GetUserInfo, "fun(): string")
@@ -136,7 +154,8 @@ void BindTesselSDKEngine(lua_State* L) {
         .Function("OpenBaseWeb", OpenBaseWeb, "fun(url: string)")
         .Function("GetQuenAccountList", GetQuenAccountList, "fun(): string")
         .Function("LoginExtend", LoginExtend, "fun(type: integer, maps: table<string, string>?)")
-        .Function("SendMobileCode", SendMobileCode, "fun(mobile: string, maps: table<string, string>?)");
+        .Function("SendMobileCode", SendMobileCode,
+                  "fun(mobile: string, maps: table<string, string>?)");
 }
 
 }  // namespace dh::lua
