@@ -4,11 +4,12 @@
 
 namespace dh {
 
-NativeCallback::NativeCallback() : JavaProxy(NativeCallbackUtils::CallbackInterface()) {}
+NativeCallback::NativeCallback()
+    : JavaProxy(NativeCallbackUtils::CallbackInterface()),
+      method_(NativeCallbackUtils::CallbackMethod()) {}
 
 engine::JavaValue NativeCallback::Invoke(const std::string& method, const engine::JavaArgs& args) {
-    if (method == NativeCallbackUtils::CallbackMethod() && !args.empty())
-        NativeCallbackUtils::Deliver(engine::JavaText(args[0]));
+    if (method == method_ && !args.empty()) NativeCallbackUtils::Deliver(engine::JavaText(args[0]));
     return {};
 }
 

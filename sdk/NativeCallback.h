@@ -12,6 +12,9 @@ class NativeCallback : public engine::JavaProxy {
   public:
     NativeCallback();
     engine::JavaValue Invoke(const std::string& method, const engine::JavaArgs& args) override;
+
+  private:
+    std::string method_;  // read from the settings once, on the thread that made the proxy
 };
 
 }  // namespace dh

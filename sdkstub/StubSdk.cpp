@@ -67,7 +67,10 @@ std::string StubSdk::Setting(const char* key) const {
 }
 
 void StubSdk::Answer(int what, int code, const std::string& msg) {
-    const std::string failure = Setting("sdkStubFailure");
+    Send(Setting("sdkStubFailure"), what, code, msg);
+}
+
+void StubSdk::Send(const std::string& failure, int what, int code, const std::string& msg) {
     if (!host_ || object_.empty() || failure == "silent") return;
     std::string text =
         "what=" + std::to_string(what) + "&code=" + std::to_string(code) + "&msg=" + msg;
@@ -133,21 +136,23 @@ void StubSdk::Pay(const std::string& productId, const std::string& productName, 
         Answer(3, failure == "pay" ? 1 : 2, order.dump());
         return;
     }
-    const std::string shopId = ShopIdOf(extra);
-    Background([this, order, shopId, roleId = roleId_]() mutable {
+    // The settings are read here, on the caller's thread; the payment runs on a thread of its own.
+    PaymentCall call{roleId_, ShopIdOf(extra), Setting("sdkStubGameCenterUrl"),
+                     Setting("sdkSharedKey")};
+    Background([this, order, call, failure]() mutable {
         std::string error;
-        std::string orderId =
-            shopId.empty() ? std::string() : PayAtGameCenter(roleId, shopId, error);
+        std::string orderId = call.shopId.empty() ? std::string() : PayAtGameCenter(call, error);
         order["order_id"] = orderId;
         if (orderId.empty())
-            order["error"] = shopId.empty() ? "no shop entry in the extra text" : error;
-        Answer(3, orderId.empty() ? 1 : 0, order.dump());
+            order["error"] = call.shopId.empty() ? "no shop entry in the extra text" : error;
+        Send(failure, 3, orderId.empty() ? 1 : 0, order.dump());
     });
 }
 
-std::string StubSdk::PayAtGameCenter(const std::string& roleId, const std::string& shopId,
-                                     std::string& error) const {
-    const std::string base = Setting("sdkStubGameCenterUrl");
+std::string StubSdk::PayAtGameCenter(const PaymentCall& call, std::string& error) const {
+    const std::string& roleId = call.roleId;
+    const std::string& shopId = call.shopId;
+    const std::string& base = call.gameCenterUrl;
     if (base.empty() || roleId.empty()) {
         error = base.empty() ? "sdkStubGameCenterUrl is not set" : "no role logged in";
         return {};
@@ -161,7 +166,7 @@ std::string StubSdk::PayAtGameCenter(const std::string& roleId, const std::strin
         body = Json{{"uid", std::stoll(roleId)},
                     {"shopId", std::stoll(shopId)},
                     {"transaction", transaction},
-                    {"sign", HmacHex(Setting("sdkSharedKey"), signedText)}};
+                    {"sign", HmacHex(call.sharedKey, signedText)}};
     } catch (const std::exception&) {
         error = "role " + roleId + " or shop entry " + shopId + " is not a number";
         return {};

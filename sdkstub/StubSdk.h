@@ -40,8 +40,12 @@ class StubSdk {
     // Sends "what=…&code=…&msg=…" to the listener, unless the failure mode says otherwise.
     void Answer(int what, int code, const std::string& msg);
     void Background(std::function<void()> work);
-    std::string PayAtGameCenter(const std::string& roleId, const std::string& shopId,
-                                std::string& error) const;
+    struct PaymentCall {
+        std::string roleId, shopId, gameCenterUrl, sharedKey;
+    };
+    // The failure mode read by the caller (threads of the library read no settings).
+    void Send(const std::string& failure, int what, int code, const std::string& msg);
+    std::string PayAtGameCenter(const PaymentCall& call, std::string& error) const;
 
     const TesselSDKHost* host_ = nullptr;
     std::string object_, method_;

@@ -36,15 +36,16 @@ void TesselMessageUtils::RegisterClass() {
                     slot->proxy = *proxy;
             return engine::JavaValue{};
         };
-    definition.statics["postMessage"] = [slot](const engine::JavaArgs& args) {
-        std::shared_ptr<engine::JavaProxy> proxy;
-        {
-            std::lock_guard lock(slot->mutex);
-            proxy = slot->proxy;
-        }
-        if (proxy && !args.empty()) proxy->Invoke(NativeCallbackUtils::CallbackMethod(), {args[0]});
-        return engine::JavaValue{};
-    };
+    definition.statics["postMessage"] =
+        [slot, method = NativeCallbackUtils::CallbackMethod()](const engine::JavaArgs& args) {
+            std::shared_ptr<engine::JavaProxy> proxy;
+            {
+                std::lock_guard lock(slot->mutex);
+                proxy = slot->proxy;
+            }
+            if (proxy && !args.empty()) proxy->Invoke(method, {args[0]});
+            return engine::JavaValue{};
+        };
     engine::JavaClasses::Register(NativeCallbackUtils::MessageUtilsClass, std::move(definition));
 }
 
