@@ -1,8 +1,11 @@
 // The bridge through the real stand-in library: the library route (results sent by name to
 // the holder object), the Java route (messages from the library's own thread), and a missing
 // library or entry point.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -147,8 +150,14 @@ TEST_F(TesselSDKBridgeTest, AMissingLibraryIsLoggedOnceAndEveryOperationAnswersT
 }
 
 TEST_F(TesselSDKBridgeTest, AMissingEntryPointIsLoggedOnceWithItsName) {
-    Settings::Instance().Set("sdkLibrary",
-                             "libm.so.6");  // a library without the SDK's entry points
+    // A library without the SDK's entry points (the maths library, under a path of this test:
+    // a library is opened once per path and process).
+    Dl_info maths{};
+    ASSERT_NE(dladdr(reinterpret_cast<void*>(static_cast<double (*)(double)>(&std::cos)), &maths),
+              0);
+    const auto path = TempDir() / "libnoentries.so";
+    std::filesystem::create_symlink(std::filesystem::canonical(maths.dli_fname), path);
+    Settings::Instance().Set("sdkLibrary", path.string());
     TesselSDK* sdk = TesselSDKEngine::Instance();
     EXPECT_FALSE(sdk->IsLogined());
     EXPECT_FALSE(sdk->IsLogined());
