@@ -201,3 +201,46 @@ TEST_F(SDKManagerTest, TheExtraTextNamesTheShopEntryOrTheContent) {
 
 }  // namespace
 }  // namespace dh::test
+
+namespace dh::test {
+namespace {
+
+TEST_F(SDKManagerTest, RestoreMapsCarryThePriceInFenAndTheContent) {
+    SDKManager& sdk = SDKManager::Instance();
+    sdk.OpenId = "open-1";
+    auto dlc = std::make_shared<PayDataForDLC>();
+    dlc->ProductId = "com.deckhand.candy330";
+    dlc->ProductName = "一大袋糖果";
+    dlc->dlcs = {"d1", "d2"};
+    using Map = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(sdk.Restore(dlc, false), (Map{{"zoneId", "1"},
+                                            {"productId", "com.deckhand.candy330"},
+                                            {"productName", "一大袋糖果"},
+                                            {"productPrice", "3000"},
+                                            {"exchangeRate", "1"},
+                                            {"openId", "open-1"},
+                                            {"account", ""},
+                                            {"charName", ""},
+                                            {"serverName", ""},
+                                            {"extra", "d1d2"}}));
+    EXPECT_EQ(dlc->SDKCurrency, CurrencyEnum::CNY);
+    EXPECT_EQ(sdk.Restore(dlc, true), (Map{{"isHistoryAsync", "1"}, {"type", "fromBase"}}));
+}
+
+TEST_F(SDKManagerTest, WillPayIsKeptWhileAPaymentIsOpen) {
+    Settings::Instance().Set("sdkStubFailure", "silent");
+    SDKManager& sdk = SDKManager::Instance();
+    sdk.onRealPay(CandyPack());
+    sdk.AlertPayInfo();
+    EXPECT_EQ(engine::Preferences::GetString(SDKManager::Prefs_WillPay), "com.deckhand.candy60");
+    sdk.OnPayComplete(1, R"({"order_id":"","product_id":"com.deckhand.candy60"})");
+    sdk.AlertPayInfo();
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "AlertPayInfoTrue"));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "AlertPayInfoFalse"));
+    sdk.OpenWebUrl("https://example.invalid/", [](bool) {});
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "OpenWebUrl:https://example.invalid/"));
+    EXPECT_FALSE(sdk.isOpenWebComplete);
+}
+
+}  // namespace
+}  // namespace dh::test
