@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+#include "sdk/ITesselSDK.h"
 #include "sdk/TesselPayInfo.h"
 #include "sdk/TesselSDKSingletonForMono.h"
 #include "sdk/TesselSDKUtil.h"
@@ -20,9 +21,8 @@ namespace dh {
 
 class NativeLibrary;
 
-class TesselSDK : public TesselSDKSingletonForMono<TesselSDK> {
+class TesselSDK : public TesselSDKSingletonForMono<TesselSDK>, public ITesselSDK {
   public:
-    using StringMap = TesselSDKUtil::StringMap;
     static inline const std::string ListenerMethod = "TesselSDKListener";
     static inline const std::string ImmediateMethod = "ImmediateMessage";
 
@@ -34,58 +34,60 @@ class TesselSDK : public TesselSDKSingletonForMono<TesselSDK> {
     static NativeLibrary& Library();
 
     void SetListener(const std::string& functionName);
-    void InitQuenSDK(const std::string& gameId, const std::string& gameName, bool isLandScape);
-    void EnableDebugQuen();
-    void Login(bool isAutologin, const std::string& extra);
-    void SwitchUser();
-    void UserCenter();
-    void ScanCodeLogin();
-    bool IsLogined();
-    bool HasOfflineLogin();
-    void OfflineLogin();
-    bool HasRealNameAuth();
-    void RealNameAuth();
-    std::string GetUserInfo();
-    void Pay(const TesselPayInfo& payinfo);
-    void ShowToolBar();
-    void HideToolBar();
-    int32_t GetPlatformId();
-    void SetZoneId(const std::string& id);
-    void SetActivity();
+    void InitQuenSDK(const std::string& gameId, const std::string& gameName,
+                     bool isLandScape) override;
+    void EnableDebugQuen() override;
+    void Login(bool isAutologin, const std::string& extra) override;
+    void SwitchUser() override;
+    void UserCenter() override;
+    void ScanCodeLogin() override;
+    bool IsLogined() override;
+    bool HasOfflineLogin() override;
+    void OfflineLogin() override;
+    bool HasRealNameAuth() override;
+    void RealNameAuth() override;
+    std::string GetUserInfo() override;
+    void Pay(const TesselPayInfo& payinfo) override;
+    void ShowToolBar() override;
+    void HideToolBar() override;
+    int32_t GetPlatformId() override;
+    void SetZoneId(const std::string& id) override;
+    void SetActivity() override;
     void OnQuenEvent(const std::string& gameId, const std::string& eventType,
-                     const std::string& eventData, int32_t policyType, bool isCollectBaseData);
-    bool HasUserCenter();
-    bool HasSwitchUser();
-    bool HasQuitDialog();
-    void QuitGameBtn();
+                     const std::string& eventData, int32_t policyType,
+                     bool isCollectBaseData) override;
+    bool HasUserCenter() override;
+    bool HasSwitchUser() override;
+    bool HasQuitDialog() override;
+    void QuitGameBtn() override;
     void LoginOkKorvane(const std::string& roleId, const std::string& roleName,
                         const std::string& roleLevel, const std::string& zoneId,
-                        const std::string& zoneName, const StringMap& maps);
+                        const std::string& zoneName, const StringMap& maps) override;
     void CreateRoleKorvane(const std::string& roleId, const std::string& roleName,
                            const std::string& roleLevel, const std::string& zoneId,
-                           const std::string& zoneName, const StringMap& maps);
+                           const std::string& zoneName, const StringMap& maps) override;
     void RoleLevelUpKorvane(const std::string& roleId, const std::string& roleName,
                             const std::string& zoneId, const std::string& zoneName,
-                            const std::string& level, const StringMap& maps);
-    bool isHasJoinQQGroup();
-    void joinQQGroup();
+                            const std::string& level, const StringMap& maps) override;
+    bool isHasJoinQQGroup() override;
+    void joinQQGroup() override;
 
-    void LoginExtend(int32_t type, const StringMap& maps);
-    void SendMobileCode(const std::string& mobile, const StringMap& maps);
-    std::string GetQuenAccountList();
+    void LoginExtend(int32_t type, const StringMap& maps) override;
+    void SendMobileCode(const std::string& mobile, const StringMap& maps) override;
+    std::string GetQuenAccountList() override;
     void CheckActived(const std::string& userId, const std::string& channelId,
-                      const std::string& account);
-    void ShowActivieView();
-    void CloseActiveView();
-    bool CallFunction(const std::string& functionName, const StringMap& maps);
-    void Share(int32_t platName, const std::string& shareParams, int32_t type);
-    void ShareWithUI(const std::string& shareParams, int32_t type);
-    void PushBindAccount(const std::string& openId);
-    void FunLogin(const StringMap& maps);
-    void SetLocalLanguage(const std::string& language);
-    void OpenBaseWeb(const std::string& url);
-    void BindLocalNotification(const StringMap& maps);
-    std::string CallFuncWithSync(const std::string& functionName, const StringMap& maps);
+                      const std::string& account) override;
+    void ShowActivieView() override;
+    void CloseActiveView() override;
+    bool CallFunction(const std::string& functionName, const StringMap& maps) override;
+    void Share(int32_t platName, const std::string& shareParams, int32_t type) override;
+    void ShareWithUI(const std::string& shareParams, int32_t type) override;
+    void PushBindAccount(const std::string& openId) override;
+    void FunLogin(const StringMap& maps) override;
+    void SetLocalLanguage(const std::string& language) override;
+    void OpenBaseWeb(const std::string& url) override;
+    void BindLocalNotification(const StringMap& maps) override;
+    std::string CallFuncWithSync(const std::string& functionName, const StringMap& maps) override;
 
     // A library-route message: routed by its `what` to the result entry points.
     void TesselSDKListener(const std::string& message);
