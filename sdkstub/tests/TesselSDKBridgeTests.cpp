@@ -9,6 +9,7 @@
 #include <fstream>
 #include <thread>
 
+#include "core/CoroutineManager.h"
 #include "sdk/LoginSDKManager.h"
 #include "sdk/QuenEventHelper.h"
 #include "sdkstub/tests/SdkFixture.h"
@@ -134,6 +135,16 @@ TEST_F(TesselSDKBridgeTest, ALogoutLogsInAgainThroughTheLoginManager) {
     ASSERT_TRUE(StepUntil([&] { return manager.bDone; }, 5));  // logged in again
     EXPECT_TRUE(TesselSDKEngine::IsLogined());
     EXPECT_FALSE(manager.loginDataJson.empty());
+}
+
+TEST_F(TesselSDKBridgeTest, TheLoginManagerTakesTheUserOfAnSdkAlreadyLoggedIn) {
+    ASSERT_TRUE(InitSdk());
+    LoginSDKManager& manager = LoginSDKManager::Instance();
+    CoroutineManager::StartCoroutine(manager.InitQuenSDK());
+    ASSERT_TRUE(StepUntil([&] { return manager.bDone; }, 5));
+    EXPECT_EQ(manager.loginDataJson, TesselSDKEngine::GetUserInfo());
+    EXPECT_TRUE(log.Contains(
+        LogLevel::Info, R"(TesselSDKEngine.Instance.GetUserInfo = {"entity":"***","sign":"***"})"));
 }
 
 TEST_F(TesselSDKBridgeTest, AMissingLibraryIsLoggedOnceAndEveryOperationAnswersTheDefault) {
