@@ -49,13 +49,34 @@ bool ManifestIsTest(const fs::path& source) {
     return info && info->isTest;
 }
 
+// With --sdk the served version manifest asks for SDK login (and not the app-profile build),
+// so the game starts the SDK stand-in and logs in through it; the stand-in pays at the served
+// game center.
+bool ServeSdkManifest(devserver::DevServer& server, const fs::path& out) {
+    std::ifstream in(out / "ServerData/Android/VersionInfo.json");
+    nlohmann::ordered_json manifest = nlohmann::ordered_json::parse(in, nullptr, false);
+    if (!manifest.is_object()) {
+        std::fprintf(stderr, "deckhand play: no version manifest in %s\n", out.c_str());
+        return false;
+    }
+    manifest["isSDKLogin"] = true;
+    manifest["isApp"] = false;
+    server.SetInterceptor([text = manifest.dump()](const devserver::Request& request) {
+        if (request.path != "/Android/VersionInfo.json") return devserver::Interception::Pass();
+        devserver::Interception answer;
+        answer.answer.emplace().SetContent(text, "application/json");
+        return answer;
+    });
+    return true;
+}
+
 int RunPlay(std::vector<std::string> args) {
     CLI::App cli{"Pack, serve and run the demo game", "deckhand play"};
     std::string source = DemoContent().string();
     std::string out = (UserDataFolder() / "demo-content").string();
     std::string keyPath = DefaultSigningKey().string();
     BootOptions o;
-    bool repack = false, keepDevice = false;
+    bool repack = false, keepDevice = false, sdk = false;
     cli.add_option("--content,--source", source, "content source folder (default: the installed demo)")
         ->check(CLI::ExistingDirectory)
         ->capture_default_str();
@@ -69,6 +90,8 @@ int RunPlay(std::vector<std::string> args) {
     cli.add_flag("--repack", repack, "pack even when the packed content is up to date");
     cli.add_flag("--keep-device", keepDevice,
                  "keep the device folder (content cache, stored login) and the game-center account of the previous play");
+    cli.add_flag("--sdk", sdk,
+                 "log in and pay real money through the SDK stand-in (the served manifest asks for SDK login)");
     AddAudioOptions(cli, o);
     AddScreenshotOptions(cli, o);
     std::reverse(args.begin(), args.end());
@@ -106,6 +129,7 @@ int RunPlay(std::vector<std::string> args) {
     crashStore.Mount(server.Routes(), crashPath);
     server.ServeFolder("/", fs::path(out) / "ServerData");
     if (!MountGameCenter("deckhand play", server, gc, catalog)) return 1;
+    if (sdk && !ServeSdkManifest(server, out)) return 1;
     if (server.Start("127.0.0.1", 0) < 0) {
         std::fprintf(stderr, "deckhand play: cannot start the update server\n");
         return 1;
@@ -113,6 +137,7 @@ int RunPlay(std::vector<std::string> args) {
     o.serverUrl = server.BaseUrl();
     PointProfilesAt(server.BaseUrl());
     Settings::Instance().Set("crashReporterUrl", server.BaseUrl() + crashPath.substr(1));
+    if (sdk) Settings::Instance().Set("sdkStubGameCenterUrl", server.BaseUrl() + gc.prefixes.front().substr(1));
     std::printf("update server on %s\n", server.BaseUrl().c_str());
     for (const std::string& prefix : gc.prefixes)
         std::printf("game center on %s%suser\n", server.BaseUrl().c_str(), prefix.c_str() + 1);

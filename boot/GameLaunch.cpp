@@ -24,6 +24,7 @@
 #include "engine/core/Engine.h"
 #include "engine/platform/CrashReporter.h"
 #include "engine/ui/UiComponents.h"
+#include "sdk/SDKManager.h"
 
 namespace dh {
 namespace {
@@ -121,9 +122,9 @@ engine::Routine GameLaunch::StartPVP() {
     co_await VersionManager::Instance().Init();
 
     const VersionInfo& v = VersionManager::Instance().vInfo;
-    if (v.isSDKLogin && !v.isApp && sdkInitStep) {
+    if (v.isSDKLogin && !v.isApp) {
         SetLoading("初始化sdk", 2);
-        co_await sdkInitStep();
+        co_await SDKManager::Instance().InitSDK();
     }
 
     SetLoading("初始化资源管理", 4);

@@ -33,9 +33,6 @@ public:
     // handlers is lock-free.
     static inline detail::HandlerList<Handler<>> OnUpdateUserData;
 
-    // Launch steps whose subsystems plug in from outside (the SDK's initialisation, audio):
-    // a step without a routine is skipped (the audio step still shows its text).
-    static inline std::function<engine::Routine()> sdkInitStep;
     // Called after every write to the loading screen, so a display outside the engine (the
     // terminal of `deckhand run`) sees each step, even one replaced later in the same frame.
     static inline std::function<void(const GameLaunch&)> onLoadingWritten;

@@ -35,12 +35,13 @@ class PlayCommandTest : public ::testing::Test {
     }
     // One play of the demo into the test's own output folder (and with its own signing key),
     // to the end of its output.
-    Play RunPlay(bool keepDevice) {
+    Play RunPlay(bool keepDevice, bool sdk = false) {
         std::vector<std::string> args{"play",      "--fast",
                                       "--seconds", "20",
                                       "--out",     (out.Path() / "content").string(),
                                       "--key",     (out.Path() / "key.pem").string()};
         if (keepDevice) args.push_back("--keep-device");
+        if (sdk) args.push_back("--sdk");
         DeckhandProcess process(args);
         Play play;
         play.lines = process.ReadRemainingLines();
@@ -86,6 +87,16 @@ TEST_F(PlayCommandTest, ExitsWithinASecondOfTheGamesLastLine) {
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "candy: 70") << text;
     EXPECT_LT(afterLastLine, 1.0) << text;
+}
+
+// Through the SDK stand-in beside the executable: SDK login at start-up, the game-center login
+// with its signed entity, a real-money payment and the order check that brings the candy.
+TEST_F(PlayCommandTest, WithTheSdkTheDemoLogsInThroughItAndBuysACandyPack) {
+    const Play play = RunPlay(false, true);
+    EXPECT_EQ(play.exitCode, 0) << Output(play);
+    EXPECT_TRUE(play.HasPrefix("logged in as stub-player ")) << Output(play);
+    for (const char* line : {"candy: 100", "paid for com.deckhand.candy60 through the SDK", "candy: 160"})
+        EXPECT_TRUE(play.Has(line)) << line << "\n" << Output(play);
 }
 
 TEST_F(PlayCommandTest, KeptDeviceKeepsTheAccountUntilItsCandyRunsOut) {

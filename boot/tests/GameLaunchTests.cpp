@@ -14,11 +14,13 @@
 #include "content/tests/ContentFixture.h"
 #include "core/AndroidVersionInfo.h"
 #include "core/ApplicationPauseSignal.h"
+#include "core/Settings.h"
 #include "core/TaskManager.h"
 #include "engine/content/ObjectTemplate.h"
 #include "engine/platform/CrashReporter.h"
 #include "devserver/DevServer.h"
 #include "devserver/crash/CrashReportStore.h"
+#include "sdk/SDKManager.h"
 
 using namespace dh;
 using dh::engine::LogLevel;
@@ -40,7 +42,6 @@ protected:
     void SetUp() override {
         ContentFixture::SetUp();
         RecordingLaunch::writes.clear();
-        GameLaunch::sdkInitStep = nullptr;
         GameLaunch::onLoadingWritten = nullptr;
         GameLaunch::RegisterComponents();
         engine::ComponentRegistry::Instance().Register<RecordingLaunch>("GameLaunch", GameLaunch::ReadFields);
@@ -130,32 +131,32 @@ TEST_F(GameLaunchTest, UploadsTheCrashReportsOfEarlierRunsAtStart) {
 }
 
 class SdkLaunchTest : public GameLaunchTest {
+protected:
+    void TearDown() override {
+        Settings::Instance().Set("sdkLibrary", nullptr);
+        GameLaunchTest::TearDown();
+    }
     std::string VersionInfoText() const override {
         return R"({"luaBundleName": "lua", "isSDKLogin": true, "isApp": false})";
     }
 };
 
+// The SDK step initialises the stand-in SDK library and waits for its automatic login.
 TEST_F(SdkLaunchTest, SdkStepShowsTwelvePercentWhenTheManifestAsksForIt) {
-    int sdkRuns = 0;
-    GameLaunch::sdkInitStep = [&sdkRuns]() -> engine::Routine {
-        ++sdkRuns;
-        co_await engine::Wait::NextFrame();
-    };
+    Settings::Instance().Set("sdkLibrary", DH_SDK_LIBRARY);
+    Settings::Instance().Set("sdkSharedKey", "launch-test-key");
     StartScene();
     ASSERT_TRUE(RunUntilStarted());
-    EXPECT_EQ(sdkRuns, 1);
+    EXPECT_TRUE(SDKManager::Instance().bDone);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "Init Complete"));
     EXPECT_EQ(Percentages(), (std::vector<std::string>{"6%", "12%", "23%", "28%", "34%", "39%", "45%", "50%"}));
 }
 
 TEST_F(GameLaunchTest, SdkStepIsSkippedWithTheDefaultManifest) {
-    int sdkRuns = 0;
-    GameLaunch::sdkInitStep = [&sdkRuns]() -> engine::Routine {
-        ++sdkRuns;
-        co_return;
-    };
     StartScene();
     ASSERT_TRUE(RunUntilStarted());
-    EXPECT_EQ(sdkRuns, 0);
+    EXPECT_FALSE(SDKManager::Instance().bDone);
+    EXPECT_EQ(log.CountPrefix(LogLevel::Warning, "OnInitComplete:"), 0u);
 }
 
 TEST_F(GameLaunchTest, UpdateServerDownKeepsTheFirstStepAndLogsEveryAttempt) {

@@ -3,10 +3,12 @@
 --
 -- The demo's road: log in to the game center by device, show the candy count, buy a potion
 -- with candy, show the items that purchase changed, then quit (exit code 0, or 1 when a step
--- failed).
+-- failed). When the manifest asks for SDK login (`deckhand play --sdk`), the login goes
+-- through the SDK and the road buys a candy pack with real money instead.
 GameMain = {}
 
 local POTION_SHOP_ID = "101" -- PurchaseShop.csv: 体力药水, one potion (item 1001) for 30 candy
+local CANDY_PACK = { ProductId = "com.deckhand.candy60", ProductName = "一小袋糖果", BindId = 1 } -- shop entry 1: 60 candy
 local PLATFORM_ID = "1" -- the SDK's platform id of this build
 local LOGIN_SUCCESS, LOGIN_FAILED = 2, 3 -- PVEServerLoginState
 
@@ -48,6 +50,23 @@ local function BuyWithCandy(shopId)
   return sold
 end
 
+-- Pays real money for a candy pack through the SDK; true once the order check delivered the
+-- candy (the SDK manager checks the order two seconds after the payment, then every ten).
+local function BuyCandyPack(account)
+  -- The SDK learns the game's role, the account it pays for.
+  TesselSDKEngine.Instance:LoginOkKorvane(tostring(account.UId), account.OpenId, "1", "1", "demo")
+  local before, result = LoginDataExtension.GetCandyNum(), nil
+  local function onPay(code) result = code end
+  SDKManager.OnPayCompleteCallBack:Add(onPay)
+  SDKManager.Pay(CANDY_PACK)
+  coroutine.yield(Wait.Until(function() return result ~= nil end))
+  SDKManager.OnPayCompleteCallBack:Remove(onPay)
+  if result ~= 0 then return false end
+  print("paid for " .. CANDY_PACK.ProductId .. " through the SDK")
+  coroutine.yield(Wait.Until(function() return LoginDataExtension.GetCandyNum() > before end))
+  return true
+end
+
 local function Road()
   -- The game server is the active application profile's base URL.
   Proto.mServerList["Server_game"] = VersionManager.Instance:GetUrl()
@@ -55,6 +74,12 @@ local function Road()
   local account = Proto.Instance.Login.LoginData
   print(string.format("logged in as %s (uid %d)", account.OpenId, account.UId))
   print(string.format("candy: %d", LoginDataExtension.GetCandyNum()))
+
+  if VersionManager.Instance.vInfo.isSDKLogin then
+    if not BuyCandyPack(account) then return Fail("paying for " .. CANDY_PACK.ProductId .. " failed") end
+    print(string.format("candy: %d", LoginDataExtension.GetCandyNum()))
+    return Application.Quit(0)
+  end
 
   if not BuyWithCandy(POTION_SHOP_ID) then return Fail("buying shop item " .. POTION_SHOP_ID .. " failed") end
   print(string.format("bought shop item %s with candy", POTION_SHOP_ID))

@@ -54,6 +54,8 @@ const std::map<std::string, std::string> kSamples = {
     {"Asset", "sampleLoader.asset"},
     {"ProtoResponseParse", "sampleAnswer"},
     {"LocalUserEvent", "LocalUser.UpdateRank"},
+    {"TesselSDK", "TesselSDKEngine.Instance"},
+    {"SdkEvent", "TesselSDKEngine.OnPayComplete"},
     {"WebRequest", "WebRequest.PostBytes('http://127.0.0.1:9/', '')"},
 };
 

@@ -1,0 +1,30 @@
+#pragma once
+// The SDK's message kinds: the `what` of a message.
+#include <cstdint>
+
+namespace dh {
+
+enum class TesselSDKType : int32_t {
+    KORVANE_LOGIN = 1,
+    KORVANE_PAY = 3,
+    KORVANE_QUIT = 4,
+    KORVANE_LOGOUT = 7,
+    KORVANE_INIT = 8,
+    KORVANE_SCANCODE_LOGIN = 25,
+    KORVANE_OFFLINE_LOGIN = 32,
+    KORVANE_ACCOUNT_BIND = 33,
+    KORVANE_REALNAME_AUTH = 34,
+    KORVANE_THIRD_PARY_LOGIN = 38,
+    KORVANE_NEED_CHECK_ACTIVED = 48,
+    KORVANE_ACTIVE_RESULT = 49,
+    KORVANE_QUEN_SENDMOBILE_CODE = 53,
+    KORVANE_CALL_FUNCTION = 81,
+    KORVANE_SHARE = 82,
+    KORVANE_RECORDER_CODE = 83,
+    KORVANE_VOICE_CODE = 84,
+    KORVANE_BARRAGE_CODE = 85,
+    KORVANE_XG_PUSH = 97,
+    KORVANE_IMMEDIATE = 100,
+};
+
+}  // namespace dh
