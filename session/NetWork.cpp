@@ -43,7 +43,7 @@ void NetWork::SendMessage(uint16_t msgID, std::string_view msgObj) {
 
 void NetWork::HandleOpen() {
     Log::Error("Connected: " + address);
-    if (OnConnect) OnConnect();
+    if (auto callback = OnConnect) callback();  // a copy: the callback may replace itself
 }
 
 void NetWork::HandleMessage(std::string_view data, bool binary) {
@@ -53,9 +53,10 @@ void NetWork::HandleMessage(std::string_view data, bool binary) {
         return;
     }
     Log::Info("Receive Bytes (" + std::to_string(data.size()) + "): " + NetFrame::HexPreview(data));
-    if (!ReceiveMsgHandle) return;
+    auto callback = ReceiveMsgHandle;
+    if (!callback) return;
     NetFrame frame = NetFrame::Read(data);
-    ReceiveMsgHandle(frame.msgID, frame.payload);
+    callback(frame.msgID, frame.payload);
 }
 
 void NetWork::HandleClose(uint16_t code, const std::string& reason) {
@@ -65,7 +66,7 @@ void NetWork::HandleClose(uint16_t code, const std::string& reason) {
 
 void NetWork::HandleError(const std::string& message) {
     Log::Error("Error: " + message);
-    if (OnClosed) OnClosed();
+    if (auto callback = OnClosed) callback();
 }
 
 }  // namespace dh

@@ -12,7 +12,7 @@
 #include "session/NetFrame.h"
 #include "session/NetWork.h"
 #include "session/WebSocketService.h"
-#include "session/tests/BeastPeer.h"
+#include "session/testsupport/BeastPeer.h"
 
 namespace dh::test {
 namespace {

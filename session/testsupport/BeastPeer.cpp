@@ -1,4 +1,4 @@
-#include "session/tests/BeastPeer.h"
+#include "session/testsupport/BeastPeer.h"
 
 #include <utility>  // before asio: Boost 1.74's awaitable header needs it under g++ 12
 
