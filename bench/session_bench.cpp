@@ -8,8 +8,9 @@
 // Run with --benchmark_repetitions=5 for medians; the figure to read is NetWork / raw.
 #include <benchmark/benchmark.h>
 
-#include <utility>  // before asio: Boost 1.74's awaitable header needs it under g++ 12
-
+// clang-format off
+#include <utility>  // before asio: its awaitable header needs it (Boost 1.74, g++ 12)
+// clang-format on
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>

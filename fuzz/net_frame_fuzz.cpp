@@ -9,7 +9,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const dh::NetFrame frame = dh::NetFrame::Read(bytes);
-    const size_t expectedPayload = size > dh::NetFrame::kHeaderSize ? size - dh::NetFrame::kHeaderSize : 0;
+    const size_t expectedPayload =
+        size > dh::NetFrame::kHeaderSize ? size - dh::NetFrame::kHeaderSize : 0;
     if (frame.payload.size() != expectedPayload) std::abort();
     if (size < 10 && frame.msgID != 0) std::abort();
     const dh::NetFrame again = dh::NetFrame::Read(dh::NetFrame::Build(frame.msgID, frame.payload));

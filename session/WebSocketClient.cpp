@@ -1,7 +1,10 @@
 #include "session/WebSocketClient.h"
 
-#include <utility>  // before asio: Boost 1.74's awaitable header needs it under g++ 12
+#include <openssl/ssl.h>
 
+// clang-format off
+#include <utility>  // before asio: its awaitable header needs it (Boost 1.74, g++ 12)
+// clang-format on
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/ssl.hpp>
@@ -10,7 +13,6 @@
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 #include <deque>
-#include <openssl/ssl.h>
 #include <type_traits>
 
 #include "core/Settings.h"
@@ -65,7 +67,8 @@ Url ParseUrl(std::string_view text) {
     if (authority.size() > 1 && authority.front() == '[' && authority.back() == ']')
         authority = authority.substr(1, authority.size() - 2);
     url.host = std::string(authority);
-    if (url.host.empty() || url.port.empty()) url.error = "no host in address: " + std::string(text);
+    if (url.host.empty() || url.port.empty())
+        url.error = "no host in address: " + std::string(text);
     return url;
 }
 
@@ -106,8 +109,8 @@ class Connection final : public WebSocketClient,
         if (phase_ != Phase::Idle) return;
         phase_ = Phase::Connecting;
         io_->clients.push_back(this->weak_from_this());
-        const int seconds = Settings::Instance().GetInt("sessionConnectTimeout",
-                                                        kDefaultConnectTimeoutSeconds);
+        const int seconds =
+            Settings::Instance().GetInt("sessionConnectTimeout", kDefaultConnectTimeoutSeconds);
         deadline_ = WebSocketService::Instance().Now() + seconds;
         if (!url_.error.empty() || !setupError_.empty()) {
             const std::string why = url_.error.empty() ? setupError_ : url_.error;
@@ -202,10 +205,9 @@ class Connection final : public WebSocketClient,
 
     void Upgrade() {
         ws_.read_message_max(kMaxMessageBytes);
-        ws_.async_handshake(url_.host + ":" + url_.port, url_.target,
-                            [self = this->shared_from_this()](error_code ec) {
-                                self->OnUpgrade(ec);
-                            });
+        ws_.async_handshake(
+            url_.host + ":" + url_.port, url_.target,
+            [self = this->shared_from_this()](error_code ec) { self->OnUpgrade(ec); });
     }
 
     void OnUpgrade(error_code ec) {
@@ -238,10 +240,9 @@ class Connection final : public WebSocketClient,
     }
 
     void WriteNext() {
-        ws_.async_write(asio::buffer(outbox_.front()),
-                        [self = this->shared_from_this()](error_code ec, size_t) {
-                            self->OnWrite(ec);
-                        });
+        ws_.async_write(
+            asio::buffer(outbox_.front()),
+            [self = this->shared_from_this()](error_code ec, size_t) { self->OnWrite(ec); });
     }
 
     void OnWrite(error_code ec) {
@@ -302,7 +303,8 @@ class Connection final : public WebSocketClient,
 std::shared_ptr<WebSocketClient> WebSocketClient::Create(std::string url) {
     const std::shared_ptr<WebSocketIo>& io = WebSocketService::Instance().Io();
     Url parsed = ParseUrl(url);
-    if (!parsed.tls) return std::make_shared<Connection<PlainStream>>(io, std::move(parsed), nullptr, "");
+    if (!parsed.tls)
+        return std::make_shared<Connection<PlainStream>>(io, std::move(parsed), nullptr, "");
     std::string error;
     auto tls = MakeTlsContext(error);
     return std::make_shared<Connection<TlsStream>>(io, std::move(parsed), std::move(tls), error);
@@ -310,17 +312,28 @@ std::shared_ptr<WebSocketClient> WebSocketClient::Create(std::string url) {
 
 std::string WebSocketClient::CloseStatusName(uint16_t code) {
     switch (code) {
-        case 1000: return "NormalClosure";
-        case 1001: return "EndpointUnavailable";
-        case 1002: return "ProtocolError";
-        case 1003: return "InvalidMessageType";
-        case 1005: return "Empty";
-        case 1007: return "InvalidPayloadData";
-        case 1008: return "PolicyViolation";
-        case 1009: return "MessageTooBig";
-        case 1010: return "MandatoryExtension";
-        case 1011: return "InternalServerError";
-        default: return std::to_string(code);
+        case 1000:
+            return "NormalClosure";
+        case 1001:
+            return "EndpointUnavailable";
+        case 1002:
+            return "ProtocolError";
+        case 1003:
+            return "InvalidMessageType";
+        case 1005:
+            return "Empty";
+        case 1007:
+            return "InvalidPayloadData";
+        case 1008:
+            return "PolicyViolation";
+        case 1009:
+            return "MessageTooBig";
+        case 1010:
+            return "MandatoryExtension";
+        case 1011:
+            return "InternalServerError";
+        default:
+            return std::to_string(code);
     }
 }
 

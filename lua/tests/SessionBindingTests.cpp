@@ -148,7 +148,9 @@ TEST_F(SessionBindingTest, AScriptRunsASessionWithLuaCallbacks) {
         net.ReceiveMsgHandle = function() error("handler failed") end
         net:SendMessage(2, "")
     )"));
-    ASSERT_TRUE(Pump([&] { return log.CountPrefix(engine::LogLevel::Error, "NetWork.ReceiveMsgHandle: ") > 0; }));
+    ASSERT_TRUE(Pump([&] {
+        return log.CountPrefix(engine::LogLevel::Error, "NetWork.ReceiveMsgHandle: ") > 0;
+    }));
     ASSERT_TRUE(RunLua(env, R"(
         assert(not pcall(net.SendMessage, net, 70000, ""))
         assert(not pcall(function() net.sendCount = 5 end))

@@ -73,15 +73,17 @@ TEST_F(NetWorkTest, SendsFramesAndDeliversTheEchoedIdAndPayload) {
     net.SendMessage(1001, "\x01\x02\x03\x04\x05");
     net.SendMessage(0xFFFF, "");
     ASSERT_TRUE(Pump([&] { return deliveries.size() == 2; }));
-    EXPECT_EQ(peer.Received()[0], std::string("\0\0\0\x0C\0\0\0\0\x03\xE9\0\x01\x02\x03\x04\x05", 16));
+    EXPECT_EQ(peer.Received()[0],
+              std::string("\0\0\0\x0C\0\0\0\0\x03\xE9\0\x01\x02\x03\x04\x05", 16));
     EXPECT_EQ(deliveries[0].id, 1001);
     EXPECT_EQ(deliveries[0].payload, "\x01\x02\x03\x04\x05");
     EXPECT_EQ(deliveries[1].id, 0xFFFF);
     EXPECT_EQ(deliveries[1].payload, "");
     EXPECT_EQ(net.sendCount, 2);
     EXPECT_EQ(net.receiveCount, 2);
-    EXPECT_TRUE(log.Contains(LogLevel::Info, "Receive Bytes (16): 00 00 00 0C 00 00 00 00 03 E9 00 "
-                                             "01 02 03 04 05"));
+    EXPECT_TRUE(log.Contains(LogLevel::Info,
+                             "Receive Bytes (16): 00 00 00 0C 00 00 00 00 03 E9 00 "
+                             "01 02 03 04 05"));
 }
 
 TEST_F(NetWorkTest, TheReceiveLogShowsOnlyTheFirst32BytesOfALargeFrame) {
@@ -93,13 +95,17 @@ TEST_F(NetWorkTest, TheReceiveLogShowsOnlyTheFirst32BytesOfALargeFrame) {
     EXPECT_EQ(deliveries[0].payload.size(), 1u << 20);
     const auto infos = log.Messages(LogLevel::Info);
     ASSERT_EQ(infos.size(), 1u);
-    EXPECT_EQ(infos[0], "Receive Bytes (1048587): 00 10 00 07 00 00 00 00 00 07 00 " +
-                            [] { std::string s; for (int i = 0; i < 21; ++i) s += " 78"; return s.substr(1); }() +
-                            " ...");
+    EXPECT_EQ(
+        infos[0], "Receive Bytes (1048587): 00 10 00 07 00 00 00 00 00 07 00 " + [] {
+            std::string s;
+            for (int i = 0; i < 21; ++i) s += " 78";
+            return s.substr(1);
+        }() + " ...");
 }
 
 TEST_F(NetWorkTest, TextIsLoggedAndCountedButNeverDelivered) {
-    BeastPeer peer(PeerOptions(Mode::Record, {{false, "hello text"}, {true, NetFrame::Build(5, "p")}}));
+    BeastPeer peer(
+        PeerOptions(Mode::Record, {{false, "hello text"}, {true, NetFrame::Build(5, "p")}}));
     net.Connecting(peer.Url());
     ASSERT_TRUE(Pump([&] { return deliveries.size() == 1; }));
     EXPECT_TRUE(log.Contains(LogLevel::Error, "Receive: hello text"));
@@ -109,9 +115,11 @@ TEST_F(NetWorkTest, TextIsLoggedAndCountedButNeverDelivered) {
 
 TEST_F(NetWorkTest, TruncatedFramesReadTheFieldsThatFit) {
     const std::string header10("\0\0\0\x07\0\0\0\0\x12\x34", 10);
-    BeastPeer peer(PeerOptions(Mode::Record,
-                    {{true, ""}, {true, std::string("\0\0\0\x09\0\0\0\0\x12", 9)},
-                              {true, header10}, {true, header10 + '\0'}, {true, header10 + '\0' + 'Z'}}));
+    BeastPeer peer(PeerOptions(Mode::Record, {{true, ""},
+                                              {true, std::string("\0\0\0\x09\0\0\0\0\x12", 9)},
+                                              {true, header10},
+                                              {true, header10 + '\0'},
+                                              {true, header10 + '\0' + 'Z'}}));
     net.Connecting(peer.Url());
     ASSERT_TRUE(Pump([&] { return deliveries.size() == 5; }));
     const std::vector<std::pair<uint16_t, std::string>> expected = {
@@ -126,7 +134,8 @@ TEST_F(NetWorkTest, APeerCloseIsLoggedWithoutOnClosed) {
     BeastPeer peer(PeerOptions(Mode::Record, {}, 1001));
     net.Connecting(peer.Url());
     ASSERT_TRUE(Pump([&] { return LoggedPrefix(LogLevel::Error, "Closed: "); }));
-    EXPECT_TRUE(log.Contains(LogLevel::Error, "Closed: StatusCode: EndpointUnavailable, Reason: peer closes"));
+    EXPECT_TRUE(log.Contains(LogLevel::Error,
+                             "Closed: StatusCode: EndpointUnavailable, Reason: peer closes"));
     EXPECT_EQ(closes, 0);
 }
 
@@ -147,7 +156,8 @@ TEST_F(NetWorkTest, ErrorsReachTheScriptsThroughOnClosed) {
     };
     std::vector<Case> cases;
     cases.push_back({"closed mid-frame", PeerOptions(Mode::CloseMidFrame)});
-    cases.push_back({"oversized message", PeerOptions(Mode::Record, {{true, std::string(4 * 1024 * 1024 + 1, 'o')}})});
+    cases.push_back({"oversized message",
+                     PeerOptions(Mode::Record, {{true, std::string(4 * 1024 * 1024 + 1, 'o')}})});
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
         log.Clear();
@@ -168,7 +178,8 @@ TEST_F(NetWorkTest, ARefusedConnectionAndABadAddressReportAnError) {
         net.Connecting(address);
         ASSERT_TRUE(Pump([&] { return closes == 1; }));
     }
-    EXPECT_TRUE(log.Contains(LogLevel::Error, "Error: not a ws:// or wss:// address: http://127.0.0.1/"));
+    EXPECT_TRUE(
+        log.Contains(LogLevel::Error, "Error: not a ws:// or wss:// address: http://127.0.0.1/"));
 }
 
 TEST_F(NetWorkTest, APeerThatNeverAnswersTheUpgradeTimesOutOnTheEngineClock) {
@@ -215,8 +226,10 @@ TEST_F(NetWorkTest, ADiscardedConnectionNeverCallsBack) {
 // The independent peer checks the frame bytes and answers with text, an id of 0xFFFF and a
 // frame too short to hold an id.
 TEST_F(NetWorkTest, InteroperatesWithThePythonWebSocketsPeer) {
-    const std::string python = std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
-    const std::string command = python + " " + (SourceDir() / "session/tests/ws_peer.py").string() + " 2>&1";
+    const std::string python =
+        std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+    const std::string command =
+        python + " " + (SourceDir() / "session/tests/ws_peer.py").string() + " 2>&1";
     FILE* process = popen(command.c_str(), "r");
     ASSERT_TRUE(process);
     char line[256] = {};
@@ -229,7 +242,9 @@ TEST_F(NetWorkTest, InteroperatesWithThePythonWebSocketsPeer) {
     net.Connecting("ws://127.0.0.1:" + std::to_string(port) + "/");
     ASSERT_TRUE(Pump([&] { return connects == 1; }));
     net.SendMessage(1001, "\x01\x02\x03\x04\x05");
-    ASSERT_TRUE(Pump([&] { return deliveries.size() == 2 || closes || LoggedPrefix(LogLevel::Error, "Closed: "); }));
+    ASSERT_TRUE(Pump([&] {
+        return deliveries.size() == 2 || closes || LoggedPrefix(LogLevel::Error, "Closed: ");
+    }));
     EXPECT_TRUE(log.Contains(LogLevel::Error, "Receive: frame ok"));
     ASSERT_EQ(deliveries.size(), 2u);
     EXPECT_EQ(deliveries[0].id, 65535);
@@ -249,8 +264,8 @@ class SecureNetWorkTest : public NetWorkTest {
         key = TempDir() / "key.pem";
         const std::string command =
             "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
-            "-addext subjectAltName=IP:127.0.0.1 -keyout " + key.string() + " -out " + cert.string() +
-            " >/dev/null 2>&1";
+            "-addext subjectAltName=IP:127.0.0.1 -keyout " +
+            key.string() + " -out " + cert.string() + " >/dev/null 2>&1";
         ASSERT_EQ(std::system(command.c_str()), 0) << "openssl could not make a certificate";
     }
     BeastPeer::Options TlsOptions() const {

@@ -1,14 +1,16 @@
 #include "session/testsupport/BeastPeer.h"
 
-#include <utility>  // before asio: Boost 1.74's awaitable header needs it under g++ 12
+#include <sys/socket.h>
 
+// clang-format off
+#include <utility>  // before asio: its awaitable header needs it (Boost 1.74, g++ 12)
+// clang-format on
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
-#include <sys/socket.h>
 
 namespace dh::test {
 
@@ -24,7 +26,8 @@ struct BeastPeer::Impl {
     std::atomic<int> connectionFd = -1;
 };
 
-BeastPeer::BeastPeer(Options options) : options_(std::move(options)), impl_(std::make_unique<Impl>()) {
+BeastPeer::BeastPeer(Options options)
+    : options_(std::move(options)), impl_(std::make_unique<Impl>()) {
     thread_ = std::thread([this] { Run(); });
 }
 
@@ -37,8 +40,8 @@ BeastPeer::~BeastPeer() {
 
 std::string BeastPeer::Url() const {
     const bool tls = !options_.certFile.empty();
-    return std::string(tls ? "wss" : "ws") + "://127.0.0.1:" +
-           std::to_string(impl_->acceptor.local_endpoint().port()) + "/cardmode";
+    return std::string(tls ? "wss" : "ws") +
+           "://127.0.0.1:" + std::to_string(impl_->acceptor.local_endpoint().port()) + "/cardmode";
 }
 
 std::vector<std::string> BeastPeer::Received() const {
@@ -67,7 +70,9 @@ void Serve(Ws& ws, const BeastPeer::Options& options, std::mutex& mutex,
         return;
     }
     if (options.closeWith) {
-        ws.close(websocket::close_reason(static_cast<websocket::close_code>(*options.closeWith), "peer closes"), ec);
+        ws.close(websocket::close_reason(static_cast<websocket::close_code>(*options.closeWith),
+                                         "peer closes"),
+                 ec);
     }
     for (;;) {
         beast::flat_buffer buffer;

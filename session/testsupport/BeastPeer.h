@@ -24,8 +24,8 @@ class BeastPeer {
     };
     struct Options {
         Mode mode = Mode::Echo;
-        std::vector<Outgoing> sends;           // sent right after the upgrade
-        std::optional<uint16_t> closeWith;     // then a close handshake with this code
+        std::vector<Outgoing> sends;              // sent right after the upgrade
+        std::optional<uint16_t> closeWith;        // then a close handshake with this code
         std::filesystem::path certFile, keyFile;  // both set: wss://
     };
 

@@ -84,13 +84,20 @@ int Dispose(lua_State* L) {
 int Index(lua_State* L) {
     NetWork& net = Check(L, 1);
     const std::string_view key = CheckString(L, 2);
-    if (key == "address") Push(L, net.address);
-    else if (key == "sendCount") Push(L, net.sendCount);
-    else if (key == "receiveCount") Push(L, net.receiveCount);
-    else if (key == "socket") Push(L, static_cast<bool>(net.socket));
-    else if (key == "ReceiveMsgHandle") Push(L, static_cast<bool>(net.ReceiveMsgHandle));
-    else if (key == "OnConnect") Push(L, static_cast<bool>(net.OnConnect));
-    else if (key == "OnClosed") Push(L, static_cast<bool>(net.OnClosed));
+    if (key == "address")
+        Push(L, net.address);
+    else if (key == "sendCount")
+        Push(L, net.sendCount);
+    else if (key == "receiveCount")
+        Push(L, net.receiveCount);
+    else if (key == "socket")
+        Push(L, static_cast<bool>(net.socket));
+    else if (key == "ReceiveMsgHandle")
+        Push(L, static_cast<bool>(net.ReceiveMsgHandle));
+    else if (key == "OnConnect")
+        Push(L, static_cast<bool>(net.OnConnect));
+    else if (key == "OnClosed")
+        Push(L, static_cast<bool>(net.OnClosed));
     else {
         luaL_getmetatable(L, kMeta);
         lua_getfield(L, -1, "methods");
@@ -130,9 +137,11 @@ void RegisterInstanceMetatable(lua_State* L) {
     PushGuarded(L, NewIndex);
     lua_setfield(L, -2, "__newindex");
     lua_newtable(L);
-    const std::pair<const char*, lua_CFunction> methods[] = {
-        {"Connecting", Connecting}, {"ClearEvent", ClearEvent}, {"Close", Close},
-        {"SendMessage", SendMessage}, {"Dispose", Dispose}};
+    const std::pair<const char*, lua_CFunction> methods[] = {{"Connecting", Connecting},
+                                                             {"ClearEvent", ClearEvent},
+                                                             {"Close", Close},
+                                                             {"SendMessage", SendMessage},
+                                                             {"Dispose", Dispose}};
     for (const auto& [name, fn] : methods) {
         PushGuarded(L, fn);
         lua_setfield(L, -2, name);
@@ -162,7 +171,8 @@ void RecordInstanceMembers() {
 void BindNetWork(lua_State* L) {
     RegisterInstanceMetatable(L);
     {
-        ClassBuilder(L, "NetWork", "The card-mode WebSocket session (binary frames with a message id)")
+        ClassBuilder(L, "NetWork",
+                     "The card-mode WebSocket session (binary frames with a message id)")
             .Function("New", New, "fun(): NetWork");
     }
     RecordInstanceMembers();

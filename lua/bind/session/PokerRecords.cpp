@@ -9,7 +9,7 @@ namespace {
 
 lua_Integer IntField(lua_State* L, int index, const char* field) {
     lua_getfield(L, index, field);
-    const lua_Integer value = lua_isinteger(L, -1) ? lua_tointeger(L, -1)
+    const lua_Integer value = lua_isinteger(L, -1)  ? lua_tointeger(L, -1)
                               : lua_isnumber(L, -1) ? static_cast<lua_Integer>(lua_tonumber(L, -1))
                                                     : 0;
     lua_pop(L, 1);
@@ -147,11 +147,14 @@ void BindRecord(lua_State* L, const char* name, const char* summary,
     for (const auto& [field, type] : fields) StubRegistry::Instance().AddMember(self, field, type);
 }
 
-template void BindRecord<quorvo::qvpokerinfo>(lua_State*, const char*, const char*,
-                                              std::initializer_list<std::pair<const char*, const char*>>);
-template void BindRecord<quorvo::outpokerinfos>(lua_State*, const char*, const char*,
-                                                std::initializer_list<std::pair<const char*, const char*>>);
-template void BindRecord<quorvo::roundmoneyinfo>(lua_State*, const char*, const char*,
-                                                 std::initializer_list<std::pair<const char*, const char*>>);
+template void BindRecord<quorvo::qvpokerinfo>(
+    lua_State*, const char*, const char*,
+    std::initializer_list<std::pair<const char*, const char*>>);
+template void BindRecord<quorvo::outpokerinfos>(
+    lua_State*, const char*, const char*,
+    std::initializer_list<std::pair<const char*, const char*>>);
+template void BindRecord<quorvo::roundmoneyinfo>(
+    lua_State*, const char*, const char*,
+    std::initializer_list<std::pair<const char*, const char*>>);
 
 }  // namespace dh::lua

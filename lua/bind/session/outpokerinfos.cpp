@@ -5,11 +5,16 @@
 namespace dh::lua {
 
 void BindOutPokerInfos(lua_State* L) {
-    BindRecord<quorvo::outpokerinfos>(
-        L, "outpokerinfos", "One played hand of the card mode (a record table)",
-        {{"pokers", "qvpokerinfo[]"}, {"pokertype", "integer"}, {"pokertypelvl", "integer"},
-         {"getscore", "integer"}, {"leftpokers", "qvpokerinfo[]"}, {"leftDealNum", "integer"},
-         {"leftAbandonNum", "integer"}, {"leftpokersNum", "integer"}});
+    BindRecord<quorvo::outpokerinfos>(L, "outpokerinfos",
+                                      "One played hand of the card mode (a record table)",
+                                      {{"pokers", "qvpokerinfo[]"},
+                                       {"pokertype", "integer"},
+                                       {"pokertypelvl", "integer"},
+                                       {"getscore", "integer"},
+                                       {"leftpokers", "qvpokerinfo[]"},
+                                       {"leftDealNum", "integer"},
+                                       {"leftAbandonNum", "integer"},
+                                       {"leftpokersNum", "integer"}});
 }
 
 }  // namespace dh::lua

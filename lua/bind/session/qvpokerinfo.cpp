@@ -6,9 +6,12 @@ namespace dh::lua {
 
 void BindQvPokerInfo(lua_State* L) {
     BindRecord<quorvo::qvpokerinfo>(L, "qvpokerinfo", "One card of the card mode (a record table)",
-                                    {{"pokerid", "integer"}, {"pokertype", "integer"},
-                                     {"color", "integer"}, {"value", "integer"},
-                                     {"enhancedid", "integer"}, {"editionsid", "integer"}});
+                                    {{"pokerid", "integer"},
+                                     {"pokertype", "integer"},
+                                     {"color", "integer"},
+                                     {"value", "integer"},
+                                     {"enhancedid", "integer"},
+                                     {"editionsid", "integer"}});
 }
 
 }  // namespace dh::lua

@@ -5,10 +5,12 @@
 namespace dh::lua {
 
 void BindRoundMoneyInfo(lua_State* L) {
-    BindRecord<quorvo::roundmoneyinfo>(
-        L, "roundmoneyinfo", "The money of one card-mode round (a record table)",
-        {{"roundstartmoney", "integer"}, {"curroundmoney", "integer"}, {"leftdealnum", "integer"},
-         {"getmoney", "integer"}});
+    BindRecord<quorvo::roundmoneyinfo>(L, "roundmoneyinfo",
+                                       "The money of one card-mode round (a record table)",
+                                       {{"roundstartmoney", "integer"},
+                                        {"curroundmoney", "integer"},
+                                        {"leftdealnum", "integer"},
+                                        {"getmoney", "integer"}});
 }
 
 }  // namespace dh::lua
