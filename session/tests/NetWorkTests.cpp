@@ -53,6 +53,13 @@ class NetWorkTest : public EngineFixture {
         }
         return done();
     }
+    // Frames with up to 5 ms for the network between them, for what must not happen.
+    void PumpFrames(int frames) {
+        for (int frame = 0; frame < frames; ++frame) {
+            Step();
+            WebSocketService::Instance().Wait(5);
+        }
+    }
     bool LoggedPrefix(LogLevel level, std::string_view prefix) {
         return log.CountPrefix(level, prefix) > 0;
     }
@@ -95,12 +102,10 @@ TEST_F(NetWorkTest, TheReceiveLogShowsOnlyTheFirst32BytesOfALargeFrame) {
     EXPECT_EQ(deliveries[0].payload.size(), 1u << 20);
     const auto infos = log.Messages(LogLevel::Info);
     ASSERT_EQ(infos.size(), 1u);
-    EXPECT_EQ(
-        infos[0], "Receive Bytes (1048587): 00 10 00 07 00 00 00 00 00 07 00 " + [] {
-            std::string s;
-            for (int i = 0; i < 21; ++i) s += " 78";
-            return s.substr(1);
-        }() + " ...");
+    // The 11 header bytes, then 21 of the payload's: 32 in all.
+    std::string preview = "00 10 00 07 00 00 00 00 00 07 00";
+    for (int i = 0; i < 21; ++i) preview += " 78";
+    EXPECT_EQ(infos[0], "Receive Bytes (1048587): " + preview + " ...");
 }
 
 TEST_F(NetWorkTest, TextIsLoggedAndCountedButNeverDelivered) {
@@ -202,7 +207,7 @@ TEST_F(NetWorkTest, ConnectingTwiceDetachesTheFirstConnection) {
     net.SendMessage(1, "first");  // its echo is on the way when the first connection is dropped
     net.Connecting(second.Url());
     ASSERT_TRUE(Pump([&] { return deliveries.size() == 1; }));
-    StepFrames(20);
+    PumpFrames(20);
     ASSERT_EQ(deliveries.size(), 1u);
     EXPECT_EQ(deliveries[0].id, 2);
     EXPECT_EQ(connects, 2);
@@ -217,7 +222,8 @@ TEST_F(NetWorkTest, ADiscardedConnectionNeverCallsBack) {
     net.SendMessage(3, "echo me");
     net.ClearEvent();
     EXPECT_FALSE(net.socket);
-    StepFrames(30);
+    ASSERT_TRUE(Pump([&] { return peer.Received().size() == 1; }));  // and echoed back
+    PumpFrames(20);
     EXPECT_TRUE(deliveries.empty());
     EXPECT_EQ(log.CountPrefix(LogLevel::Error, "Closed: "), 0u);
     EXPECT_EQ(net.receiveCount, 0);
