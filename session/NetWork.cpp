@@ -37,7 +37,10 @@ void NetWork::Close() {
 }
 
 void NetWork::SendMessage(uint16_t msgID, std::string_view msgObj) {
-    if (socket) socket->Send(NetFrame::Build(msgID, msgObj));
+    if (socket)
+        socket->Send(NetFrame::Build(msgID, msgObj));
+    else
+        Log::Warning("NetWork: no connection, message " + std::to_string(msgID) + " is dropped");
     ++sendCount;
 }
 
