@@ -211,6 +211,7 @@ TEST_F(NetWorkTest, ConnectingTwiceDetachesTheFirstConnection) {
     ASSERT_EQ(deliveries.size(), 1u);
     EXPECT_EQ(deliveries[0].id, 2);
     EXPECT_EQ(connects, 2);
+    EXPECT_TRUE(Pump([&] { return first.ClosedByClient(); }));
     EXPECT_EQ(log.CountPrefix(LogLevel::Error, "Closed: "), 0u);
     EXPECT_EQ(net.address, second.Url());
 }
@@ -299,6 +300,15 @@ TEST_F(SecureNetWorkTest, ASelfSignedServerIsAcceptedWithTheTrustedCa) {
     net.SendMessage(9, "secure");
     ASSERT_TRUE(Pump([&] { return deliveries.size() == 1; }));
     EXPECT_EQ(deliveries[0].payload, "secure");
+}
+
+TEST_F(SecureNetWorkTest, AMissingTrustedCaFileFailsWithItsName) {
+    const std::string missing = (TempDir() / "missing-ca.pem").string();
+    Settings::Instance().Set("sessionTrustedCaFile", missing);
+    BeastPeer peer(TlsOptions());
+    net.Connecting(peer.Url());
+    ASSERT_TRUE(Pump([&] { return closes == 1; }));
+    EXPECT_TRUE(LoggedPrefix(LogLevel::Error, "Error: cannot load the trusted CA file " + missing));
 }
 
 TEST(NetFrameTest, BuildsTheHeaderOfAnEmptyMessage) {

@@ -51,23 +51,24 @@ std::vector<std::string> BeastPeer::Received() const {
 
 namespace {
 
+// True when the client closed with a close handshake.
 template <class Ws>
-void Serve(Ws& ws, const BeastPeer::Options& options, std::mutex& mutex,
+bool Serve(Ws& ws, const BeastPeer::Options& options, std::mutex& mutex,
            std::vector<std::string>& received) {
     error_code ec;
     ws.accept(ec);
-    if (ec) return;
+    if (ec) return false;
     for (const auto& out : options.sends) {
         ws.binary(out.binary);
         ws.write(asio::buffer(out.bytes), ec);
-        if (ec) return;
+        if (ec) return false;
     }
     if (options.mode == BeastPeer::Mode::CloseMidFrame) {
         // A binary frame header announcing 256 bytes, followed by 2 of them.
         const unsigned char partial[] = {0x82, 0x7E, 0x01, 0x00, 'a', 'b'};
         asio::write(beast::get_lowest_layer(ws), asio::buffer(partial), ec);
         beast::get_lowest_layer(ws).shutdown(tcp::socket::shutdown_both, ec);
-        return;
+        return false;
     }
     if (options.closeWith) {
         ws.close(websocket::close_reason(static_cast<websocket::close_code>(*options.closeWith),
@@ -77,7 +78,7 @@ void Serve(Ws& ws, const BeastPeer::Options& options, std::mutex& mutex,
     for (;;) {
         beast::flat_buffer buffer;
         ws.read(buffer, ec);
-        if (ec) return;
+        if (ec) return ec == websocket::error::closed && !options.closeWith;
         {
             std::lock_guard lock(mutex);
             received.push_back(beast::buffers_to_string(buffer.data()));
@@ -85,7 +86,7 @@ void Serve(Ws& ws, const BeastPeer::Options& options, std::mutex& mutex,
         if (options.mode == BeastPeer::Mode::Echo) {
             ws.binary(ws.got_binary());
             ws.write(buffer.data(), ec);
-            if (ec) return;
+            if (ec) return false;
         }
     }
 }
@@ -106,7 +107,7 @@ void BeastPeer::Run() {
     }
     if (options_.certFile.empty()) {
         websocket::stream<tcp::socket> ws(std::move(socket));
-        Serve(ws, options_, mutex_, received_);
+        closedByClient_ = Serve(ws, options_, mutex_, received_);
         return;
     }
     asio::ssl::context context(asio::ssl::context::tls_server);
@@ -115,7 +116,7 @@ void BeastPeer::Run() {
     websocket::stream<beast::ssl_stream<tcp::socket>> ws(std::move(socket), context);
     ws.next_layer().handshake(asio::ssl::stream_base::server, ec);
     if (ec) return;
-    Serve(ws, options_, mutex_, received_);
+    closedByClient_ = Serve(ws, options_, mutex_, received_);
 }
 
 }  // namespace dh::test

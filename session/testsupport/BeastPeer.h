@@ -36,6 +36,8 @@ class BeastPeer {
 
     std::string Url() const;
     bool Accepted() const { return accepted_; }
+    // The client ended the connection with a close handshake.
+    bool ClosedByClient() const { return closedByClient_; }
     std::vector<std::string> Received() const;
 
   private:
@@ -45,6 +47,7 @@ class BeastPeer {
     Options options_;
     std::unique_ptr<Impl> impl_;
     std::atomic<bool> accepted_ = false;
+    std::atomic<bool> closedByClient_ = false;
     mutable std::mutex mutex_;
     std::vector<std::string> received_;
     std::thread thread_;
