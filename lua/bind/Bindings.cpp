@@ -19,6 +19,7 @@ void OpenBindings(lua_State* L) {
     BindContent(L);
     BindGameCenter(L);
     BindSdk(L);
+    BindSession(L);
 }
 
 }  // namespace dh::lua

@@ -21,5 +21,6 @@ void BindBoot(lua_State* L);
 void BindContent(lua_State* L);
 void BindGameCenter(lua_State* L);
 void BindSdk(lua_State* L);
+void BindSession(lua_State* L);
 
 }  // namespace dh::lua

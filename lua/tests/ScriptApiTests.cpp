@@ -57,6 +57,10 @@ const std::map<std::string, std::string> kSamples = {
     {"TesselSDK", "TesselSDKEngine.Instance"},
     {"SdkEvent", "TesselSDKEngine.OnPayComplete"},
     {"WebRequest", "WebRequest.PostBytes('http://127.0.0.1:9/', '')"},
+    {"NetWork", "NetWork.New()"},
+    {"qvpokerinfo", "qvpokerinfo.New()"},
+    {"outpokerinfos", "outpokerinfos.New()"},
+    {"roundmoneyinfo", "roundmoneyinfo.New()"},
 };
 
 std::string Join(const std::vector<std::string>& names) {
