@@ -79,6 +79,16 @@ class CardModeServerTest : public CardModeFixture {
             count += line.rfind("card mode: ", 0) == 0 && line.find(part) != std::string::npos;
         return count;
     }
+    // The server logs a connection's end on its own time: the other client keeps being answered
+    // until the line is there.
+    bool LoggedWhileAnswering(CardTestClient& other, engine::LogLevel level, const std::string& part) {
+        for (int i = 0; i < 200; ++i) {
+            for (const std::string& line : log.Messages(level))
+                if (line.rfind("card mode: ", 0) == 0 && line.find(part) != std::string::npos) return true;
+            if (!Answers(other)) return false;
+        }
+        return false;
+    }
     // Pings and waits for the pong: the connection still answers, in order.
     bool Answers(CardTestClient& client) {
         client.Send("common.ping");
@@ -398,7 +408,7 @@ TEST_F(CardModeServerTest, HostileInputLeavesOtherSessionsUnharmed) {
     auto greedy = Connect();
     greedy->Send("common.ping", std::string(8000, 'x'));
     EXPECT_TRUE(greedy->ClosedWithin(2s));
-    EXPECT_EQ(Warnings("sent a frame over 4096 bytes; closing"), 1u);
+    EXPECT_TRUE(LoggedWhileAnswering(*bystander, engine::LogLevel::Warning, "sent a frame over 4096 bytes; closing"));
 
     // A peer that leaves in the middle of a frame: a masked binary frame announcing 111 bytes,
     // then 20 of them.
@@ -409,13 +419,7 @@ TEST_F(CardModeServerTest, HostileInputLeavesOtherSessionsUnharmed) {
         halfway->SendRawSocket(raw);
         halfway->Drop();
     }
-    bool ended = false;
-    for (int i = 0; i < 100 && !ended; ++i) {
-        ASSERT_TRUE(Answers(*bystander));
-        for (const std::string& line : log.Messages(engine::LogLevel::Info))
-            ended = ended || line.find("ended: ") != std::string::npos;
-    }
-    EXPECT_TRUE(ended);
+    EXPECT_TRUE(LoggedWhileAnswering(*bystander, engine::LogLevel::Info, "ended: "));
     EXPECT_EQ(Play(*bystander, {0}), kNoPokerInHand);  // the bystander's run is as it was
 }
 
