@@ -76,6 +76,7 @@ int RunPlay(std::vector<std::string> args) {
     GameCenterArgs gc;
     gc.database = (fs::path(out) / "gamecenter.sqlite3").string();
     gc.tables = (fs::path(source) / "Config").string();
+    gc.cardModeIds = (fs::path(source) / "CardMode" / "message_ids.csv").string();
     if (!keepDevice) {  // a fresh device (everything is downloaded) and a fresh account
         std::error_code ec;
         fs::remove_all(o.dataDir, ec);
@@ -85,7 +86,8 @@ int RunPlay(std::vector<std::string> args) {
     devserver::ShopCatalog catalog;  // outlives the server, whose routes read it
     devserver::DevServer server;
     server.ServeFolder("/", fs::path(out) / "ServerData");
-    if (!MountGameCenter("deckhand play", server, gc, catalog)) return 1;
+    const auto service = MountGameCenter("deckhand play", server, gc, catalog);
+    if (!service || !MountCardMode("deckhand play", server, gc, service)) return 1;
     if (server.Start("127.0.0.1", 0) < 0) {
         std::fprintf(stderr, "deckhand play: cannot start the update server\n");
         return 1;
@@ -95,6 +97,7 @@ int RunPlay(std::vector<std::string> args) {
     std::printf("update server on %s\n", server.BaseUrl().c_str());
     for (const std::string& prefix : gc.prefixes)
         std::printf("game center on %s%suser\n", server.BaseUrl().c_str(), prefix.c_str() + 1);
+    std::printf("card mode on ws://127.0.0.1:%d/cardmode\n", server.Port());
     std::fflush(stdout);
 
     const int code = BootContent(o);

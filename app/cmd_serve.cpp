@@ -37,6 +37,9 @@ int RunServe(std::vector<std::string> args) {
     cli.add_option("--tables", gc.tables, "folder with PurchaseShop.csv and GameItem.csv: prices and goods")
         ->capture_default_str()
         ->check(CLI::ExistingDirectory);
+    cli.add_option("--card-ids", gc.cardModeIds, "the card mode's message-id table (CardMode/message_ids.csv)")
+        ->capture_default_str()
+        ->check(CLI::ExistingFile);
     cli.add_option("--candy", gc.candy, "candy (item 1) of a new account")->capture_default_str()->check(CLI::NonNegativeNumber);
     cli.footer(
         "The game-center service keeps accounts, sessions, items and orders in its SQLite file; the SDK "
@@ -61,6 +64,7 @@ int RunServe(std::vector<std::string> args) {
     server.ServeFolder("/", root);
     std::shared_ptr<devserver::GameCenterService> service;
     if (!noGameCenter && !(service = MountGameCenter("deckhand serve", server, gc, catalog))) return 1;
+    if (service && !MountCardMode("deckhand serve", server, gc, service)) return 1;
     const int bound = server.Start(host, port);
     if (bound < 0) {
         std::fprintf(stderr, "deckhand serve: cannot listen on %s:%d\n", host.c_str(), port);
@@ -70,6 +74,7 @@ int RunServe(std::vector<std::string> args) {
     if (service)
         for (const std::string& prefix : gc.prefixes)
             std::printf("game center on http://%s:%d%suser\n", host.c_str(), bound, prefix.c_str());
+    if (service) std::printf("card mode on ws://%s:%d/cardmode\n", host.c_str(), bound);
     std::fflush(stdout);
 
     int received = 0;

@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config git ca-certificates python3
+  build-essential cmake ninja-build pkg-config git ca-certificates python3 python3-websockets
   clang-14 libclang-rt-14-dev clang-format-14
   liblua5.4-dev lua5.4
   libprotobuf-dev libprotoc-dev protobuf-compiler

@@ -24,7 +24,8 @@ struct CardModeOptions {
     std::string path = "/cardmode";        // the upgrade route
     std::filesystem::path messageIds;      // CardMode/message_ids.csv of the demo content
     std::filesystem::path database;        // the game-center SQLite file
-    GameCenterStore* accounts = nullptr;   // the game-center service's store (outlives the server)
+    GameCenterStore* accounts = nullptr;   // the game-center service's store
+    std::shared_ptr<const void> accountsOwner;  // keeps the store's owner alive, when set
     std::optional<uint64_t> seed;          // fixed run seeds (tests); random unless set
     std::function<int64_t()> clockMs;      // Unix milliseconds; the system clock unless set
     size_t frameLimit = 16 * 1024;         // larger messages end their connection
