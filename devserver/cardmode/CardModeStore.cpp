@@ -31,8 +31,10 @@ bool CardModeStore::Open(const std::filesystem::path& file, std::string& error) 
         error = "cannot open " + file.string() + ": " + sqlite3_errmsg(db_);
         return false;
     }
-    // The game-center service writes the same file on its own connection.
+    // The game-center service writes the same file on its own connection (in WAL mode), and
+    // like it this connection syncs at checkpoints only.
     sqlite3_busy_timeout(db_, 5000);
+    sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     char* message = nullptr;
     const char* schema =
         "CREATE TABLE IF NOT EXISTS cardmode_accounts (uid INTEGER PRIMARY KEY, openid TEXT NOT NULL, "
