@@ -56,8 +56,8 @@ struct Bot : std::enable_shared_from_this<Bot> {
     std::function<bool(Bot&)> next;  // sends the next request; false when done
     uint16_t awaited = 0;
     Clock::time_point sent;
-    int number = 0;     // the bot's account
-    int steps = 0;      // requests of the current phase
+    int number = 0;  // the bot's account
+    int steps = 0;   // requests of the current phase
     int runs = 0, plays = 0;
     bool inRound = false;
 
@@ -65,20 +65,23 @@ struct Bot : std::enable_shared_from_this<Bot> {
         awaited = ids.Id(answer);
         out = EncodeCardFrame(ids.Id(name), payload);
         sent = Clock::now();
-        ws.async_write(boost::asio::buffer(out), [self = shared_from_this()](boost::beast::error_code ec, size_t) {
-            if (!ec) self->Read();
-        });
+        ws.async_write(boost::asio::buffer(out),
+                       [self = shared_from_this()](boost::beast::error_code ec, size_t) {
+                           if (!ec) self->Read();
+                       });
     }
     void Read() {
         ws.async_read(buffer, [self = shared_from_this()](boost::beast::error_code ec, size_t) {
             if (ec) return;
-            const auto frame = DecodeCardFrame(boost::beast::buffers_to_string(self->buffer.data()));
+            const auto frame =
+                DecodeCardFrame(boost::beast::buffers_to_string(self->buffer.data()));
             self->buffer.consume(self->buffer.size());
             if (!frame) return;
             self->Track(*frame);
             if (frame->id != self->awaited) return self->Read();
             if (self->latencies)
-                self->latencies->push_back(std::chrono::duration<double, std::milli>(Clock::now() - self->sent).count());
+                self->latencies->push_back(
+                    std::chrono::duration<double, std::milli>(Clock::now() - self->sent).count());
             if (self->next) self->next(*self);
         });
     }
@@ -108,11 +111,13 @@ std::string Bytes(const std::function<void(ProtoWriter&)>& fill) {
 struct Rig {
     Rig() {
         dh::engine::Log::SetConsoleEnabled(false);
-        folder = std::filesystem::temp_directory_path() / ("dh_cardserver_bench_" + std::to_string(::getpid()));
+        folder = std::filesystem::temp_directory_path() /
+                 ("dh_cardserver_bench_" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder);
         std::string error;
         accounts.Open(folder / "gamecenter.sqlite3", error);
-        const auto idsFile = std::filesystem::path(__FILE__).parent_path().parent_path() / "demo/CardMode/message_ids.csv";
+        const auto idsFile = std::filesystem::path(__FILE__).parent_path().parent_path() /
+                             "demo/CardMode/message_ids.csv";
         ids.Load(idsFile, error);
         CardModeOptions options;
         options.messageIds = idsFile;
@@ -165,46 +170,59 @@ void BM_CardServer200Bots(benchmark::State& state) {
         for (int i = 0; i < kBots; ++i) {
             auto bot = std::make_shared<Bot>(io, rig.ids);
             boost::beast::get_lowest_layer(bot->ws).connect(
-                {boost::asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(rig.port)});
+                {boost::asio::ip::make_address("127.0.0.1"),
+                 static_cast<unsigned short>(rig.port)});
             bot->ws.handshake("127.0.0.1", "/cardmode");
             bot->ws.binary(true);
             bots.push_back(bot);
         }
         std::vector<double> logins;
         for (int i = 0; i < kBots; ++i) bots[i]->number = i;
-        Drive(io, bots, [&rig](Bot& bot) {
-            if (bot.steps++ == 1) return false;
-            const int64_t uid = rig.accounts.FindOrCreateAccount("bot" + std::to_string(bot.number), {});
-            const std::string token = rig.accounts.NewSession(uid, "bench");
-            bot.Request("quorvo.req_login", Bytes([&](ProtoWriter& w) { w.String(1, token); }), "quorvo.ranktypeinfo");
-            return true;
-        }, logins);
+        Drive(
+            io, bots,
+            [&rig](Bot& bot) {
+                if (bot.steps++ == 1) return false;
+                const int64_t uid =
+                    rig.accounts.FindOrCreateAccount("bot" + std::to_string(bot.number), {});
+                const std::string token = rig.accounts.NewSession(uid, "bench");
+                bot.Request("quorvo.req_login", Bytes([&](ProtoWriter& w) { w.String(1, token); }),
+                            "quorvo.ranktypeinfo");
+                return true;
+            },
+            logins);
         const long after = ResidentKiB();
 
         std::vector<double> pings;
-        const double pingSeconds = Drive(io, bots, [](Bot& bot) {
-            if (bot.steps++ == 50) return false;
-            bot.Request("common.ping", "", "common.pong");
-            return true;
-        }, pings);
+        const double pingSeconds = Drive(
+            io, bots,
+            [](Bot& bot) {
+                if (bot.steps++ == 50) return false;
+                bot.Request("common.ping", "", "common.pong");
+                return true;
+            },
+            pings);
 
         std::vector<double> plays;
-        const double playSeconds = Drive(io, bots, [](Bot& bot) {
-            // A run: start, then one card a play; the fourth decides the round (always lost).
-            if (!bot.inRound) {
-                if (bot.runs++ == 5) return false;  // the strength of a new account
-                bot.inRound = true;
-                bot.plays = 0;
-                bot.Request("quorvo.req_startgame", "", "quorvo.ntf_dealpokers");
+        const double playSeconds = Drive(
+            io, bots,
+            [](Bot& bot) {
+                // A run: start, then one card a play; the fourth decides the round (always lost).
+                if (!bot.inRound) {
+                    if (bot.runs++ == 5) return false;  // the strength of a new account
+                    bot.inRound = true;
+                    bot.plays = 0;
+                    bot.Request("quorvo.req_startgame", "", "quorvo.ntf_dealpokers");
+                    return true;
+                }
+                const int32_t card = bot.hand.back();
+                bot.hand.pop_back();
+                bot.inRound = ++bot.plays < 4;
+                bot.Request("quorvo.req_playerdealpokers",
+                            Bytes([&](ProtoWriter& w) { w.PackedInts(1, {card}); }),
+                            bot.plays == 4 ? "quorvo.ntf_quorvoresult" : "quorvo.ntf_dealpokers");
                 return true;
-            }
-            const int32_t card = bot.hand.back();
-            bot.hand.pop_back();
-            bot.inRound = ++bot.plays < 4;
-            bot.Request("quorvo.req_playerdealpokers", Bytes([&](ProtoWriter& w) { w.PackedInts(1, {card}); }),
-                        bot.plays == 4 ? "quorvo.ntf_quorvoresult" : "quorvo.ntf_dealpokers");
-            return true;
-        }, plays);
+            },
+            plays);
 
         state.counters["ping_frames_per_s"] = pings.size() / pingSeconds;
         state.counters["ping_p50_ms"] = Percentile(pings, 0.50);

@@ -22,10 +22,12 @@ struct World {
     World() {
         dh::engine::Log::SetConsoleEnabled(false);
         std::string error;
-        if (!ids.Load(DH_MESSAGE_IDS, error) || !accounts.Open(":memory:", error) || !runs.Open(":memory:", error))
+        if (!ids.Load(DH_MESSAGE_IDS, error) || !accounts.Open(":memory:", error) ||
+            !runs.Open(":memory:", error))
             std::abort();
         for (int i = 1; i <= 0xFFFF; ++i)
-            if (!ids.Name(static_cast<uint16_t>(i)).empty()) known.push_back(static_cast<uint16_t>(i));
+            if (!ids.Name(static_cast<uint16_t>(i)).empty())
+                known.push_back(static_cast<uint16_t>(i));
         uid = accounts.FindOrCreateAccount("fuzz", {{1, 100, 0}});
         token = accounts.NewSession(uid, "fuzz-device");
         context = {&ids, &runs, &accounts, 7, [] { return int64_t(1'800'000'000'000); }};
@@ -55,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CardModeHandler handler(world.context);
     size_t at = 0;
     if (size > 0 && (data[at++] & 1)) {
-        std::string login = "\x0a" + std::string(1, static_cast<char>(world.token.size())) + world.token;
+        std::string login =
+            "\x0a" + std::string(1, static_cast<char>(world.token.size())) + world.token;
         handler.Handle({world.ids.Id("quorvo.req_login"), login});
     }
     while (at + 2 <= size) {

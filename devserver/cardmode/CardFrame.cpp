@@ -4,7 +4,8 @@ namespace dh::devserver {
 namespace {
 
 void PutBigEndian(std::string& out, uint64_t value, int bytes) {
-    for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+    for (int i = bytes - 1; i >= 0; --i)
+        out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
 }
 
 uint64_t GetBigEndian(std::string_view in, size_t at, int bytes) {

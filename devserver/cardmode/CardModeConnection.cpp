@@ -10,7 +10,8 @@ namespace dh::devserver {
 
 namespace websocket = boost::beast::websocket;
 
-CardModeConnection::CardModeConnection(UpgradedConnection upgraded, std::shared_ptr<CardModeServer> server)
+CardModeConnection::CardModeConnection(UpgradedConnection upgraded,
+                                       std::shared_ptr<CardModeServer> server)
     : server_(std::move(server)),
       ws_(std::move(upgraded.stream)),
       request_(std::move(upgraded.request)),
@@ -26,7 +27,8 @@ void CardModeConnection::Run() {
     ws_.binary(true);
     ws_.async_accept(request_, [self = shared_from_this()](boost::beast::error_code ec) {
         if (ec) {
-            engine::Log::Warning("card mode: handshake with " + self->peer_ + " failed: " + ec.message());
+            engine::Log::Warning("card mode: handshake with " + self->peer_ +
+                                 " failed: " + ec.message());
             return;
         }
         self->Read();
@@ -34,7 +36,9 @@ void CardModeConnection::Run() {
 }
 
 void CardModeConnection::Read() {
-    ws_.async_read(input_, [self = shared_from_this()](boost::beast::error_code ec, size_t) { self->OnRead(ec); });
+    ws_.async_read(input_, [self = shared_from_this()](boost::beast::error_code ec, size_t) {
+        self->OnRead(ec);
+    });
 }
 
 void CardModeConnection::OnRead(boost::beast::error_code ec) {
@@ -60,11 +64,12 @@ void CardModeConnection::OnRead(boost::beast::error_code ec) {
 void CardModeConnection::HandleMessage(const std::string& message) {
     const std::optional<CardFrame> frame = DecodeCardFrame(message);
     if (!frame) {
-        engine::Log::Warning("card mode: " + peer_ + " sent a malformed frame (" + std::to_string(message.size()) +
-                             " bytes); ignored");
+        engine::Log::Warning("card mode: " + peer_ + " sent a malformed frame (" +
+                             std::to_string(message.size()) + " bytes); ignored");
         return;
     }
-    for (const CardFrame& answer : handler_.Handle(*frame)) Send(EncodeCardFrame(answer.id, answer.payload));
+    for (const CardFrame& answer : handler_.Handle(*frame))
+        Send(EncodeCardFrame(answer.id, answer.payload));
 }
 
 void CardModeConnection::Send(std::string frame) {
@@ -90,7 +95,8 @@ void CardModeConnection::WriteNext() {
 void CardModeConnection::Close() {
     closing_ = true;
     if (writing_) return;  // closes once the answers are out
-    ws_.async_close(websocket::close_code::normal, [self = shared_from_this()](boost::beast::error_code) {});
+    ws_.async_close(websocket::close_code::normal,
+                    [self = shared_from_this()](boost::beast::error_code) {});
 }
 
 }  // namespace dh::devserver

@@ -2,13 +2,12 @@
 // One card-mode WebSocket connection: accepts the upgrade, reads frames one at a time, hands
 // them to its handler and writes the answers in order. Its state lives in its pending
 // operations (it owns itself through them), so the server's stop ends it with the I/O context.
-#include <deque>
-#include <memory>
-#include <string>
-
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/websocket/stream.hpp>
+#include <deque>
+#include <memory>
+#include <string>
 
 #include "devserver/cardmode/CardModeHandler.h"
 #include "devserver/http/UpgradedConnection.h"

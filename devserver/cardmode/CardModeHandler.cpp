@@ -134,7 +134,8 @@ void CardModeHandler::PlayPokers(const std::optional<std::vector<int32_t>>& poke
         answer.PackedInts(2, *pokers);
         const HandScore& hand = outcome.hand;
         answer.Message(3, ScoreInfo(HandTable(hand.type).chips, 0, hand.mult, hand.type));
-        for (const Card& card : hand.scoring) answer.Message(3, ScoreInfo(CardChips(card), card.id, 0, hand.type));
+        for (const Card& card : hand.scoring)
+            answer.Message(3, ScoreInfo(CardChips(card), card.id, 0, hand.type));
     }
     answer.Int(4, account.playsLeft);
     answer.Int(5, account.score);
@@ -188,8 +189,10 @@ void CardModeHandler::Withdraw() {
     if (const CardResult result = after.Withdraw(cashed); result != CardResult::Success)
         return SendResult("quorvo.rsp_login", static_cast<int32_t>(result));
     std::vector<StoredItem> changed;
-    if (cashed > 0 && context_.accounts->ApplyItems(uid_, {{kCandy, cashed, 0}}, changed) != ItemChange::Applied) {
-        engine::Log::Error("card mode: cannot cash " + std::to_string(cashed) + " for account " + std::to_string(uid_));
+    if (cashed > 0 && context_.accounts->ApplyItems(uid_, {{kCandy, cashed, 0}}, changed) !=
+                          ItemChange::Applied) {
+        engine::Log::Error("card mode: cannot cash " + std::to_string(cashed) + " for account " +
+                           std::to_string(uid_));
         return SendResult("quorvo.rsp_login", kSystemUnknown);
     }
     account = after;
@@ -336,7 +339,9 @@ void CardModeHandler::SendTownPassed(int32_t town, int32_t stars) {
     SendRanking();
 }
 
-void CardModeHandler::Save() { context_.runs->Save(uid_, openId_); }
+void CardModeHandler::Save() {
+    context_.runs->Save(uid_, openId_);
+}
 
 int64_t CardModeHandler::NowMs() const {
     if (context_.clockMs) return context_.clockMs();
@@ -351,6 +356,8 @@ uint64_t CardModeHandler::RunSeed() {
     return *context_.seed ^ (static_cast<uint64_t>(uid_) << 32) ^ (run * 0x9E3779B97F4A7C15ull);
 }
 
-CardAccount& CardModeHandler::Account() { return context_.runs->Account(uid_); }
+CardAccount& CardModeHandler::Account() {
+    return context_.runs->Account(uid_);
+}
 
 }  // namespace dh::devserver

@@ -12,7 +12,8 @@ bool CardModeServer::Open(std::string& error) {
         error = "card mode: no game-center store";
         return false;
     }
-    if (!ids_.Load(options_.messageIds, error) || !runs_.Open(options_.database, error)) return false;
+    if (!ids_.Load(options_.messageIds, error) || !runs_.Open(options_.database, error))
+        return false;
     context_ = {&ids_, &runs_, options_.accounts, options_.seed, options_.clockMs};
     return true;
 }
@@ -23,7 +24,8 @@ void CardModeServer::Mount(Router& router) {
     });
 }
 
-std::shared_ptr<CardModeServer> MountCardMode(Router& router, CardModeOptions options, std::string& error) {
+std::shared_ptr<CardModeServer> MountCardMode(Router& router, CardModeOptions options,
+                                              std::string& error) {
     auto server = std::make_shared<CardModeServer>(std::move(options));
     if (!server->Open(error)) return nullptr;
     server->Mount(router);

@@ -21,14 +21,14 @@ class Router;
 struct UpgradedConnection;
 
 struct CardModeOptions {
-    std::string path = "/cardmode";        // the upgrade route
-    std::filesystem::path messageIds;      // CardMode/message_ids.csv of the demo content
-    std::filesystem::path database;        // the game-center SQLite file
-    GameCenterStore* accounts = nullptr;   // the game-center service's store
+    std::string path = "/cardmode";             // the upgrade route
+    std::filesystem::path messageIds;           // CardMode/message_ids.csv of the demo content
+    std::filesystem::path database;             // the game-center SQLite file
+    GameCenterStore* accounts = nullptr;        // the game-center service's store
     std::shared_ptr<const void> accountsOwner;  // keeps the store's owner alive, when set
-    std::optional<uint64_t> seed;          // fixed run seeds (tests); random unless set
-    std::function<int64_t()> clockMs;      // Unix milliseconds; the system clock unless set
-    size_t frameLimit = 16 * 1024;         // larger messages end their connection
+    std::optional<uint64_t> seed;               // fixed run seeds (tests); random unless set
+    std::function<int64_t()> clockMs;           // Unix milliseconds; the system clock unless set
+    size_t frameLimit = 16 * 1024;              // larger messages end their connection
 };
 
 class CardModeServer : public std::enable_shared_from_this<CardModeServer> {
@@ -50,6 +50,7 @@ class CardModeServer : public std::enable_shared_from_this<CardModeServer> {
 
 // Opens the server and mounts it; null (with `error`) when the id table or the database
 // cannot be read.
-std::shared_ptr<CardModeServer> MountCardMode(Router& router, CardModeOptions options, std::string& error);
+std::shared_ptr<CardModeServer> MountCardMode(Router& router, CardModeOptions options,
+                                              std::string& error);
 
 }  // namespace dh::devserver

@@ -37,7 +37,8 @@ bool CardModeStore::Open(const std::filesystem::path& file, std::string& error) 
     sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     char* message = nullptr;
     const char* schema =
-        "CREATE TABLE IF NOT EXISTS cardmode_accounts (uid INTEGER PRIMARY KEY, openid TEXT NOT NULL, "
+        "CREATE TABLE IF NOT EXISTS cardmode_accounts (uid INTEGER PRIMARY KEY, openid TEXT NOT "
+        "NULL, "
         "stars INTEGER NOT NULL, state TEXT NOT NULL)";
     if (sqlite3_exec(db_, schema, nullptr, nullptr, &message) != SQLITE_OK) {
         error = std::string("card-mode table: ") + (message ? message : "refused");
@@ -63,17 +64,19 @@ bool CardModeStore::Save(int64_t uid, const std::string& openId) {
     std::lock_guard lock(mutex_);
     const auto found = accounts_.find(uid);
     if (found == accounts_.end()) return false;
-    Statement upsert(db_,
-                     "INSERT INTO cardmode_accounts (uid, openid, stars, state) VALUES (?, ?, ?, ?) "
-                     "ON CONFLICT(uid) DO UPDATE SET openid = excluded.openid, stars = excluded.stars, "
-                     "state = excluded.state");
+    Statement upsert(
+        db_,
+        "INSERT INTO cardmode_accounts (uid, openid, stars, state) VALUES (?, ?, ?, ?) "
+        "ON CONFLICT(uid) DO UPDATE SET openid = excluded.openid, stars = excluded.stars, "
+        "state = excluded.state");
     const std::string state = found->second.ToJson();
     sqlite3_bind_int64(upsert.stmt, 1, uid);
     sqlite3_bind_text(upsert.stmt, 2, openId.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_int(upsert.stmt, 3, found->second.StarTotal());
     sqlite3_bind_text(upsert.stmt, 4, state.c_str(), -1, SQLITE_TRANSIENT);
     if (sqlite3_step(upsert.stmt) != SQLITE_DONE) {
-        engine::Log::Error("card mode: cannot save account " + std::to_string(uid) + ": " + sqlite3_errmsg(db_));
+        engine::Log::Error("card mode: cannot save account " + std::to_string(uid) + ": " +
+                           sqlite3_errmsg(db_));
         return false;
     }
     return true;
@@ -81,9 +84,10 @@ bool CardModeStore::Save(int64_t uid, const std::string& openId) {
 
 std::vector<RankEntry> CardModeStore::Ranking(int limit) {
     std::lock_guard lock(mutex_);
-    Statement select(db_,
-                     "SELECT openid, stars FROM cardmode_accounts WHERE stars > 0 ORDER BY stars DESC, uid "
-                     "LIMIT ?");
+    Statement select(
+        db_,
+        "SELECT openid, stars FROM cardmode_accounts WHERE stars > 0 ORDER BY stars DESC, uid "
+        "LIMIT ?");
     sqlite3_bind_int(select.stmt, 1, limit);
     std::vector<RankEntry> ranking;
     while (sqlite3_step(select.stmt) == SQLITE_ROW)

@@ -1,13 +1,14 @@
 #include "devserver/cardmode/CardRun.h"
 
 #include <algorithm>
-#include <set>
-
 #include <nlohmann/json.hpp>
+#include <set>
 
 namespace dh::devserver {
 
-int64_t CardRules::TargetScore(int town, int round) { return 50 * town * (round + 1); }
+int64_t CardRules::TargetScore(int town, int round) {
+    return 50 * town * (round + 1);
+}
 
 int32_t CardAccount::StarTotal() const {
     int32_t total = 0;
@@ -47,7 +48,8 @@ std::vector<int32_t> CardAccount::Draw(size_t count) {
 }
 
 CardResult CardAccount::StartRun(uint64_t seed) {
-    if (stage == RunStage::Playing || stage == RunStage::RoundWon) return CardResult::BattleStageIllegal;
+    if (stage == RunStage::Playing || stage == RunStage::RoundWon)
+        return CardResult::BattleStageIllegal;
     if (strength < CardRules::kStartCost) return CardResult::ItemNotEnough;
     strength -= CardRules::kStartCost;
     ++runsStarted;
@@ -135,7 +137,8 @@ PlayOutcome CardAccount::Play(const std::vector<int32_t>& pokers) {
 CardResult CardAccount::Abandon(const std::vector<int32_t>& pokers, std::vector<int32_t>& drawn) {
     if (stage != RunStage::Playing) return CardResult::BattleStageIllegal;
     if (discardsLeft <= 0) return CardResult::BattleNoAbandonNum;
-    if (const CardResult checked = CheckCards(pokers); checked != CardResult::Success) return checked;
+    if (const CardResult checked = CheckCards(pokers); checked != CardResult::Success)
+        return checked;
     for (int32_t id : pokers) hand.erase(std::find(hand.begin(), hand.end(), id));
     --discardsLeft;
     drawn = Draw(pokers.size());
@@ -143,7 +146,8 @@ CardResult CardAccount::Abandon(const std::vector<int32_t>& pokers, std::vector<
 }
 
 CardResult CardAccount::Withdraw(int32_t& cashed) {
-    if (stage != RunStage::RoundWon && stage != RunStage::Finished) return CardResult::BattleStageIllegal;
+    if (stage != RunStage::RoundWon && stage != RunStage::Finished)
+        return CardResult::BattleStageIllegal;
     cashed = money;
     money = 0;
     stage = RunStage::Idle;
@@ -153,12 +157,22 @@ CardResult CardAccount::Withdraw(int32_t& cashed) {
 std::string CardAccount::ToJson() const {
     nlohmann::json stars = nlohmann::json::object();
     for (const auto& [t, s] : passStars) stars[std::to_string(t)] = s;
-    const nlohmann::json json = {
-        {"strength", strength}, {"lastActionId", lastActionId}, {"passStars", stars},
-        {"runsStarted", runsStarted}, {"stage", static_cast<int>(stage)}, {"rng", rng},
-        {"town", town}, {"round", round}, {"deck", deck}, {"hand", hand},
-        {"playsLeft", playsLeft}, {"discardsLeft", discardsLeft}, {"score", score},
-        {"money", money}, {"roundStartMoney", roundStartMoney}, {"doubledRounds", doubledRounds}};
+    const nlohmann::json json = {{"strength", strength},
+                                 {"lastActionId", lastActionId},
+                                 {"passStars", stars},
+                                 {"runsStarted", runsStarted},
+                                 {"stage", static_cast<int>(stage)},
+                                 {"rng", rng},
+                                 {"town", town},
+                                 {"round", round},
+                                 {"deck", deck},
+                                 {"hand", hand},
+                                 {"playsLeft", playsLeft},
+                                 {"discardsLeft", discardsLeft},
+                                 {"score", score},
+                                 {"money", money},
+                                 {"roundStartMoney", roundStartMoney},
+                                 {"doubledRounds", doubledRounds}};
     return json.dump();
 }
 
@@ -169,7 +183,8 @@ bool CardAccount::FromJson(const std::string& text) {
         CardAccount read;
         read.strength = json.at("strength").get<int32_t>();
         read.lastActionId = json.at("lastActionId").get<int32_t>();
-        for (const auto& [t, s] : json.at("passStars").items()) read.passStars[std::stoi(t)] = s.get<int32_t>();
+        for (const auto& [t, s] : json.at("passStars").items())
+            read.passStars[std::stoi(t)] = s.get<int32_t>();
         read.runsStarted = json.at("runsStarted").get<int64_t>();
         const int stageValue = json.at("stage").get<int>();
         if (stageValue < 0 || stageValue > static_cast<int>(RunStage::Lost)) return false;

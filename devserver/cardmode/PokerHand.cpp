@@ -43,8 +43,10 @@ bool UsesAllCards(CardType type) {
         case CardType::StraightFlush:
         case CardType::FiveOfKind:
         case CardType::FlushHouse:
-        case CardType::FlushFive: return true;
-        default: return false;
+        case CardType::FlushFive:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -55,8 +57,9 @@ std::vector<Card> GroupedCards(const std::vector<Card>& cards, int minGroup) {
     for (const Card& card : cards) ++counts[card.rank];
     std::vector<Card> scoring;
     if (minGroup == 1) {
-        scoring.push_back(*std::max_element(cards.begin(), cards.end(),
-                                            [](const Card& a, const Card& b) { return a.rank < b.rank; }));
+        scoring.push_back(
+            *std::max_element(cards.begin(), cards.end(),
+                              [](const Card& a, const Card& b) { return a.rank < b.rank; }));
         return scoring;
     }
     for (const Card& card : cards)
@@ -66,7 +69,9 @@ std::vector<Card> GroupedCards(const std::vector<Card>& cards, int minGroup) {
 
 }  // namespace
 
-bool IsCardId(int32_t id) { return id >= 1 && id <= kDeckSize; }
+bool IsCardId(int32_t id) {
+    return id >= 1 && id <= kDeckSize;
+}
 
 Card CardOf(int32_t id) {
     return {id, (id - 1) / kRanks + 1, (id - 1) % kRanks + 2};
@@ -79,18 +84,30 @@ int32_t CardChips(const Card& card) {
 
 HandTypeRow HandTable(CardType type) {
     switch (type) {
-        case CardType::HighCard: return {5, 1};
-        case CardType::Pair: return {10, 2};
-        case CardType::TwoPair: return {20, 2};
-        case CardType::ThreeOfKind: return {30, 3};
-        case CardType::Straight: return {30, 4};
-        case CardType::Flush: return {35, 4};
-        case CardType::FullHouse: return {40, 4};
-        case CardType::FourOfKind: return {60, 7};
-        case CardType::StraightFlush: return {100, 8};
-        case CardType::FiveOfKind: return {120, 12};
-        case CardType::FlushHouse: return {140, 14};
-        case CardType::FlushFive: return {160, 16};
+        case CardType::HighCard:
+            return {5, 1};
+        case CardType::Pair:
+            return {10, 2};
+        case CardType::TwoPair:
+            return {20, 2};
+        case CardType::ThreeOfKind:
+            return {30, 3};
+        case CardType::Straight:
+            return {30, 4};
+        case CardType::Flush:
+            return {35, 4};
+        case CardType::FullHouse:
+            return {40, 4};
+        case CardType::FourOfKind:
+            return {60, 7};
+        case CardType::StraightFlush:
+            return {100, 8};
+        case CardType::FiveOfKind:
+            return {120, 12};
+        case CardType::FlushHouse:
+            return {140, 14};
+        case CardType::FlushFive:
+            return {160, 16};
     }
     return {0, 0};
 }
@@ -120,8 +137,8 @@ HandScore ScoreHand(const std::vector<Card>& cards) {
     if (UsesAllCards(score.type)) {
         score.scoring = cards;
     } else {
-        const int minGroup = score.type == CardType::HighCard ? 1
-                             : score.type == CardType::FourOfKind ? 4
+        const int minGroup = score.type == CardType::HighCard      ? 1
+                             : score.type == CardType::FourOfKind  ? 4
                              : score.type == CardType::ThreeOfKind ? 3
                                                                    : 2;
         score.scoring = GroupedCards(cards, minGroup);

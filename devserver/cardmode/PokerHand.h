@@ -51,7 +51,7 @@ struct HandScore {
     std::vector<Card> scoring;  // the cards that make the hand, in play order
     int64_t chips = 0;          // base chips + the scoring cards' chips
     int64_t mult = 1;
-    int64_t total = 0;          // chips × mult
+    int64_t total = 0;  // chips × mult
 };
 
 // 1..5 cards (duplicates allowed: five of a kind and its flushes need more than one deck).

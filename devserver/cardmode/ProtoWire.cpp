@@ -32,9 +32,12 @@ bool ReadField(std::string_view data, size_t& at, ProtoField& field) {
     field.number = static_cast<int>(key >> 3);
     field.wireType = static_cast<int>(key & 7);
     switch (field.wireType) {
-        case kVarint: return ReadVarint(data, at, field.varint);
-        case kFixed64: return ReadFixed(data, at, 8, field.varint);
-        case kFixed32: return ReadFixed(data, at, 4, field.varint);
+        case kVarint:
+            return ReadVarint(data, at, field.varint);
+        case kFixed64:
+            return ReadFixed(data, at, 8, field.varint);
+        case kFixed32:
+            return ReadFixed(data, at, 4, field.varint);
         case kLengthDelimited: {
             uint64_t length = 0;
             if (!ReadVarint(data, at, length) || length > data.size() - at) return false;
@@ -42,7 +45,8 @@ bool ReadField(std::string_view data, size_t& at, ProtoField& field) {
             at += length;
             return true;
         }
-        default: return false;  // groups and reserved wire types
+        default:
+            return false;  // groups and reserved wire types
     }
 }
 
@@ -96,7 +100,8 @@ bool ParseProto(std::string_view data, std::vector<ProtoField>& fields) {
     return true;
 }
 
-bool ReadRepeatedInts(const std::vector<ProtoField>& fields, int number, std::vector<int32_t>& values) {
+bool ReadRepeatedInts(const std::vector<ProtoField>& fields, int number,
+                      std::vector<int32_t>& values) {
     values.clear();
     for (const ProtoField& field : fields) {
         if (field.number != number) continue;

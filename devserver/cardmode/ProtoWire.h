@@ -36,7 +36,8 @@ struct ProtoField {
 // Every field of a message in order; false when the bytes are not a well-formed message.
 bool ParseProto(std::string_view data, std::vector<ProtoField>& fields);
 // The int32 values of a repeated field, packed or not; false when one is malformed.
-bool ReadRepeatedInts(const std::vector<ProtoField>& fields, int number, std::vector<int32_t>& values);
+bool ReadRepeatedInts(const std::vector<ProtoField>& fields, int number,
+                      std::vector<int32_t>& values);
 // The last value of a scalar field (0, "" or false when absent); false for a wrong wire type.
 bool ReadInt(const std::vector<ProtoField>& fields, int number, int64_t& value);
 bool ReadString(const std::vector<ProtoField>& fields, int number, std::string& value);

@@ -9,7 +9,9 @@ void CardModeFixture::SetUp() {
     StartServer();
 }
 
-void CardModeFixture::TearDown() { StopServer(); }
+void CardModeFixture::TearDown() {
+    StopServer();
+}
 
 void CardModeFixture::StartServer() {
     CardModeOptions options;

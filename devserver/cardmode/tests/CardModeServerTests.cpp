@@ -16,10 +16,13 @@ using namespace std::chrono_literals;
 
 // Error codes as the schema numbers them.
 constexpr int64_t kTokenInvalid = 1003, kNeedLogin = 1009, kParamErr = 1015, kStageIllegal = 1101,
-                  kNoDealNum = 1102, kPokerNumIllegal = 1103, kNoAbandonNum = 1104, kNoPokerInHand = 1105;
+                  kNoDealNum = 1102, kPokerNumIllegal = 1103, kNoAbandonNum = 1104,
+                  kNoPokerInHand = 1105;
 
 // Card ids: suit Hearts 1, Clubs 2, Diamonds 3, Spades 4; rank 2..14.
-int32_t Id(int32_t suit, int32_t rank) { return (suit - 1) * 13 + rank - 1; }
+int32_t Id(int32_t suit, int32_t rank) {
+    return (suit - 1) * 13 + rank - 1;
+}
 
 std::vector<int32_t> HandOf(const Message& deal) {
     std::vector<int32_t> hand;
@@ -81,10 +84,12 @@ class CardModeServerTest : public CardModeFixture {
     }
     // The server logs a connection's end on its own time: the other client keeps being answered
     // until the line is there.
-    bool LoggedWhileAnswering(CardTestClient& other, engine::LogLevel level, const std::string& part) {
+    bool LoggedWhileAnswering(CardTestClient& other, engine::LogLevel level,
+                              const std::string& part) {
         for (int i = 0; i < 200; ++i) {
             for (const std::string& line : log.Messages(level))
-                if (line.rfind("card mode: ", 0) == 0 && line.find(part) != std::string::npos) return true;
+                if (line.rfind("card mode: ", 0) == 0 && line.find(part) != std::string::npos)
+                    return true;
             if (!Answers(other)) return false;
         }
         return false;
@@ -119,7 +124,7 @@ TEST_F(CardModeServerTest, LoginTakesGameCenterSessionsOnly) {
     EXPECT_EQ(user->Int(6), 0);  // stars
     EXPECT_EQ(user->String(8), "alice");
     ASSERT_EQ(user->Messages(2).size(), 1u);
-    EXPECT_EQ(user->Messages(2)[0].Int(1), 1);    // candy
+    EXPECT_EQ(user->Messages(2)[0].Int(1), 1);  // candy
     EXPECT_EQ(user->Messages(2)[0].Int(2), 100);
     EXPECT_TRUE(client->Last("quorvo.passTownInfos"));
 }
@@ -139,15 +144,23 @@ TEST_F(CardModeServerTest, EveryHandTypeIsClassifiedAndScoredFromTheTable) {
         {{Id(H, 9), Id(C, 9), Id(D, 9)}, CardType::ThreeOfKind, (30 + 27) * 3},
         {{Id(H, 2), Id(C, 3), Id(D, 4), Id(S, 5), Id(H, 6)}, CardType::Straight, (30 + 20) * 4},
         {{Id(H, 14), Id(C, 2), Id(D, 3), Id(S, 4), Id(H, 5)}, CardType::Straight, (30 + 25) * 4},
-        {{Id(H, 10), Id(C, 11), Id(D, 12), Id(S, 13), Id(H, 14)}, CardType::Straight, (30 + 51) * 4},
+        {{Id(H, 10), Id(C, 11), Id(D, 12), Id(S, 13), Id(H, 14)},
+         CardType::Straight,
+         (30 + 51) * 4},
         {{Id(H, 2), Id(H, 5), Id(H, 9), Id(H, 11), Id(H, 13)}, CardType::Flush, (35 + 36) * 4},
         {{Id(H, 8), Id(C, 8), Id(D, 8), Id(S, 4), Id(H, 4)}, CardType::FullHouse, (40 + 32) * 4},
         {{Id(H, 6), Id(C, 6), Id(D, 6), Id(S, 6), Id(H, 14)}, CardType::FourOfKind, (60 + 24) * 7},
-        {{Id(S, 9), Id(S, 10), Id(S, 11), Id(S, 12), Id(S, 13)}, CardType::StraightFlush, (100 + 49) * 8},
+        {{Id(S, 9), Id(S, 10), Id(S, 11), Id(S, 12), Id(S, 13)},
+         CardType::StraightFlush,
+         (100 + 49) * 8},
         // The last three need a card twice: they are classified, though one deck never deals them.
         {{Id(H, 5), Id(C, 5), Id(D, 5), Id(S, 5), Id(H, 5)}, CardType::FiveOfKind, (120 + 25) * 12},
-        {{Id(D, 3), Id(D, 3), Id(D, 3), Id(D, 12), Id(D, 12)}, CardType::FlushHouse, (140 + 29) * 14},
-        {{Id(C, 14), Id(C, 14), Id(C, 14), Id(C, 14), Id(C, 14)}, CardType::FlushFive, (160 + 55) * 16},
+        {{Id(D, 3), Id(D, 3), Id(D, 3), Id(D, 12), Id(D, 12)},
+         CardType::FlushHouse,
+         (140 + 29) * 14},
+        {{Id(C, 14), Id(C, 14), Id(C, 14), Id(C, 14), Id(C, 14)},
+         CardType::FlushFive,
+         (160 + 55) * 16},
         // Four cards are never a straight or a flush.
         {{Id(H, 2), Id(H, 3), Id(H, 4), Id(H, 5)}, CardType::HighCard, (5 + 5) * 1},
     };
@@ -172,12 +185,14 @@ TEST_F(CardModeServerTest, SeededRunIsPlayedToItsEndWithTheServersScores) {
             std::vector<int32_t> rest;
             const std::vector<int32_t> kept = BestPlay(hand);
             for (int32_t id : hand)
-                if (std::find(kept.begin(), kept.end(), id) == kept.end() && rest.size() < 5) rest.push_back(id);
+                if (std::find(kept.begin(), kept.end(), id) == kept.end() && rest.size() < 5)
+                    rest.push_back(id);
             if (rest.empty()) break;
             ASSERT_EQ(Abandon(*client, rest), 0);
             --discards;
             for (int32_t id : rest) hand.erase(std::find(hand.begin(), hand.end(), id));
-            for (int32_t id : HandOf(*client->ReceiveUntil("quorvo.ntf_dealpokers"))) hand.push_back(id);
+            for (int32_t id : HandOf(*client->ReceiveUntil("quorvo.ntf_dealpokers")))
+                hand.push_back(id);
         }
         const std::vector<int32_t> play = BestPlay(hand);
         --plays;
@@ -207,7 +222,8 @@ TEST_F(CardModeServerTest, SeededRunIsPlayedToItsEndWithTheServersScores) {
         roundScores.push_back(curscore);
         lastScore = 0;
         if (result.Int(1) == 0) break;
-        for (const Message& money : result.Sub(2).Messages(2)) moneys.push_back(money.Int(1) * 10 + money.Int(2));
+        for (const Message& money : result.Sub(2).Messages(2))
+            moneys.push_back(money.Int(1) * 10 + money.Int(2));
         if (roundScores.size() % 3 == 0) {
             const std::optional<Message> towns = client->ReceiveUntil("quorvo.passTownInfos");
             ASSERT_TRUE(towns);
@@ -289,13 +305,16 @@ TEST_F(CardModeServerTest, IllegalPlaysAnswerTheirErrorCodes) {
     EXPECT_EQ(Abandon(*client, {hand.back()}), kNoAbandonNum);
 
     // Four single low cards cannot reach the target: the round is lost, then no play is left.
-    std::sort(hand.begin(), hand.end(), [](int32_t a, int32_t b) { return CardOf(a).rank < CardOf(b).rank; });
+    std::sort(hand.begin(), hand.end(),
+              [](int32_t a, int32_t b) { return CardOf(a).rank < CardOf(b).rank; });
     for (int i = 0; i < 4; ++i) {
         ASSERT_EQ(Play(*client, {hand.front()}), 0);
         hand.erase(hand.begin());
         if (i < 3)
-            for (int32_t id : HandOf(*client->ReceiveUntil("quorvo.ntf_dealpokers"))) hand.push_back(id);
-        std::sort(hand.begin(), hand.end(), [](int32_t a, int32_t b) { return CardOf(a).rank < CardOf(b).rank; });
+            for (int32_t id : HandOf(*client->ReceiveUntil("quorvo.ntf_dealpokers")))
+                hand.push_back(id);
+        std::sort(hand.begin(), hand.end(),
+                  [](int32_t a, int32_t b) { return CardOf(a).rank < CardOf(b).rank; });
     }
     const std::optional<Message> lost = client->ReceiveUntil("quorvo.ntf_quorvoresult");
     ASSERT_TRUE(lost);
@@ -316,7 +335,8 @@ TEST_F(CardModeServerTest, DroppedConnectionResumesTheRun) {
         client->Send("quorvo.req_playerdealpokers", PokersPayload(play));
         score = client->ReceiveUntil("quorvo.rsp_playerdealpokers")->Int(5);
         hand.erase(hand.begin(), hand.begin() + 2);
-        for (int32_t id : HandOf(*client->ReceiveUntil("quorvo.ntf_dealpokers"))) hand.push_back(id);
+        for (int32_t id : HandOf(*client->ReceiveUntil("quorvo.ntf_dealpokers")))
+            hand.push_back(id);
         client->Drop();
     }
     // Also across a restart of the server: the run is in the database.
@@ -341,7 +361,9 @@ TEST_F(CardModeServerTest, DroppedConnectionResumesTheRun) {
 TEST_F(CardModeServerTest, MalformedPayloadsAreAnsweredParamErr) {
     auto client = Connect();
     const std::string truncatedVarint = "\x08";
-    const std::string lengthPastEnd = "\x0a\x10" "ab";
+    const std::string lengthPastEnd =
+        "\x0a\x10"
+        "ab";
     client->Send("quorvo.req_login", lengthPastEnd);
     EXPECT_EQ(client->ReceiveUntil("quorvo.rsp_login")->Int(1), kParamErr);
     client->Send("quorvo.req_login", "\x08\x01");  // token as a number
@@ -356,7 +378,8 @@ TEST_F(CardModeServerTest, MalformedPayloadsAreAnsweredParamErr) {
         {"quorvo.req_startgame", truncatedVarint, "quorvo.rsp_startgame"},
         {"quorvo.req_startgame", "\x0a\x00", "quorvo.rsp_startgame"},
         {"quorvo.req_playerdealpokers", lengthPastEnd, "quorvo.rsp_playerdealpokers"},
-        {"quorvo.req_playerdealpokers", std::string("\x0a\x01\x80", 3), "quorvo.rsp_playerdealpokers"},
+        {"quorvo.req_playerdealpokers", std::string("\x0a\x01\x80", 3),
+         "quorvo.rsp_playerdealpokers"},
         {"quorvo.req_playerabandonpokers", "\x0d\x01", "quorvo.rsp_playerabandonpokers"},
         {"quorvo.req_withdrawalcash", "\x07", "quorvo.rsp_login"},
     };
@@ -408,7 +431,8 @@ TEST_F(CardModeServerTest, HostileInputLeavesOtherSessionsUnharmed) {
     auto greedy = Connect();
     greedy->Send("common.ping", std::string(8000, 'x'));
     EXPECT_TRUE(greedy->ClosedWithin(2s));
-    EXPECT_TRUE(LoggedWhileAnswering(*bystander, engine::LogLevel::Warning, "sent a frame over 4096 bytes; closing"));
+    EXPECT_TRUE(LoggedWhileAnswering(*bystander, engine::LogLevel::Warning,
+                                     "sent a frame over 4096 bytes; closing"));
 
     // A peer that leaves in the middle of a frame: a masked binary frame announcing 111 bytes,
     // then 20 of them.

@@ -34,7 +34,8 @@ std::vector<int32_t> Message::Ints(int number) const {
 std::vector<Message> Message::Messages(int number) const {
     std::vector<Message> messages;
     for (const ProtoField& field : fields)
-        if (field.number == number && field.wireType == 2) messages.push_back(Of(std::string(field.bytes)));
+        if (field.number == number && field.wireType == 2)
+            messages.push_back(Of(std::string(field.bytes)));
     return messages;
 }
 
@@ -43,7 +44,8 @@ Message Message::Sub(int number) const {
     return all.empty() ? Message{} : all.back();
 }
 
-CardTestClient::CardTestClient(int port, const MessageIds& ids, const std::string& path) : ids_(ids), ws_(io_) {
+CardTestClient::CardTestClient(int port, const MessageIds& ids, const std::string& path)
+    : ids_(ids), ws_(io_) {
     boost::beast::error_code ec;
     boost::beast::get_lowest_layer(ws_).socket().connect(
         {boost::asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)}, ec);
@@ -67,7 +69,8 @@ void CardTestClient::SendText(const std::string& text) {
 
 void CardTestClient::SendRawSocket(const std::string& bytes) {
     boost::beast::error_code ec;
-    boost::asio::write(boost::beast::get_lowest_layer(ws_).socket(), boost::asio::buffer(bytes), ec);
+    boost::asio::write(boost::beast::get_lowest_layer(ws_).socket(), boost::asio::buffer(bytes),
+                       ec);
 }
 
 void CardTestClient::Send(const std::string& name, const std::string& payload) {
@@ -98,12 +101,14 @@ std::optional<CardFrame> CardTestClient::Receive(std::chrono::milliseconds limit
     return frame;
 }
 
-std::optional<Message> CardTestClient::ReceiveUntil(const std::string& name, std::chrono::milliseconds limit) {
+std::optional<Message> CardTestClient::ReceiveUntil(const std::string& name,
+                                                    std::chrono::milliseconds limit) {
     before_.clear();
     const uint16_t id = ids_.Id(name);
     const auto until = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < until) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            until - std::chrono::steady_clock::now());
         std::optional<CardFrame> frame = Receive(left);
         if (!frame) return std::nullopt;
         if (frame->id == id) return Message::Of(frame->payload);
@@ -122,7 +127,8 @@ std::optional<Message> CardTestClient::Last(const std::string& name) const {
 bool CardTestClient::ClosedWithin(std::chrono::milliseconds limit) {
     const auto until = std::chrono::steady_clock::now() + limit;
     while (!closed_ && std::chrono::steady_clock::now() < until)
-        Receive(std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()));
+        Receive(std::chrono::duration_cast<std::chrono::milliseconds>(
+            until - std::chrono::steady_clock::now()));
     return closed_;
 }
 

@@ -1,6 +1,10 @@
 #pragma once
 // A card-mode test client over a real WebSocket on loopback: sends frames (head + payload),
 // receives them with a time limit, and reads payloads as protobuf fields by number.
+#include <boost/asio/io_context.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/websocket/stream.hpp>
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -8,11 +12,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <boost/asio/io_context.hpp>
-#include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/core/tcp_stream.hpp>
-#include <boost/beast/websocket/stream.hpp>
 
 #include "devserver/cardmode/CardFrame.h"
 #include "devserver/cardmode/MessageIds.h"
@@ -39,7 +38,7 @@ class CardTestClient {
     CardTestClient(int port, const MessageIds& ids, const std::string& path = "/cardmode");
     bool Connected() const { return connected_; }
 
-    void SendRaw(const std::string& message);   // one binary WebSocket message as is
+    void SendRaw(const std::string& message);  // one binary WebSocket message as is
     void SendText(const std::string& text);
     // Bytes straight onto the TCP connection, under the WebSocket layer.
     void SendRawSocket(const std::string& bytes);

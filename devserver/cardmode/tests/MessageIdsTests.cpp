@@ -37,7 +37,8 @@ TEST(MessageIdsTest, RefusesTablesThatRepeatOrLackIds) {
     };
     const Case cases[] = {
         {"an id twice", table + "1001,quorvo.other\n", "line 23: 1001 or quorvo.other repeats"},
-        {"a message twice", table + "3000,quorvo.req_login\n", "line 23: 3000 or quorvo.req_login repeats"},
+        {"a message twice", table + "3000,quorvo.req_login\n",
+         "line 23: 3000 or quorvo.req_login repeats"},
         {"no comma", table + "3000\n", "line 23: expected \"id,message\""},
         {"an id past 16 bits", table + "65536,quorvo.other\n", "line 23: expected \"id,message\""},
         {"id zero", table + "0,quorvo.other\n", "line 23: expected \"id,message\""},

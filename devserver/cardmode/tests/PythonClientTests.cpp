@@ -16,9 +16,10 @@ class PythonClientTest : public CardModeFixture {};
 
 TEST_F(PythonClientTest, PlaysARoundOverTheFrameLayout) {
     const auto source = dh::test::SourceDir();
-    const std::string command = std::string(kPython) + " " + (source / "devserver/cardmode/tests/card_client.py").string() +
-                                " ws://127.0.0.1:" + std::to_string(port) + "/cardmode " + Token("henry") + " " +
-                                (source / "demo/CardMode/message_ids.csv").string() + " 2>&1";
+    const std::string command =
+        std::string(kPython) + " " + (source / "devserver/cardmode/tests/card_client.py").string() +
+        " ws://127.0.0.1:" + std::to_string(port) + "/cardmode " + Token("henry") + " " +
+        (source / "demo/CardMode/message_ids.csv").string() + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_TRUE(pipe);
     std::string output;
