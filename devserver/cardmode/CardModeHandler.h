@@ -38,7 +38,6 @@ class CardModeHandler {
     std::vector<CardFrame> Handle(const CardFrame& request);
     // After `req_disconnect`: the connection should close once the answers are sent.
     bool WantsClose() const { return wantsClose_; }
-    int64_t Uid() const { return uid_; }
 
   private:
     using Fields = std::vector<ProtoField>;

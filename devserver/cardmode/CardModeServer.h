@@ -39,7 +39,6 @@ class CardModeServer : public std::enable_shared_from_this<CardModeServer> {
     void Mount(Router& router);
     const CardModeOptions& Options() const { return options_; }
     const CardModeContext& Context() const { return context_; }
-    CardModeStore& Runs() { return runs_; }
 
   private:
     CardModeOptions options_;

@@ -65,6 +65,15 @@ class CardModeServerTest : public CardModeFixture {
         client.Send("quorvo.req_startgame", BoolPayload(false));
         EXPECT_EQ(client.ReceiveUntil("quorvo.rsp_startgame")->Int(1), 0);
         std::optional<Message> deal = client.ReceiveUntil("quorvo.ntf_dealpokers");
+        // The start's cost, as a synchronised action: cutstrength, -1, opcut_StartGame.
+        const std::optional<Message> sync = client.Last("quorvo.syncSpaceActions");
+        EXPECT_TRUE(sync);
+        if (sync) {
+            const Message action = sync->Sub(1);
+            EXPECT_EQ(action.Int(1), 2);
+            EXPECT_EQ(action.Sub(2).Int(2), -1);
+            EXPECT_EQ(action.Sub(2).Int(4), 11);
+        }
         EXPECT_TRUE(deal && deal->Int(1) == 1);
         return deal ? HandOf(*deal) : std::vector<int32_t>{};
     }
@@ -261,6 +270,21 @@ TEST_F(CardModeServerTest, SeededRunIsPlayedToItsEndWithTheServersScores) {
     EXPECT_EQ(accounts.ItemCount(accounts.FindAccount("bob").value(), 1), 100 + total);
     client->Send("quorvo.req_withdrawalcash");
     EXPECT_EQ(client->ReceiveUntil("quorvo.rsp_login")->Int(1), kStageIllegal);
+
+    // The stars are the account's: in its data and in the ranking, for every session.
+    auto other = Connect();
+    other->Send("quorvo.req_login", LoginPayload(Token("bob")));
+    const std::optional<Message> ranking = other->ReceiveUntil("quorvo.ranktypeinfo");
+    ASSERT_TRUE(ranking);
+    const std::optional<Message> user = other->Last("quorvo.rsp_user_data");
+    ASSERT_TRUE(user);
+    EXPECT_EQ(user->Int(6), 4);
+    EXPECT_EQ(user->Int(3), 5);  // one strength back per town passed, at most 5
+    const std::vector<Message> roles = ranking->Messages(2);
+    ASSERT_EQ(roles.size(), 1u);
+    EXPECT_EQ(roles[0].String(2), "bob");
+    EXPECT_EQ(roles[0].Int(3), 4);
+    EXPECT_EQ(roles[0].Int(4), 1);
 }
 
 TEST_F(CardModeServerTest, IllegalPlaysAnswerTheirErrorCodes) {
