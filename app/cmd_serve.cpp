@@ -1,5 +1,6 @@
 // `deckhand serve`: the local peers on loopback. Serves the update tree (a folder of static
-// files) and the game-center service until the process is interrupted or terminated.
+// files), the game-center service and the card-mode WebSocket server (on the game center's
+// database) until the process is interrupted or terminated.
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <csignal>
@@ -31,7 +32,7 @@ int RunServe(std::vector<std::string> args) {
                    "the paths of the settings' appProfiles.*.Url, else /)")
         ->expected(1)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-    cli.add_flag("--no-gamecenter", noGameCenter, "serve the update tree only");
+    cli.add_flag("--no-gamecenter", noGameCenter, "serve the update tree only (no game center, no card mode)");
     cli.add_option("--gamecenter-db", gc.database, "the game-center service's SQLite file (created when missing)")
         ->capture_default_str();
     cli.add_option("--tables", gc.tables, "folder with PurchaseShop.csv and GameItem.csv: prices and goods")

@@ -62,7 +62,10 @@ std::vector<CardFrame> CardModeHandler::Handle(const CardFrame& request) {
         return {};
     }
     if (name == "common.ping") {
-        if (!wellFormed) return {};
+        if (!wellFormed) {
+            engine::Log::Warning("card mode: a malformed ping; ignored");
+            return {};
+        }
         ProtoWriter pong;
         pong.Int(1, NowMs());
         Send("common.pong", pong);
@@ -93,6 +96,7 @@ void CardModeHandler::Login(const Fields& fields) {
     if (!ReadString(fields, 1, token)) return SendResult("quorvo.rsp_login", kParamErr);
     if (token.empty() || !context_.accounts->FindSession(token, uid, openId_, device)) {
         engine::Log::Warning("card mode: login with an unknown session");
+        uid_ = 0;  // a failed login ends the connection's previous one
         return SendResult("quorvo.rsp_login", kTokenInvalid);
     }
     uid_ = uid;
