@@ -1,6 +1,7 @@
 #include "app/Composition.h"
 
 #include "boot/LuaManagerPVP.h"
+#include "gamecenter/ShopPlayerInfo.h"
 #include "lua/bind/Bindings.h"
 #include "ui/UIComponents.h"
 
@@ -11,6 +12,8 @@ void WireSubsystems() {
     LuaManagerPVP::SetEnvironmentSetUp(&lua::SetUpScriptEnvironment);
     // Panel templates carry the UI framework's components.
     RegisterUIComponents();
+    // The shop tables show prices in the player's language and pick the platform's entries.
+    ShopPlayerInfo::Wire();
 }
 
 }  // namespace dh::app

@@ -5,6 +5,7 @@
 
 #include "app/Installation.h"
 #include "core/Settings.h"
+#include "core/UtilCrypt.h"
 
 namespace dh::app {
 namespace fs = std::filesystem;
@@ -79,6 +80,7 @@ std::shared_ptr<devserver::GameCenterService> MountGameCenter(const char* comman
     options.database = args.database;
     options.findOffer = [&catalog](int32_t id) { return catalog.Find(id); };
     if (args.candy > 0) options.initialItems = {{1, args.candy, 0}};
+    options.cipherKey = UtilCrypt::GameCenterKey(args.testKeys);
     options.sdkSharedKey = Settings::Instance().GetString("sdkSharedKey");
     if (args.prefixes.empty()) args.prefixes = ProfilePrefixes();
     for (std::string& prefix : args.prefixes) {

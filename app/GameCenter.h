@@ -31,6 +31,7 @@ struct GameCenterArgs {
     int candy = 100;                             // candy (item 1) of a new account
     // The card mode's message-id table.
     std::string cardModeIds = (DemoContent() / "CardMode" / "message_ids.csv").string();
+    bool testKeys = false;  // request keys are read with the test key (test builds), else the release key
 };
 
 // Opens the service on its database and mounts it under every prefix (normalised to "/…/");

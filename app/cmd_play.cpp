@@ -7,12 +7,16 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "app/AudioOutputs.h"
 #include "app/Boot.h"
 #include "app/Command.h"
 #include "app/GameCenter.h"
 #include "app/Installation.h"
+#include "content/VersionInfo.h"
+#include "core/Settings.h"
+#include "devserver/crash/CrashReportStore.h"
 
 namespace dh::app {
 namespace fs = std::filesystem;
@@ -33,6 +37,16 @@ bool NeedsPacking(const fs::path& source, const fs::path& out, const fs::path& k
     if (!fs::exists(stamp, ec) || !fs::exists(out / "Package/content_settings.json", ec) || !fs::exists(key, ec)) return true;
     const auto packed = fs::last_write_time(stamp, ec);
     return NewestFile(source) > packed || fs::last_write_time(key, ec) > packed;
+}
+
+// Whether the content's manifest makes the client a test build (it then encrypts its request
+// keys with the test key, and the service must read them with it).
+bool ManifestIsTest(const fs::path& source) {
+    std::ifstream in(source / "VersionInfo.json", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string error;
+    const auto info = VersionInfo::Parse(text, error);
+    return info && info->isTest;
 }
 
 int RunPlay(std::vector<std::string> args) {
@@ -77,6 +91,7 @@ int RunPlay(std::vector<std::string> args) {
     gc.database = (fs::path(out) / "gamecenter.sqlite3").string();
     gc.tables = (fs::path(source) / "Config").string();
     gc.cardModeIds = (fs::path(source) / "CardMode" / "message_ids.csv").string();
+    gc.testKeys = ManifestIsTest(source);
     if (!keepDevice) {  // a fresh device (everything is downloaded) and a fresh account
         std::error_code ec;
         fs::remove_all(o.dataDir, ec);
@@ -85,6 +100,11 @@ int RunPlay(std::vector<std::string> args) {
 
     devserver::ShopCatalog catalog;  // outlives the server, whose routes read it
     devserver::DevServer server;
+    // Mounted before the folder, which would answer its GET.
+    devserver::CrashReportStore crashStore(fs::path(out) / "crash-uploads");
+    const std::string crashPath =
+        devserver::CrashUploadPath(Settings::Instance().GetString("crashReporterUrl"));
+    crashStore.Mount(server.Routes(), crashPath);
     server.ServeFolder("/", fs::path(out) / "ServerData");
     const auto service = MountGameCenter("deckhand play", server, gc, catalog);
     if (!service || !MountCardMode("deckhand play", server, gc, service)) return 1;
@@ -94,6 +114,7 @@ int RunPlay(std::vector<std::string> args) {
     }
     o.serverUrl = server.BaseUrl();
     PointProfilesAt(server.BaseUrl());
+    Settings::Instance().Set("crashReporterUrl", server.BaseUrl() + crashPath.substr(1));
     std::printf("update server on %s\n", server.BaseUrl().c_str());
     for (const std::string& prefix : gc.prefixes)
         std::printf("game center on %s%suser\n", server.BaseUrl().c_str(), prefix.c_str() + 1);

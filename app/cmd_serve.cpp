@@ -1,6 +1,6 @@
 // `deckhand serve`: the local peers on loopback. Serves the update tree (a folder of static
-// files), the game-center service and the card-mode WebSocket server (on the game center's
-// database) until the process is interrupted or terminated.
+// files), the game-center service, the card-mode WebSocket server (on the game center's
+// database) and the crash-report endpoint until the process is interrupted or terminated.
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <csignal>
@@ -10,6 +10,8 @@
 #include "app/Command.h"
 #include "app/GameCenter.h"
 #include "app/Installation.h"
+#include "core/Settings.h"
+#include "devserver/crash/CrashReportStore.h"
 
 namespace dh::app {
 namespace {
@@ -33,6 +35,13 @@ int RunServe(std::vector<std::string> args) {
         ->expected(1)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     cli.add_flag("--no-gamecenter", noGameCenter, "serve the update tree only (no game center, no card mode)");
+    std::string crashReports = (UserDataFolder() / "crash-uploads").string();
+    cli.add_option("--crash-reports", crashReports,
+                   "folder of the crash reports received (POST to the path of the setting "
+                   "crashReporterUrl)")
+        ->capture_default_str();
+    cli.add_flag("--test-keys", gc.testKeys,
+                 "read the request keys with the test key (setting testKey) of test builds instead of the release key");
     cli.add_option("--gamecenter-db", gc.database, "the game-center service's SQLite file (created when missing)")
         ->capture_default_str();
     cli.add_option("--tables", gc.tables, "folder with PurchaseShop.csv and GameItem.csv: prices and goods")
@@ -62,6 +71,11 @@ int RunServe(std::vector<std::string> args) {
 
     devserver::ShopCatalog catalog;  // outlives the server, whose routes read it
     devserver::DevServer server;
+    // Mounted before the folder, which would answer its GET.
+    devserver::CrashReportStore crashStore(crashReports);
+    const std::string crashPath =
+        devserver::CrashUploadPath(Settings::Instance().GetString("crashReporterUrl"));
+    crashStore.Mount(server.Routes(), crashPath);
     server.ServeFolder("/", root);
     std::shared_ptr<devserver::GameCenterService> service;
     if (!noGameCenter && !(service = MountGameCenter("deckhand serve", server, gc, catalog))) return 1;
@@ -76,6 +90,7 @@ int RunServe(std::vector<std::string> args) {
         for (const std::string& prefix : gc.prefixes)
             std::printf("game center on http://%s:%d%suser\n", host.c_str(), bound, prefix.c_str());
     if (service) std::printf("card mode on ws://%s:%d/cardmode\n", host.c_str(), bound);
+    std::printf("crash reports on http://%s:%d%s\n", host.c_str(), bound, crashPath.c_str());
     std::fflush(stdout);
 
     int received = 0;

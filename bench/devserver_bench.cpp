@@ -201,6 +201,7 @@ struct Peer {
         dh::engine::Log::SetConsoleEnabled(false);
         server.ServeFolder("/", TheTree().root / "site");
         dh::devserver::GameCenterOptions options;
+        options.cipherKey = dh::UtilCrypt::GameCenterKey();
         options.database = TheTree().root / "gamecenter.sqlite3";
         options.initialItems = {{1, 100, 0}};
         std::string error;

@@ -14,6 +14,7 @@
 
 #include "content/VersionManager.h"
 #include "core/Settings.h"
+#include "core/UtilCrypt.h"
 #include "devserver/DevServer.h"
 #include "devserver/gamecenter/GameCenterService.h"
 #include "engine/core/Engine.h"
@@ -36,6 +37,7 @@ struct Peer {
         std::filesystem::create_directories(folder);
         engine::Device::SetPersistentDataPath(folder.string());
         devserver::GameCenterOptions options;
+        options.cipherKey = UtilCrypt::GameCenterKey();
         options.database = folder / "gamecenter.sqlite3";
         std::string error;
         service = devserver::MountGameCenter(server.Routes(), options, error);

@@ -22,6 +22,7 @@
 #include "engine/content/ObjectTemplate.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
+#include "engine/platform/CrashReporter.h"
 #include "engine/ui/UiComponents.h"
 
 namespace dh {
@@ -88,10 +89,7 @@ GameLaunch* GameLaunch::LoadFirstScene(const std::string& packageRoot, std::stri
 }
 
 void GameLaunch::Start() {
-    const Settings& settings = Settings::Instance();
-    crashReporter_ = CrashReporterSetup{settings.GetString("crashReporterUrl"), settings.GetString("crashReporterAppId"), {}};
-    crashReporter_.sceneData[kRevisionKey] = AndroidVersionInfo::RevisionHash;
-    crashReporter_.sceneData["APK BuildTime"] = AndroidVersionInfo::BuildTime;
+    ConfigureCrashReporter();
 
     instance_ = this;
     bInBack = false;
@@ -99,6 +97,18 @@ void GameLaunch::Start() {
     LuaManagerPVP::SetAssetSource(&LuaSource());
     ConfigManager::Instance().SetTableAssetSource(std::make_shared<AssetBundleTableSource>());
     StartCoroutine(StartPVP());
+}
+
+void GameLaunch::ConfigureCrashReporter() {
+    const Settings& settings = Settings::Instance();
+    auto& reporter = engine::CrashReporter::Instance();
+    reporter.SetUploadUrl(settings.GetString("crashReporterUrl"));
+    reporter.SetAppId(settings.GetString("crashReporterAppId"));
+    reporter.SetSceneData(kRevisionKey, AndroidVersionInfo::RevisionHash);
+    reporter.SetSceneData("APK BuildTime", AndroidVersionInfo::BuildTime);
+    std::string error;
+    if (!reporter.Install(error)) engine::Log::Warning(error);
+    reporter.UploadPendingReports();  // earlier runs' reports; a failed one stays for the next run
 }
 
 void GameLaunch::OnDestroy() {

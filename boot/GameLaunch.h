@@ -4,7 +4,6 @@
 // tables, the whole bundle, audio, then the scripts), and afterwards ticks the delayed tasks
 // and turns focus and pause changes into ApplicationPauseSignal.
 #include <functional>
-#include <map>
 #include <string>
 #include <string_view>
 
@@ -20,12 +19,6 @@ namespace dh {
 
 class GameLaunch : public engine::Component, public ILaunchScreen {
 public:
-    // What the crash reporter was given at start-up (the reporter itself is a platform piece).
-    struct CrashReporterSetup {
-        std::string uploadUrl;
-        std::string appId;
-        std::map<std::string, std::string> sceneData;
-    };
     // The scene-data key of the revision hash.
     static constexpr const char* kRevisionKey = "RevisionHash";
 
@@ -46,8 +39,6 @@ public:
     // Called after every write to the loading screen, so a display outside the engine (the
     // terminal of `deckhand run`) sees each step, even one replaced later in the same frame.
     static inline std::function<void(const GameLaunch&)> onLoadingWritten;
-
-    static const CrashReporterSetup& CrashReporter() { return crashReporter_; }
 
     void SetLoading(std::string_view des, float curIndex);
     void WriteLoading(std::string_view step, std::string_view percent, float fill) override;
@@ -70,10 +61,12 @@ protected:
     void OnDestroy() override;
 
 private:
+    // The upload endpoint, application id and build stamps; installs the reporter and sends
+    // the reports of earlier runs.
+    static void ConfigureCrashReporter();
     engine::Routine StartPVP();
 
     static inline engine::Ref<GameLaunch> instance_;
-    static inline CrashReporterSetup crashReporter_;
 };
 
 }  // namespace dh

@@ -104,9 +104,10 @@ std::optional<std::string> PackagedTableParser::Parse(std::string_view text, Col
     for (size_t pos = 0; pos < text.size();) {
         std::string_view record = NextRecord(text, pos, hasCR);
         ++line;
+        // Named by its record number from 1, blank lines not counted.
         if (record.size() > BufferSize && CodePoints(record) > BufferSize)
             return StringHelper::Format_NoGC("CSV line #{1} length exceedes buffer size ({0})",
-                                             BufferSize, line);
+                                             BufferSize, recordNumber + 1);
         if (IsBlank(record)) continue;
         const int32_t number = recordNumber++;
         if (number == 0) continue;

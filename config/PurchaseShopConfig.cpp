@@ -5,23 +5,28 @@
 #include "config/ConfigManager.h"
 #include "config/GameItemConfig.h"
 #include "core/StringHelper.h"
-#include "engine/core/Services.h"
 
 namespace dh {
 namespace {
 
-// What the shop asks its surroundings, one set per engine.
+// What the shop asks its surroundings: handed in once for the process by the layers above,
+// which answer from the running engine.
 struct Queries {
     std::function<bool()> desktop;
     std::function<std::string()> language;
 };
 
+Queries& TheQueries() {
+    static Queries queries;
+    return queries;
+}
+
 std::function<bool()>& DesktopQuery() {
-    return engine::Services::Current().Get<Queries>().desktop;
+    return TheQueries().desktop;
 }
 
 std::function<std::string()>& LanguageQuery() {
-    return engine::Services::Current().Get<Queries>().language;
+    return TheQueries().language;
 }
 
 int32_t At(const std::vector<int32_t>& pair, size_t i) {

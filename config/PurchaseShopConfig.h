@@ -56,10 +56,11 @@ class PurchaseShopConfig : public ConfigReader<PurchaseShopData> {
 
     PurchaseShopConfig() { initConfigPath(); }
 
-    // Whether the game runs as the desktop build (the screen service answers it); phone when
-    // not set.
+    // Whether the game runs as the desktop build; phone when not set. Asked when the game-item
+    // map is built. One query for the process (the composition root hands it in); null unsets.
     static void SetIsDesktopBuild(std::function<bool()> query);
-    // The player's language, e.g. "zh-cn"; empty when not set.
+    // The player's language, e.g. "zh-cn"; empty when not set. Asked at every price text, so a
+    // changed language shows at once. One query for the process; null unsets.
     static void SetLanguage(std::function<std::string()> query);
 
     // Builds gameId2PurchaseId once.

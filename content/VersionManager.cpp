@@ -6,6 +6,7 @@
 #include "core/CoroutineManager.h"
 #include "core/LogUtility.h"
 #include "core/Settings.h"
+#include "core/UtilCrypt.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Services.h"
 #include "engine/net/HttpRequest.h"
@@ -14,6 +15,7 @@ namespace dh {
 
 VersionManager::VersionManager() : appCDN(Settings::Instance().GetString("updateServerUrl")), vInfo(VersionInfo::Defaults()) {
     if (appCDN.empty()) LogUtility::LogError("updateServerUrl is not set: the version manifest cannot be downloaded");
+    UtilCrypt::SetTestMode(vInfo.isTest);
 }
 
 VersionManager& VersionManager::Instance() {
@@ -64,6 +66,8 @@ engine::Routine VersionManager::GetVerInfoData(std::string url) {
         co_return;
     }
     vInfo = std::move(*parsed);
+    // A test build's game-center requests use the test key.
+    UtilCrypt::SetTestMode(vInfo.isTest);
     LogUtility::Log("vInfo:" + vInfo.luaBundleName);
     bDone = true;
 }

@@ -165,15 +165,18 @@ std::optional<std::string> UtilCrypt::AesCbcDecrypt(std::string_view data, std::
 }
 
 std::string UtilCrypt::GameCenterKey() {
+    return GameCenterKey(testMode.load());
+}
+
+std::string UtilCrypt::GameCenterKey(bool isTest) {
     const Settings& s = Settings::Instance();
-    const std::string key = testMode.load() ? s.GetString("testKey")
-                                            : s.GetString("releaseKeyPrefix") +
-                                                  s.GetString("releaseKeyStored") +
-                                                  s.GetString("releaseKeySuffix");
+    const std::string key = isTest ? s.GetString("testKey")
+                                   : s.GetString("releaseKeyPrefix") + s.GetString("releaseKeyStored") +
+                                         s.GetString("releaseKeySuffix");
     // An empty key would still "work" (sixteen zero bytes); make the missing setting visible.
     if (key.empty())
-        engine::Log::Error(testMode.load() ? "UtilCrypt: the \"testKey\" setting is missing"
-                                           : "UtilCrypt: the \"releaseKey…\" settings are missing");
+        engine::Log::Error(isTest ? "UtilCrypt: the \"testKey\" setting is missing"
+                                  : "UtilCrypt: the \"releaseKey…\" settings are missing");
     return key;
 }
 

@@ -27,6 +27,8 @@ class UtilCrypt {
     // The game-center key: the "testKey" setting in test mode, else "releaseKeyPrefix" +
     // "releaseKeyStored" + "releaseKeySuffix".
     static std::string GameCenterKey();
+    // The game-center key of the given mode, whatever the current one (a server's own key).
+    static std::string GameCenterKey(bool isTest);
     // Test mode selects the test key (set from the version manifest's isTest).
     static void SetTestMode(bool isTest);
     static bool TestMode();

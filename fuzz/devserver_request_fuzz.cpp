@@ -50,6 +50,7 @@ struct Peer {
         std::ofstream(site / "sub" / "data.bin") << std::string(100000, 'd');
         StaticSite(site).Mount(router, "/");
         GameCenterOptions options;
+        options.cipherKey = dh::UtilCrypt::GameCenterKey();
         options.database = ":memory:";
         options.findOffer = [](int32_t id) -> std::optional<ShopOffer> {
             if (id == 1) return ShopOffer{0, {{1, 60, 0}}};

@@ -6,18 +6,12 @@
 #include "core/LogUtility.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/Device.h"
+#include "gamecenter/JsonText.h"
 #include "gamecenter/Proto.h"
 #include "sdk/SDKManager.h"
 
 namespace dh {
 namespace {
-
-// Every member of the SDK's entity written as a JSON string, in the order received.
-std::string EntityAsStrings(const Json& entity) {
-    Json out = Json::object();
-    for (auto it = entity.begin(); it != entity.end(); ++it) out[it.key()] = ProtoParse::ValueText(it.value());
-    return out.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
 
 std::string MaskedLoginJson(const std::string& json) {
     return MaskJsonMember(MaskJsonMember(json, "entity"), "sign");
@@ -64,8 +58,8 @@ void LoginToPVEServer::LoginBySDK() {
         LogUtility::LogErrorFormat("SDK LoginJson Parse Failed: {0} Json:{1}", problem, MaskedLoginJson(loginJson));
         return;
     }
-    const Json& entity = record["entity"];
-    std::string entityText = entity.is_object() ? EntityAsStrings(entity) : "{}";
+    // The SDK signed the entity's exact text: it goes out byte for byte.
+    const std::string entityText(JsonMemberText(loginJson, "entity").value_or("{}"));
     ProtoLogin::Args args{entityText, channel, Proto::GetDeviceId(), ProtoParse::ValueText(record["sign"])};
     Proto::Instance().Login().Call_LoginSDK(OnSuccessHandler(), OnFailedHandler(), args);
 }

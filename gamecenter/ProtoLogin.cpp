@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "core/CoroutineManager.h"
 #include "core/LogUtility.h"
@@ -15,6 +16,7 @@
 #include "gamecenter/LoginDataExtension.h"
 #include "gamecenter/Proto.h"
 #include "gamecenter/ProtoParam.h"
+#include "gamecenter/SessionVault.h"
 #include "gamecenter/UserInfo.h"
 #include "sdk/SDKManager.h"
 
@@ -81,11 +83,33 @@ std::string Joined(const std::vector<std::string>& parts, char sep) {
     return out;
 }
 
-// The entity of the SDK login as one JSON object, whatever the caller handed in.
-std::string EntityJson(const std::string& text) {
-    Json entity = Json::parse(text, nullptr, false);
-    if (!entity.is_object()) return "{}";
-    return entity.dump(-1, ' ', false, Json::error_handler_t::replace);
+// The session of a record stored before the device key: encrypted with the game-center key of
+// a test or a release build.
+std::optional<std::string> OpenOldSession(const std::string& text) {
+    std::string error;
+    const auto bytes = UtilCrypt::Base64Decode(text, &error);
+    if (!bytes) return std::nullopt;
+    for (const bool isTest : {UtilCrypt::TestMode(), !UtilCrypt::TestMode()})
+        if (auto plain = UtilCrypt::AesCbcDecrypt(*bytes, UtilCrypt::GameCenterKey(isTest), &error)) return plain;
+    return std::nullopt;
+}
+
+// A stored record whose session is not sealed with the device key is read once and stored
+// again, sealed; an old session that no key opens is dropped.
+void UpgradeStoredSession() {
+    const std::string stored = engine::Preferences::GetString(ProtoLogin::Prefs_PlayerLocalData, "");
+    Json record = Json::parse(stored, nullptr, false);
+    if (!record.is_object()) return;
+    auto session = record.find("Session");
+    if (session == record.end() || !session->is_string()) return;
+    const std::string text = session->get<std::string>();
+    if (text.empty() || SessionVault::IsSealed(text)) return;
+    const std::optional<std::string> plain = OpenOldSession(text);
+    if (!plain) LogUtility::LogWarning("The stored session cannot be read and is dropped");
+    *session = plain ? SessionVault::Seal(*plain) : std::string();
+    engine::Preferences::SetString(ProtoLogin::Prefs_PlayerLocalData,
+                                   record.dump(-1, ' ', false, Json::error_handler_t::replace));
+    engine::Preferences::Save();
 }
 
 }  // namespace
@@ -114,6 +138,7 @@ void ParseBindFrom(const std::string& text, std::vector<std::string>& channels,
 
 dh::LoginData& ProtoLogin::LoginData() {
     if (!mLoginData) {
+        UpgradeStoredSession();
         mLoginData = std::make_unique<dh::LoginData>();
         LoginDataExtension::Init(*mLoginData);
     }
@@ -186,12 +211,19 @@ void ProtoLogin::ClearLoginGuard() {
 }
 
 void ProtoLogin::Call_LoginSDK(Callback success, Callback failed, const Args& args) {
+    // The entity goes out as given (the SDK signed its exact text), so it must be one JSON value.
+    const std::string& entity = ArgAt(args, 0);
+    if (!Json::accept(entity)) {
+        LogUtility::LogErrorFormat("SDK LoginJson Parse Failed: {0} Json:{1}", "the entity is not one JSON value", "***");
+        if (failed) failed();
+        return;
+    }
     if (!callLoginState()) return;
     auto request = NewRequest(LoginSDK, std::move(success), std::move(failed), args);
     request->OnResponse = [this](ProtoRequest& r, ProtoResponseParse& p) { Back_LoginSDK(r, p); };
     auto pp = ProtoParam::Create("loginSDK");
     pp->AddParam("key", Proto::Instance().GetCryptKey());
-    pp->AddParam("entity", EntityJson(ArgAt(args, 0)), false);
+    pp->AddParam("entity", entity, false);
     pp->AddParam("channel", ArgAt(args, 1));
     pp->AddParam("device", ArgAt(args, 2));
     pp->AddParam("sign", ArgAt(args, 3));
@@ -366,8 +398,8 @@ void ProtoLogin::ParseBaseDataFromServer(const ProtoResponseParse& parse) {
 void ProtoLogin::SaveLoginData() {
     dh::LoginData& d = LoginData();
     d.ExpireTime = static_cast<int32_t>(UnixNow() + 604800);
-    // The session never reaches the store in clear.
-    const std::string session = d.Session.empty() ? std::string() : UtilCrypt::EncodeAES(d.Session);
+    // The session never reaches the store in clear, nor under a key shipped with the game.
+    const std::string session = d.Session.empty() ? std::string() : SessionVault::Seal(d.Session);
     engine::Preferences::SetString(Prefs_PlayerLocalData,
                                    d.ToJson(session).dump(-1, ' ', false, Json::error_handler_t::replace));
     engine::Preferences::SetString(Prefs_LastLoginUid, std::to_string(d.UId));

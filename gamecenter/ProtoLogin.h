@@ -40,14 +40,16 @@ public:
                           const std::string& cmd, const MessageArgs* args,
                           ProtoRequest::DataHandler ondata);
 
-    // The current record, created (and initialised) on first access.
+    // The current record, created (and initialised) on first access; a stored record whose
+    // session is not sealed with the device key is then stored again, sealed.
     dh::LoginData& LoginData();
     std::string PlayerOpenId();
     void SetPlayerOpenId(const std::string& openId);
 
     void ParseLoginDataFromServer(const ProtoResponseParse& parse);
     void ParseBaseDataFromServer(const ProtoResponseParse& parse);
-    // Stores the record (session encrypted), the uid and the open id, and saves the store.
+    // Stores the record (session sealed with the device key), the uid and the open id, and
+    // saves the store.
     void SaveLoginData();
     // Empties the item store, discards the record, empties the login mode, raises the
     // login-state change.

@@ -1,6 +1,7 @@
 #include "gamecenter/ProtoResponseParse.h"
 
 #include "engine/core/Log.h"
+#include "gamecenter/JsonText.h"
 
 namespace dh {
 namespace {
@@ -35,7 +36,8 @@ void ProtoResponseParse::SetResponse(std::string_view text) {
         Json parsed = Json::parse(text, nullptr, /*allow_exceptions=*/false);
         if (parsed.is_object()) json_ = std::move(parsed);
     }
-    if (!json_) engine::Log::Warning("服务端返回Json解析错误：" + parseText);
+    // A broken answer may still carry the session: it is masked as far as the text reads.
+    if (!json_) engine::Log::Warning("服务端返回Json解析错误：" + MaskJsonMember(parseText, "session"));
 }
 
 void ProtoResponseParse::SetResponse(std::span<const uint8_t> bytes) {

@@ -6,6 +6,7 @@
 #include "engine/net/HttpRequest.h"
 #include "engine/platform/Device.h"
 #include "gamecenter/GameItemMgr.h"
+#include "gamecenter/JsonText.h"
 #include "gamecenter/ProtoCheckValid.h"
 
 namespace dh {
@@ -95,63 +96,6 @@ void ProtoServer::Answer(ProtoRequest& request, const std::string& url, const st
     request.OnResponse(request, parse);
     float now = static_cast<float>(engine::Engine::Current().GetTime().realtimeSinceStartup);
     LogUtility::LogWarningFormat("Callback_{0}:UseTime:{1}", request.Sign, now - request.StartTime);
-}
-
-namespace {
-
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-// End of the JSON string starting at text[i] == '"' (one past its closing quote).
-size_t StringEnd(std::string_view text, size_t i) {
-    for (++i; i < text.size(); ++i) {
-        if (text[i] == '\\') ++i;
-        else if (text[i] == '"') return i + 1;
-    }
-    return text.size();
-}
-
-// End of the bracketed value starting at text[i] ('{' or '['), strings skipped.
-size_t BracketEnd(std::string_view text, size_t i) {
-    int depth = 0;
-    while (i < text.size()) {
-        char c = text[i];
-        if (c == '"') {
-            i = StringEnd(text, i);
-            continue;
-        }
-        if (c == '{' || c == '[') ++depth;
-        if ((c == '}' || c == ']') && --depth == 0) return i + 1;
-        ++i;
-    }
-    return text.size();
-}
-
-}  // namespace
-
-std::string MaskJsonMember(std::string_view text, std::string_view member) {
-    std::string out;
-    out.reserve(text.size());
-    const std::string needle = "\"" + std::string(member) + "\"";
-    size_t pos = 0;
-    for (size_t hit; (hit = text.find(needle, pos)) != std::string_view::npos;) {
-        size_t i = hit + needle.size();
-        while (i < text.size() && IsBlank(text[i])) ++i;
-        const bool isMember = i < text.size() && text[i] == ':';
-        if (isMember) ++i;
-        while (isMember && i < text.size() && IsBlank(text[i])) ++i;
-        out.append(text.substr(pos, i - pos));
-        pos = i;
-        if (!isMember || i >= text.size()) continue;
-        if (text[i] == '"') {
-            out += "\"***\"";
-            pos = StringEnd(text, i);
-        } else if (text[i] == '{' || text[i] == '[') {
-            out += "\"***\"";
-            pos = BracketEnd(text, i);
-        }
-    }
-    out.append(text.substr(pos));
-    return out;
 }
 
 }  // namespace dh

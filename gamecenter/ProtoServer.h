@@ -46,8 +46,4 @@ private:
     std::string server_;
 };
 
-// Replaces the value (string, object or array) of every member `member` of a JSON text by
-// "***", for log lines; the rest of the text is kept as it is.
-std::string MaskJsonMember(std::string_view text, std::string_view member);
-
 }  // namespace dh

@@ -3,6 +3,8 @@
 // frame, focus and pause duties.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "boot/GameLaunch.h"
 #include "boot/GlobalSettings.h"
 #include "boot/LuaManagerPVP.h"
@@ -14,6 +16,9 @@
 #include "core/ApplicationPauseSignal.h"
 #include "core/TaskManager.h"
 #include "engine/content/ObjectTemplate.h"
+#include "engine/platform/CrashReporter.h"
+#include "devserver/DevServer.h"
+#include "devserver/crash/CrashReportStore.h"
 
 using namespace dh;
 using dh::engine::LogLevel;
@@ -87,13 +92,41 @@ TEST_F(GameLaunchTest, RunsEveryStepInOrderAndHandsOverToTheScripts) {
     EXPECT_EQ(launch->slider->FillAmount(), 0.5f);
     EXPECT_FALSE(launch->isInit);
     EXPECT_EQ(GameLaunch::Instance(), launch);
-    EXPECT_EQ(GameLaunch::CrashReporter().appId, Settings::Instance().GetString("crashReporterAppId"));
-    EXPECT_EQ(GameLaunch::CrashReporter().sceneData.at("APK BuildTime"), AndroidVersionInfo::BuildTime);
+    const auto& reporter = engine::CrashReporter::Instance();
+    EXPECT_EQ(reporter.AppId(), Settings::Instance().GetString("crashReporterAppId"));
+    EXPECT_EQ(reporter.UploadUrl(), Settings::Instance().GetString("crashReporterUrl"));
+    EXPECT_EQ(reporter.SceneData().at(GameLaunch::kRevisionKey), AndroidVersionInfo::RevisionHash);
+    EXPECT_EQ(reporter.SceneData().at("APK BuildTime"), AndroidVersionInfo::BuildTime);
+    EXPECT_TRUE(reporter.IsInstalled());
 
     // The scripts really ran: the entry module set its global.
     LuaManagerPVP::Instance()->SafeDoString("assert(game_started and common_loaded)");
     EXPECT_EQ(log.CountPrefix(LogLevel::Error, "brane exception"), 0u);
     EXPECT_NE(LuaManagerPVP::luaAB, nullptr);
+}
+
+TEST_F(GameLaunchTest, UploadsTheCrashReportsOfEarlierRunsAtStart) {
+    dh::test::TempFolder received;
+    devserver::CrashReportStore store(received.Path());
+    devserver::DevServer crashServer;
+    store.Mount(crashServer.Routes(), "/crash/");
+    ASSERT_GT(crashServer.Start("127.0.0.1", 0), 0);
+    Settings::Instance().Set("crashReporterUrl", crashServer.BaseUrl() + "crash/");
+    const std::filesystem::path earlier =
+        TempDir() / engine::CrashReporter::kFolderName / "20261224T150000Z-1.json";
+    std::filesystem::create_directories(earlier.parent_path());
+    const nlohmann::json report = {{"format", engine::CrashReporter::kReportFormat},
+                                   {"userId", "earlier"}};
+    std::ofstream(earlier) << report.dump();
+
+    StartScene();
+    ASSERT_TRUE(StepUntil([&] { return !std::filesystem::exists(earlier); }));
+    std::vector<nlohmann::json> stored;
+    for (const auto& entry : std::filesystem::directory_iterator(received.Path()))
+        stored.push_back(nlohmann::json::parse(std::ifstream(entry.path())));
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0]["appId"], Settings::Instance().GetString("crashReporterAppId"));
+    EXPECT_EQ(stored[0]["report"]["userId"], "earlier");
 }
 
 class SdkLaunchTest : public GameLaunchTest {

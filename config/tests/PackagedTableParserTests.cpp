@@ -99,6 +99,11 @@ TEST(PackagedTableParserTest, RecordLongerThanTheBufferStopsTheParse) {
     ASSERT_TRUE(bad.error);
     EXPECT_EQ(*bad.error, "CSV line #4 length exceedes buffer size (32768)");
     EXPECT_EQ(bad.rows, (Rows{{"1"}}));  // rows before it were delivered
+
+    // The number is the record's: blank lines before it are not counted.
+    Parsed afterBlanks = Parse("d\n\n  \nA\n\n1\n" + fits + "x\n");
+    ASSERT_TRUE(afterBlanks.error);
+    EXPECT_EQ(*afterBlanks.error, "CSV line #4 length exceedes buffer size (32768)");
 }
 
 }  // namespace

@@ -14,6 +14,14 @@ constexpr const char* kHeader =
 
 class ShopConfigTest : public ConfigFixture {
   protected:
+    // The queries are the process's: each test starts and ends without them.
+    void SetUp() override { Unset(); }
+    void TearDown() override { Unset(); }
+    static void Unset() {
+        PurchaseShopConfig::SetIsDesktopBuild(nullptr);
+        PurchaseShopConfig::SetLanguage(nullptr);
+    }
+
     // A parsed shop table with AfterParse run.
     static std::unique_ptr<PurchaseShopConfig> Shop(const std::string& rows) {
         auto shop = std::make_unique<PurchaseShopConfig>();

@@ -4,6 +4,7 @@
 #include "content/VersionManager.h"
 #include "core/Settings.h"
 #include "core/CoroutineManager.h"
+#include "core/UtilCrypt.h"
 #include "content/tests/ContentFixture.h"
 
 using namespace dh;
@@ -99,6 +100,28 @@ TEST_F(VersionManagerTest, AStalledManifestTimesOutAndIsFetchedAgain) {
     EXPECT_EQ(log.CountPrefix(LogLevel::Error, "下载 VersionInfo 失败Operation too slow"), 1u);
     EXPECT_EQ(peer->CountRequests("VersionInfo.json"), 2u);
     EXPECT_EQ(vm.vInfo.luaBundleName, "lua");
+}
+
+// The manifest's isTest picks the key the game-center requests are encrypted with.
+TEST_F(VersionManagerTest, TheManifestSelectsTheGameCenterKey) {
+    auto& vm = VersionManager::Instance();
+    EXPECT_FALSE(UtilCrypt::TestMode());  // the built-in defaults: a release build
+    for (const bool isTest : {true, false}) {
+        UtilCrypt::SetTestMode(!isTest);
+        dh::test::WriteBytes(ServerFile("Android/VersionInfo.json"),
+                             std::string(R"({"luaBundleName": "lua", "isTest": )") + (isTest ? "true" : "false") + "}");
+        ASSERT_TRUE(RunRoutine(vm.Init()));
+        EXPECT_EQ(UtilCrypt::TestMode(), isTest);
+        const std::string key = isTest ? Settings::Instance().GetString("testKey")
+                                       : Settings::Instance().GetString("releaseKeyPrefix") +
+                                             Settings::Instance().GetString("releaseKeyStored") +
+                                             Settings::Instance().GetString("releaseKeySuffix");
+        ASSERT_FALSE(key.empty());
+        auto bytes = UtilCrypt::Base64Decode(UtilCrypt::EncodeAES("device-key"));
+        ASSERT_TRUE(bytes);
+        std::string error;
+        EXPECT_EQ(UtilCrypt::AesCbcDecrypt(*bytes, key, &error), "device-key") << isTest;
+    }
 }
 
 TEST_F(VersionManagerTest, UnparsableManifestFinishesInitAndKeepsThePreviousRecord) {

@@ -144,19 +144,86 @@ std::string HmacHex(const std::string& key, const std::string& message) {
     return out;
 }
 
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+size_t SkipBlanks(std::string_view text, size_t i) {
+    while (i < text.size() && IsBlank(text[i])) ++i;
+    return i;
+}
+
+// End of the value of valid JSON text starting at text[i].
+size_t ValueEnd(std::string_view text, size_t i) {
+    int depth = 0;
+    bool inString = false;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+                if (depth == 0) return i + 1;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            ++depth;
+        } else if (c == '}' || c == ']') {
+            if (depth == 0) return i;  // the end of the enclosing value
+            if (--depth == 0) return i + 1;
+        } else if (depth == 0 && (c == ',' || c == ':' || IsBlank(c))) {
+            return i;
+        }
+    }
+    return i;
+}
+
+// The exact text of the value of member `name` of the object starting at text[i], in text
+// already checked to be valid JSON; nullopt when it has none. Of a name given twice the last,
+// the one the parsed value holds.
+std::optional<std::string_view> MemberText(std::string_view text, size_t i, std::string_view name) {
+    i = SkipBlanks(text, i);
+    if (i >= text.size() || text[i] != '{') return std::nullopt;
+    std::optional<std::string_view> found;
+    for (i = SkipBlanks(text, i + 1); i < text.size() && text[i] == '"';) {
+        const size_t nameEnd = ValueEnd(text, i);
+        const Json key = Json::parse(text.substr(i, nameEnd - i), nullptr, false);
+        const size_t value = SkipBlanks(text, SkipBlanks(text, nameEnd) + 1);
+        const size_t end = ValueEnd(text, value);
+        if (key.is_string() && key.get_ref<const std::string&>() == name) found = text.substr(value, end - value);
+        i = SkipBlanks(text, end);
+        if (i < text.size() && text[i] == ',') i = SkipBlanks(text, i + 1);
+    }
+    return found;
+}
+
+// The exact text of the envelope's Data.entity.
+std::optional<std::string_view> EntityText(std::string_view envelope) {
+    const auto data = MemberText(envelope, 0, "Data");
+    return data ? MemberText(*data, 0, "entity") : std::nullopt;
+}
+
 std::string ValueText(const Json& v) {
     return v.is_string() ? v.get<std::string>() : v.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 }  // namespace
 
-std::optional<std::string> DecodeRequestKey(const std::string& key) {
+std::optional<std::string> DecodeRequestKey(const std::string& key, const std::string& cipherKey) {
     std::string base64 = key;
     for (char& c : base64) {
         if (c == '-') c = '+';
         else if (c == '_') c = '/';
     }
-    return UtilCrypt::DecodeAES(base64);
+    // A key the service cannot read is an ordinary refusal, not worth a warning per call.
+    std::string error;
+    std::optional<std::string> bytes = UtilCrypt::Base64Decode(base64, &error);
+    if (bytes) bytes = UtilCrypt::AesCbcDecrypt(*bytes, cipherKey, &error);
+    return bytes;
+}
+
+std::string GameCenterService::SignLoginEntity(std::string_view entityText, const std::string& key) {
+    return HmacHex(key, std::string(entityText));
 }
 
 std::string GameCenterService::SignEntity(const Json& entity, const std::string& key) {
@@ -170,7 +237,13 @@ std::string GameCenterService::SignEntity(const Json& entity, const std::string&
 
 GameCenterService::GameCenterService(GameCenterOptions options) : options_(std::move(options)) {}
 
-bool GameCenterService::Open(std::string& error) { return store_.Open(options_.database, error); }
+bool GameCenterService::Open(std::string& error) {
+    if (options_.cipherKey.empty()) {
+        error = "no cipher key for the request keys";
+        return false;
+    }
+    return store_.Open(options_.database, error);
+}
 
 int64_t GameCenterService::Now() const {
     return options_.clock ? options_.clock() : static_cast<int64_t>(std::time(nullptr));
@@ -231,7 +304,7 @@ std::string GameCenterService::Handle(const std::string& body, const std::string
         if (cmd == "loginGameCenter") {
             answer = LoginGameCenter(data, cookieDevice, baseUrl);
         } else if (cmd == "loginSDK") {
-            answer = LoginSDK(data, cookieDevice, baseUrl);
+            answer = LoginSDK(data, body, cookieDevice, baseUrl);
         } else if (!Authenticate(data, cookieDevice, caller)) {
             answer = Ret(kRelogin);
         } else if (cmd == "checkSession") {
@@ -248,7 +321,7 @@ std::string GameCenterService::Handle(const std::string& body, const std::string
 }
 
 bool GameCenterService::Authenticate(const Json& data, const std::string& device, Caller& caller) {
-    auto plain = DecodeRequestKey(Str(data, "key"));
+    auto plain = DecodeRequestKey(Str(data, "key"), options_.cipherKey);
     if (!plain) return false;
     const Json key = ParseClientJson(*plain);
     if (!key.is_object()) return false;
@@ -286,7 +359,7 @@ GameCenterService::Answer GameCenterService::LoginGameCenter(const Json& data, c
                                                              const std::string& baseUrl) {
     const std::string openId = Str(data, "openId");
     const std::string claimedDevice = Str(data, "device");
-    auto plain = DecodeRequestKey(Str(data, "key"));
+    auto plain = DecodeRequestKey(Str(data, "key"), options_.cipherKey);
     if (openId.empty() || claimedDevice != device || !plain || !SameText(*plain, openId + claimedDevice))
         return Ret(kParamErr);
     int64_t uid = 0;
@@ -301,15 +374,17 @@ GameCenterService::Answer GameCenterService::LoginGameCenter(const Json& data, c
     return LoginAnswer(uid, openId, store_.NewSession(uid, device), baseUrl);
 }
 
-GameCenterService::Answer GameCenterService::LoginSDK(const Json& data, const std::string& device,
-                                                      const std::string& baseUrl) {
+GameCenterService::Answer GameCenterService::LoginSDK(const Json& data, std::string_view body,
+                                                      const std::string& device, const std::string& baseUrl) {
+    // The signature covers the entity's exact text, as the SDK wrote it.
     auto entity = data.find("entity");
+    const auto entityText = EntityText(body);
     if (options_.sdkSharedKey.empty() || entity == data.end() || !entity->is_object()) return Ret(kParamErr);
     const std::string openId = entity->contains("openId") ? ValueText((*entity)["openId"]) : "";
-    auto plain = DecodeRequestKey(Str(data, "key"));
+    auto plain = DecodeRequestKey(Str(data, "key"), options_.cipherKey);
     const Json key = plain ? ParseClientJson(*plain) : Json();
     if (openId.empty() || Str(data, "device") != device || !key.is_object() || Str(key, "device") != device ||
-        !SameText(Str(data, "sign"), SignEntity(*entity, options_.sdkSharedKey)))
+        !entityText || !SameText(Str(data, "sign"), SignLoginEntity(*entityText, options_.sdkSharedKey)))
         return Ret(kParamErr);
     int64_t uid = store_.FindOrCreateAccount(kSdkPrefix + openId, options_.initialItems);
     if (!uid) return Ret(kParamErr);

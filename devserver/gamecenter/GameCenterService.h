@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -33,6 +34,9 @@ struct GameCenterOptions {
     // Shop entries by id; the served content's tables unless set (tests).
     std::function<std::optional<ShopOffer>(int32_t shopId)> findOffer;
     std::vector<ItemGrant> initialItems;  // a new account's items (e.g. starting candy)
+    // The game-center cipher key the request keys are decoded with: the release or the test key
+    // the clients it serves encrypt with, never the process's own mode. Required.
+    std::string cipherKey;
     // Key of the SDK stand-in's login signature (setting "sdkSharedKey").
     std::string sdkSharedKey;
     // Unix seconds; the system clock unless set.
@@ -44,6 +48,7 @@ public:
     using Json = nlohmann::ordered_json;
 
     explicit GameCenterService(GameCenterOptions options);
+    // Opens the store; false (with `error`) when it cannot be opened or no cipher key is set.
     bool Open(std::string& error);
     // Bodies of both routes above this are refused (413).
     static constexpr size_t kBodyLimit = 64 * 1024;
@@ -67,7 +72,10 @@ public:
 
     GameCenterStore& Store() { return store_; }
     // The signature the SDK stand-in gives a login entity: lower-case hex HMAC-SHA256 under the
-    // shared key of "k1=v1&k2=v2…" over the entity's members in order (values as text).
+    // shared key of the entity's exact text, as the client sends it on.
+    static std::string SignLoginEntity(std::string_view entityText, const std::string& key);
+    // The form signature of an object: the HMAC of "k1=v1&k2=v2…" over its members in order
+    // (values as text); payments are signed so.
     static std::string SignEntity(const Json& entity, const std::string& key);
 
 private:
@@ -78,7 +86,7 @@ private:
     using Answer = Json;
 
     Answer LoginGameCenter(const Json& data, const std::string& device, const std::string& baseUrl);
-    Answer LoginSDK(const Json& data, const std::string& device, const std::string& baseUrl);
+    Answer LoginSDK(const Json& data, std::string_view body, const std::string& device, const std::string& baseUrl);
     Answer CheckSession(const Caller& caller);
     Answer CheckOrdId(const Caller& caller, const Json& data);
     Answer BuyItemFormShop(const Caller& caller, const Json& data);
@@ -99,7 +107,7 @@ private:
 std::shared_ptr<GameCenterService> MountGameCenter(Router& router, const GameCenterOptions& options,
                                                    std::string& error);
 
-// The request key form of a text: AES (game-center key), Base64 with "+"→"-" and "/"→"_".
-std::optional<std::string> DecodeRequestKey(const std::string& key);
+// The text of a request key: AES under `cipherKey`, Base64 with "+"→"-" and "/"→"_".
+std::optional<std::string> DecodeRequestKey(const std::string& key, const std::string& cipherKey);
 
 }  // namespace dh::devserver

@@ -4,10 +4,14 @@
 // file in the temp folder.
 #include <atomic>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "config/ConfigManager.h"
 #include "content/VersionManager.h"
 #include "core/Settings.h"
+#include "core/UtilCrypt.h"
 #include "devserver/DevServer.h"
 #include "devserver/gamecenter/GameCenterService.h"
 #include "devserver/gamecenter/ShopCatalog.h"
@@ -51,16 +55,12 @@ protected:
 
         std::string error;
         ASSERT_TRUE(catalog.Load(SourceDir() / "demo" / "Config", error)) << error;
-        devserver::GameCenterOptions options;
-        options.database = TempDir() / "gamecenter.sqlite3";
-        options.findOffer = [this](int32_t id) { return catalog.Find(id); };
-        options.initialItems = {{1, 100, 0}};
-        options.sdkSharedKey = kSdkKey;
-        options.clock = [] { return kServerClock; };
-        service = devserver::MountGameCenter(server.Routes(), options, error);
-        ASSERT_TRUE(service) << error;
-        server.SetInterceptor([this](const devserver::Request&) {
+        service = MountService("/", UtilCrypt::GameCenterKey(false));
+        ASSERT_TRUE(service);
+        server.SetInterceptor([this](const devserver::Request& request) {
             ++requests;
+            std::lock_guard lock(bodiesMutex);
+            bodies.push_back(request.body);
             return devserver::Interception::Pass();
         });
         ASSERT_GT(server.Start("127.0.0.1", 0), 0);
@@ -70,6 +70,30 @@ protected:
     void TearDown() override { server.Stop(); }
 
     ProtoLogin& Login() { return Proto::Instance().Login(); }
+
+    // A service under `baseRoute` ("/…/") decoding request keys with `cipherKey`, on its own
+    // database; null (with a test failure) when it cannot be opened.
+    std::shared_ptr<devserver::GameCenterService> MountService(const std::string& baseRoute,
+                                                               const std::string& cipherKey) {
+        devserver::GameCenterOptions options;
+        options.database = TempDir() / ("gamecenter" + std::to_string(++services) + ".sqlite3");
+        options.baseRoute = baseRoute;
+        options.findOffer = [this](int32_t id) { return catalog.Find(id); };
+        options.initialItems = {{1, 100, 0}};
+        options.cipherKey = cipherKey;
+        options.sdkSharedKey = kSdkKey;
+        options.clock = [] { return kServerClock; };
+        std::string error;
+        auto mounted = devserver::MountGameCenter(server.Routes(), options, error);
+        EXPECT_TRUE(mounted) << error;
+        return mounted;
+    }
+
+    // The bodies the server received so far, in arrival order.
+    std::vector<std::string> Bodies() {
+        std::lock_guard lock(bodiesMutex);
+        return bodies;
+    }
 
     // Device login through the driver; true when it succeeded.
     bool DeviceLogin() {
@@ -83,6 +107,9 @@ protected:
     devserver::ShopCatalog catalog;
     std::shared_ptr<devserver::GameCenterService> service;
     std::atomic<int> requests{0};
+    int services = 0;
+    std::mutex bodiesMutex;
+    std::vector<std::string> bodies;
 };
 
 }  // namespace dh::test

@@ -7,10 +7,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 
+#include "core/CoroutineManager.h"
 #include "core/TimeMgr.h"
 #include "core/UtilCrypt.h"
 #include "gamecenter/LoginDataExtension.h"
+#include "gamecenter/SessionVault.h"
 #include "gamecenter/tests/GameCenterFixture.h"
 
 namespace dh::test {
@@ -39,6 +43,16 @@ private:
     int fd_ = -1;
     int port_ = 0;
 };
+
+// Whether a stored text opens with the test or the release key of the settings.
+bool OpensWithAShippedKey(const std::string& text) {
+    std::string error;
+    for (const bool isTest : {false, true}) {
+        auto bytes = UtilCrypt::Base64Decode(text.starts_with(SessionVault::kPrefix) ? text.substr(4) : text, &error);
+        if (bytes && UtilCrypt::AesCbcDecrypt(*bytes, UtilCrypt::GameCenterKey(isTest), &error)) return true;
+    }
+    return false;
+}
 
 class LoginFlowTest : public GameCenterFixture {
 protected:
@@ -71,14 +85,20 @@ TEST_F(LoginFlowTest, DeviceLoginEndToEnd) {
     EXPECT_TRUE(log.Contains(LogLevel::Info, "pve服务器登录成功"));
     EXPECT_EQ(loginStateChanges, 0);
 
-    // Stored: uid and open id, and the record with the session encrypted, never in clear.
+    // Stored: uid and open id, and the record with the session sealed with the device's own
+    // key, never in clear nor under the game's shipped key.
     EXPECT_EQ(engine::Preferences::GetString("LastLoginUid"), std::to_string(data.UId));
     EXPECT_EQ(engine::Preferences::GetString("Login.PlayerOpenId"), data.OpenId);
     std::string stored = engine::Preferences::GetString("Prefs_PlayerLocalData");
     EXPECT_EQ(stored.find(data.Session), std::string::npos);
     Json record = Json::parse(stored);
     EXPECT_EQ(record["UId"], data.UId);
-    EXPECT_EQ(UtilCrypt::DecodeAES(record["Session"].get<std::string>()), data.Session);
+    const std::string sealed = record["Session"].get<std::string>();
+    EXPECT_EQ(SessionVault::Open(sealed), data.Session);
+    EXPECT_FALSE(OpensWithAShippedKey(sealed));
+    const auto keyFile = std::filesystem::path(engine::Device::PersistentDataPath()) / SessionVault::kKeyFile;
+    EXPECT_EQ(std::filesystem::status(keyFile).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     EXPECT_GT(record["ExpireTime"].get<int64_t>(), kServerClock + 604000);
 
     // The request line names the call; the answer's session never reaches the log.
@@ -91,6 +111,65 @@ TEST_F(LoginFlowTest, DeviceLoginEndToEnd) {
     Proto::mServerList().clear();
     Proto::GetServers(answer);
     EXPECT_EQ(Proto::GameServer(), server.BaseUrl());
+}
+
+// A test build (its manifest says isTest) encrypts its keys with the test key: a service that
+// reads them with the test key lets it in, one that reads them with the release key refuses it.
+TEST_F(LoginFlowTest, ATestBuildIsReadByATestKeyServiceOnly) {
+    server.Routes().Get("/Android/VersionInfo.json", [](const devserver::Request&, devserver::Response& res) {
+        res.SetContent(R"({"luaBundleName":"lua","isTest":true,"isSDKLogin":false})", "application/json");
+    });
+    auto& versions = VersionManager::Instance();
+    versions.appCDN = server.BaseUrl();
+    CoroutineManager::StartCoroutine(versions.Init());
+    ASSERT_TRUE(StepUntil([&] { return versions.bDone; }));
+    ASSERT_TRUE(versions.vInfo.isTest);
+    auto testService = MountService("/testkeys/", Settings::Instance().GetString("testKey"));
+    ASSERT_TRUE(testService);
+
+    Proto::mServerList()["Server_game"] = server.BaseUrl() + "testkeys/";
+    ASSERT_TRUE(DeviceLogin());
+    Counter check;  // the request key of later calls is read too
+    Login().Call_CheckSession(check.Success(), check.Failed());
+    ASSERT_TRUE(StepUntil([&] { return check.Done(); }));
+    EXPECT_EQ(check.success, 1);
+
+    Proto::mServerList()["Server_game"] = server.BaseUrl();  // the release-key service
+    LoginToPVEServer::Instance().State = PVEServerLoginState::None;
+    EXPECT_FALSE(DeviceLogin());
+    EXPECT_EQ(Proto::SocialProto()->parse.GetInt("ret"), int32_t(ProtoError::ProtoStatusParamErr));
+}
+
+// A record stored under the old key is read once and stored again sealed with the device key;
+// the seal opens only with this device's key file.
+TEST_F(LoginFlowTest, AnOldStoredSessionIsSealedWithTheDeviceKey) {
+    Json old = {{"UId", 7}, {"Session", UtilCrypt::EncodeAES("old-session")}, {"OpenId", "someone"}};
+    engine::Preferences::SetString("Prefs_PlayerLocalData", old.dump());
+    Login().LoginData();
+    Json record = Json::parse(engine::Preferences::GetString("Prefs_PlayerLocalData"));
+    const std::string sealed = record["Session"].get<std::string>();
+    EXPECT_TRUE(SessionVault::IsSealed(sealed)) << sealed;
+    EXPECT_EQ(SessionVault::Open(sealed), "old-session");
+    EXPECT_FALSE(OpensWithAShippedKey(sealed));
+    EXPECT_EQ(record["UId"], 7);
+    EXPECT_EQ(record["OpenId"], "someone");
+
+    Login().ClearLoginData();
+    Login().LoginData();  // read once: a sealed record stays as it is
+    EXPECT_EQ(Json::parse(engine::Preferences::GetString("Prefs_PlayerLocalData"))["Session"], sealed);
+
+    engine::Device::SetPersistentDataPath((TempDir() / "another-device").string());
+    EXPECT_EQ(SessionVault::Open(sealed), std::nullopt);
+}
+
+// A damaged key file is replaced; what it sealed is lost, never read with a guessed key.
+TEST_F(LoginFlowTest, ADamagedSessionKeyFileIsReplaced) {
+    const std::string sealed = SessionVault::Seal("s-1");
+    const auto keyFile = std::filesystem::path(engine::Device::PersistentDataPath()) / SessionVault::kKeyFile;
+    std::ofstream(keyFile, std::ios::trunc) << "not a key";
+    EXPECT_EQ(SessionVault::Open(sealed), std::nullopt);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "SessionVault: the key file " + keyFile.string() + " is damaged; a new key replaces it"));
+    EXPECT_EQ(SessionVault::Open(SessionVault::Seal("s-2")), "s-2");
 }
 
 TEST_F(LoginFlowTest, CheckSessionSucceedsWithTheSession) {
@@ -332,11 +411,12 @@ TEST_F(LoginFlowTest, ItemsExpireAtTheirDateInSteppedTime) {
     SignalFactory::Create<NotifyExpireSignal>().RemoveListener(onExpire);
 }
 
+// The SDK signed the entity's exact text; the client sends it on byte for byte, number forms
+// and escapes included.
 TEST_F(LoginFlowTest, SdkLoginWithTheStandInSignature) {
-    Json entity = {{"openId", "sdk-user-7"}, {"time", "1700000000"}};
-    Json record = {{"entity", {{"openId", "sdk-user-7"}, {"time", 1700000000}}},
-                   {"sign", devserver::GameCenterService::SignEntity(entity, kSdkKey)}};
-    SDKManager::Instance().loginCompleteJson = record.dump();
+    const std::string entity = R"({"openId":"sdk-user-7","time":1700000000,"ratio":1.50,"name":"caf\u00e9","path":"a\/b"})";
+    SDKManager::Instance().loginCompleteJson =
+        R"({"entity":)" + entity + R"(,"sign":")" + devserver::GameCenterService::SignLoginEntity(entity, kSdkKey) + "\"}";
     VersionManager::Instance().vInfo.isSDKLogin = true;
     auto& driver = LoginToPVEServer::Instance();
     driver.StartLogin();
@@ -345,8 +425,28 @@ TEST_F(LoginFlowTest, SdkLoginWithTheStandInSignature) {
     EXPECT_EQ(Login().LoginData().OpenId, "sdk-user-7");
     EXPECT_EQ(SDKManager::LoginMode(), "WXMINIGAME");
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "LoginSDKAndServer Success: " + std::to_string(Login().LoginData().UId)));
+    ASSERT_FALSE(Bodies().empty());
+    EXPECT_NE(Bodies().front().find(R"("entity":)" + entity + ","), std::string::npos) << Bodies().front();
     // Entity and signature are masked in the request line.
     EXPECT_EQ(log.CountPrefix(LogLevel::Warning, "[Call(" + server.BaseUrl() + "user)]Method:POST Sign:1_1 Route:user Args:***,"), 1u);
+    for (const auto& line : log.Messages(LogLevel::Warning)) EXPECT_EQ(line.find(entity), std::string::npos) << line;
+}
+
+// An entity that is not exactly one JSON value is refused before anything is sent.
+TEST_F(LoginFlowTest, AnSdkEntityThatIsNotOneJsonValueIsRefused) {
+    for (const char* entity : {"", R"({"openId":"secret-id")", R"({"openId":"secret-id"} {})", "secret-id"}) {
+        log.Clear();
+        Counter c;
+        Login().Call_LoginSDK(c.Success(), c.Failed(), {entity, "channel", Proto::GetDeviceId(), "sign"});
+        EXPECT_EQ(c.failed, 1) << entity;
+        EXPECT_EQ(c.success, 0) << entity;
+        EXPECT_FALSE(Login().isCallLogin) << entity;
+        auto errors = log.Messages(LogLevel::Error);
+        ASSERT_EQ(errors.size(), 1u) << entity;
+        EXPECT_TRUE(errors[0].starts_with("SDK LoginJson Parse Failed: ")) << errors[0];
+        EXPECT_EQ(errors[0].find("secret-id"), std::string::npos) << errors[0];
+    }
+    EXPECT_EQ(requests, 0);
 }
 
 TEST_F(LoginFlowTest, SdkLoginWithAForgedSignatureFails) {
@@ -421,6 +521,31 @@ TEST_F(LoginFlowTest, MalformedAnswersReadAsDefaults) {
     }
     ASSERT_NE(GameItemMgr::Instance().GetItem(1), nullptr);  // the last answer's item, count unreadable
     EXPECT_EQ(GameItemMgr::Instance().GetItem(1)->Num(), 0);
+}
+
+// The session never reaches the log, whatever its type, the escapes of its name, or whether
+// the answer parses.
+TEST_F(LoginFlowTest, NoAnswerLogsTheSessionInClear) {
+    std::string body;
+    server.Routes().Post("/leaky/user", [&body](const devserver::Request&, devserver::Response& res) {
+        res.SetContent(body, "application/json");
+    });
+    Proto::mServerList()["Server_game"] = server.BaseUrl() + "leaky/";
+    for (const char* answer : {R"({"ret":200,"session":730045219})", R"({"ret":200,"sess\u0069on":"730045219"})",
+                               R"({"ret":200,"session":"730045219")", R"({"ret":200,"session":[730045219]})"}) {
+        body = answer;
+        log.Clear();
+        bool answered = false;
+        auto request = std::make_shared<ProtoRequest>();
+        request->Route = "user";
+        request->Sign = "1_2";
+        request->OnResponse = [&](ProtoRequest&, ProtoResponseParse&) { answered = true; };
+        Proto::SocialProto()->Call(request);
+        ASSERT_TRUE(StepUntil([&] { return answered; })) << answer;
+        EXPECT_EQ(log.CountPrefix(LogLevel::Warning, "1_2 Response:"), 1u) << answer;
+        for (const LogLevel level : {LogLevel::Info, LogLevel::Warning, LogLevel::Error})
+            for (const auto& line : log.Messages(level)) EXPECT_EQ(line.find("730045219"), std::string::npos) << line;
+    }
 }
 
 TEST_F(LoginFlowTest, AnswerWithoutHandlerFails) {

@@ -16,10 +16,11 @@ namespace fs = std::filesystem;
 class ServeCommandTest : public GameCenterFixture {
 protected:
     // Starts `deckhand serve` with the game center under "/gc/"; its base URL, or "" on failure.
-    std::string StartServe(std::unique_ptr<DeckhandProcess>& serve) {
-        serve = std::make_unique<DeckhandProcess>(std::vector<std::string>{
-            "serve", "--root", TempDir().string(), "--gamecenter", "/gc/", "--gamecenter-db",
-            (TempDir() / "serve.sqlite3").string(), "--candy", "90"});
+    std::string StartServe(std::unique_ptr<DeckhandProcess>& serve, bool testKeys = false) {
+        std::vector<std::string> args{"serve", "--root", TempDir().string(), "--gamecenter", "/gc/", "--gamecenter-db",
+                                      (TempDir() / "serve.sqlite3").string(), "--candy", "90"};
+        if (testKeys) args.push_back("--test-keys");
+        serve = std::make_unique<DeckhandProcess>(args);
         const std::string files = serve->ReadLine();
         const std::string gameCenter = serve->ReadLine();
         const std::string lead = "game center on ", route = "user";
@@ -55,6 +56,25 @@ TEST_F(ServeCommandTest, DeviceLoginAndCandyPurchaseAgainstTheServeCommand) {
     EXPECT_EQ(done, 1);
     EXPECT_EQ(LoginDataExtension::GetCandyNum(), 60);
     EXPECT_EQ(GameItemMgr::Instance().GetItem(1001)->Num(), 1);
+}
+
+// The served keys follow the flag: by default the release key's clients log in, with
+// --test-keys the test builds' (and no longer the release builds').
+TEST_F(ServeCommandTest, TheTestKeysFlagChoosesTheKeyOfTheRequestKeys) {
+    ASSERT_TRUE(fs::exists(DeckhandProcess::Executable())) << "deckhand not built";
+    for (const bool testKeys : {false, true}) {
+        std::unique_ptr<DeckhandProcess> serve;
+        const std::string base = StartServe(serve, testKeys);
+        ASSERT_FALSE(base.empty());
+        Proto::mServerList()["Server_game"] = base;
+        for (const bool testBuild : {false, true}) {
+            UtilCrypt::SetTestMode(testBuild);
+            LoginToPVEServer::Instance().State = PVEServerLoginState::None;
+            EXPECT_EQ(DeviceLogin(), testBuild == testKeys) << "test keys " << testKeys << ", test build " << testBuild;
+        }
+        UtilCrypt::SetTestMode(false);
+        EXPECT_EQ(serve->Stop(SIGTERM), 0);
+    }
 }
 
 }  // namespace

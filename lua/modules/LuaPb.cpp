@@ -9,6 +9,7 @@
 #include <google/protobuf/message.h>
 
 #include <algorithm>
+#include <mutex>
 #include <limits>
 #include <memory>
 #include <new>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Log.h"
 #include "lua/CallGuard.h"
 
 namespace {
@@ -486,6 +488,18 @@ int Type(lua_State* L) {
     return 0;
 }
 
+// libprotobuf's own messages (a message missing required fields, a bad descriptor) go to the
+// engine log rather than to raw stderr.
+void ProtobufLog(gp::LogLevel level, const char* filename, int line, const std::string& message) {
+    const std::string text = "libprotobuf: " + message + " (" + filename + ":" + std::to_string(line) + ")";
+    if (level == gp::LOGLEVEL_INFO)
+        dh::engine::Log::Info(text);
+    else if (level == gp::LOGLEVEL_WARNING)
+        dh::engine::Log::Warning(text);
+    else
+        dh::engine::Log::Error(text);
+}
+
 int StateGc(lua_State* L) {
     static_cast<PbState*>(lua_touserdata(L, 1))->~PbState();
     return 0;
@@ -494,6 +508,9 @@ int StateGc(lua_State* L) {
 }  // namespace
 
 extern "C" int luaopen_pb(lua_State* L) {
+    // The handler is the process's; installed once, before the module is first used.
+    static std::once_flag logHandler;
+    std::call_once(logHandler, [] { gp::SetLogHandler(&ProtobufLog); });
     void* memory = lua_newuserdatauv(L, sizeof(PbState), 0);
     new (memory) PbState();
     luaL_newmetatable(L, kStateTag);

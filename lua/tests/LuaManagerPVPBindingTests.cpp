@@ -50,7 +50,7 @@ TEST_F(LuaManagerPVPBindingTest, ScriptsReachTheHostAndItsState) {
         assert(path == "GameMain.lua" and bytes:find("GameMain"))
         assert(LuaZip.Decode(LuaZip.Encode("héllo")) == "héllo")
         local ok, err = pcall(LuaZip.Decode, "not base64!")
-        assert(not ok and err:find("LuaZip.Decode"), err)
+        assert(not ok and err:find("LuaZip.Decode: invalid Base64", 1, true) and not err:find("LuaZip.Decode: LuaZip.Decode", 1, true), err)
         m:TrellCallLua("FromLua", "x")
         local pb, json = require("pb"), require("rapidjson")
         assert(pb.encode and json.encode)

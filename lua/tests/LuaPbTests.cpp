@@ -211,6 +211,21 @@ TEST_F(LuaPbTest, BadInputGivesClearErrors) {
     )"));
 }
 
+// libprotobuf's own complaint about a message missing its required fields reaches the engine log.
+TEST_F(LuaPbTest, LibprotobufMessagesGoThroughTheEngineLog) {
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(RunLua(env, R"(
+        assert(pb.loadproto('syntax = "proto2"; package probe; message needs { required int32 a = 1; }', "probe.proto"))
+        assert(pb.decode("probe.needs", "") == nil)
+    )"));
+    const std::string stderrText = testing::internal::GetCapturedStderr();
+    const auto errors = log.Messages(engine::LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u) << stderrText;
+    EXPECT_TRUE(errors[0].starts_with("libprotobuf: Can't parse message of type \"probe.needs\" because it is missing required fields: a"))
+        << errors[0];
+    EXPECT_EQ(stderrText.find("[libprotobuf"), std::string::npos) << stderrText;
+}
+
 TEST_F(LuaPbTest, SerializedDescriptorSetsLoadToo) {
     const std::filesystem::path set = TempDir() / "card.pb";
     Shell("protoc --proto_path=" + kProtoDir + " --include_imports --descriptor_set_out=" +

@@ -53,6 +53,7 @@ class GameCenterServiceTest : public test::EngineFixture {
             return std::nullopt;
         };
         options.initialItems = {{kCandy, 100, 0}};
+        options.cipherKey = UtilCrypt::GameCenterKey(false);
         options.sdkSharedKey = kSdkKey;
         options.clock = [] { return int64_t(1'800'000'000); };
         server = std::make_unique<DevServer>();
@@ -146,12 +147,29 @@ TEST_F(GameCenterServiceTest, SdkAccountsFollowTheSdkFromDeviceToDevice) {
             Call({{"Cmd", "loginSDK"},
                   {"Data",
                    {{"entity", entity},
-                    {"sign", GameCenterService::SignEntity(entity, kSdkKey)},
+                    {"sign", GameCenterService::SignLoginEntity(entity.dump(), kSdkKey)},
                     {"device", device},
                     {"key", UrlSafe(UtilCrypt::EncodeAES(Json{{"device", device}}.dump()))}}}},
                  device);
         EXPECT_EQ(answer["ret"], 200) << device;
     }
+}
+
+// The SDK signs the entity's exact text: the same members written another way, or a second
+// entity beside the signed one, are refused.
+TEST_F(GameCenterServiceTest, TheSdkSignatureCoversTheEntitysExactText) {
+    const std::string entity = R"({"openId":"sdk-user","ratio":1.50,"name":"caf\u00e9"})";
+    const std::string sign = GameCenterService::SignLoginEntity(entity, kSdkKey);
+    const std::string key = UrlSafe(UtilCrypt::EncodeAES(Json{{"device", "device-a"}}.dump()));
+    auto login = [&](const std::string& data) {
+        auto answer = Post("/user", R"({"Cmd":"loginSDK","Data":{)" + data + R"(,"device":"device-a","key":")" + key +
+                                        R"(","sign":")" + sign + "\"}}");
+        return answer ? Json::parse(answer->body)["ret"] : Json();
+    };
+    EXPECT_EQ(login(R"("entity":)" + entity), 200);
+    EXPECT_EQ(login(R"("entity": )" + entity + " "), 200);  // blanks around the value are no part of it
+    EXPECT_EQ(login(R"("entity":{"openId":"sdk-user","ratio":1.5,"name":"café"})"), 10000);
+    EXPECT_EQ(login(R"("entity":)" + entity + R"(,"entity":{"openId":"someone-else"})"), 10000);
 }
 
 TEST_F(GameCenterServiceTest, MalformedRewardCodeRowsAreRefusedWhenTheStoreOpens) {

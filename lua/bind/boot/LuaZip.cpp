@@ -14,11 +14,11 @@ int ZipEncode(lua_State* L) {
     Push(L, LuaZip::Encode(CheckString(L, 1)));
     return 1;
 }
-// A bad input raises a Lua error with the codec's message.
+// A bad input raises a Lua error with the codec's message (which names LuaZip.Decode).
 int ZipDecode(lua_State* L) {
     const std::string_view input = CheckString(L, 1);
     std::string text, error;
-    if (!LuaZip::Decode(input, text, error)) throw std::runtime_error("LuaZip.Decode: " + error);
+    if (!LuaZip::Decode(input, text, error)) throw std::runtime_error(error);
     Push(L, text);
     return 1;
 }
