@@ -98,4 +98,18 @@ std::shared_ptr<devserver::GameCenterService> MountGameCenter(const char* comman
     return service;
 }
 
+std::shared_ptr<devserver::CardModeServer> MountCardMode(const char* command, devserver::DevServer& server,
+                                                         const GameCenterArgs& args,
+                                                         const std::shared_ptr<devserver::GameCenterService>& service) {
+    devserver::CardModeOptions options;
+    options.messageIds = args.cardModeIds;
+    options.database = args.database;
+    options.accounts = &service->Store();
+    options.accountsOwner = service;
+    std::string error;
+    auto cardMode = devserver::MountCardMode(server.Routes(), options, error);
+    if (!cardMode) std::fprintf(stderr, "%s: card mode: %s\n", command, error.c_str());
+    return cardMode;
+}
+
 }  // namespace dh::app

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "app/Installation.h"
 #include "devserver/DevServer.h"
+#include "devserver/cardmode/CardModeServer.h"
 #include "devserver/gamecenter/GameCenterService.h"
 #include "devserver/gamecenter/ShopCatalog.h"
 
@@ -27,6 +29,8 @@ struct GameCenterArgs {
     std::string database;                        // its SQLite file (created when missing)
     std::string tables = DemoTables().string();  // the shop and item tables (prices and goods)
     int candy = 100;                             // candy (item 1) of a new account
+    // The card mode's message-id table.
+    std::string cardModeIds = (DemoContent() / "CardMode" / "message_ids.csv").string();
     bool testKeys = false;  // request keys are read with the test key (test builds), else the release key
 };
 
@@ -36,5 +40,11 @@ std::shared_ptr<devserver::GameCenterService> MountGameCenter(const char* comman
                                                               devserver::DevServer& server,
                                                               GameCenterArgs& args,
                                                               devserver::ShopCatalog& catalog);
+
+// Mounts the card-mode WebSocket server ("/cardmode") on the game center's database and
+// sessions; null after printing why, prefixed with `command`.
+std::shared_ptr<devserver::CardModeServer> MountCardMode(const char* command, devserver::DevServer& server,
+                                                         const GameCenterArgs& args,
+                                                         const std::shared_ptr<devserver::GameCenterService>& service);
 
 }  // namespace dh::app

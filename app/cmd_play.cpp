@@ -113,6 +113,7 @@ int RunPlay(std::vector<std::string> args) {
     GameCenterArgs gc;
     gc.database = (fs::path(out) / "gamecenter.sqlite3").string();
     gc.tables = (fs::path(source) / "Config").string();
+    gc.cardModeIds = (fs::path(source) / "CardMode" / "message_ids.csv").string();
     gc.testKeys = ManifestIsTest(source);
     if (!keepDevice) {  // a fresh device (everything is downloaded) and a fresh account
         std::error_code ec;
@@ -128,7 +129,8 @@ int RunPlay(std::vector<std::string> args) {
         devserver::CrashUploadPath(Settings::Instance().GetString("crashReporterUrl"));
     crashStore.Mount(server.Routes(), crashPath);
     server.ServeFolder("/", fs::path(out) / "ServerData");
-    if (!MountGameCenter("deckhand play", server, gc, catalog)) return 1;
+    const auto service = MountGameCenter("deckhand play", server, gc, catalog);
+    if (!service || !MountCardMode("deckhand play", server, gc, service)) return 1;
     if (sdk && !ServeSdkManifest(server, out)) return 1;
     if (server.Start("127.0.0.1", 0) < 0) {
         std::fprintf(stderr, "deckhand play: cannot start the update server\n");
@@ -141,6 +143,7 @@ int RunPlay(std::vector<std::string> args) {
     std::printf("update server on %s\n", server.BaseUrl().c_str());
     for (const std::string& prefix : gc.prefixes)
         std::printf("game center on %s%suser\n", server.BaseUrl().c_str(), prefix.c_str() + 1);
+    std::printf("card mode on ws://127.0.0.1:%d/cardmode\n", server.Port());
     std::fflush(stdout);
 
     const int code = BootContent(o);

@@ -1,6 +1,6 @@
 // `deckhand serve`: the local peers on loopback. Serves the update tree (a folder of static
-// files), the game-center service and the crash-report endpoint until the process is
-// interrupted or terminated.
+// files), the game-center service, the card-mode WebSocket server (on the game center's
+// database) and the crash-report endpoint until the process is interrupted or terminated.
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <csignal>
@@ -34,7 +34,7 @@ int RunServe(std::vector<std::string> args) {
                    "the paths of the settings' appProfiles.*.Url, else /)")
         ->expected(1)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-    cli.add_flag("--no-gamecenter", noGameCenter, "serve the update tree only");
+    cli.add_flag("--no-gamecenter", noGameCenter, "serve the update tree only (no game center, no card mode)");
     std::string crashReports = (UserDataFolder() / "crash-uploads").string();
     cli.add_option("--crash-reports", crashReports,
                    "folder of the crash reports received (POST to the path of the setting "
@@ -47,6 +47,9 @@ int RunServe(std::vector<std::string> args) {
     cli.add_option("--tables", gc.tables, "folder with PurchaseShop.csv and GameItem.csv: prices and goods")
         ->capture_default_str()
         ->check(CLI::ExistingDirectory);
+    cli.add_option("--card-ids", gc.cardModeIds, "the card mode's message-id table (CardMode/message_ids.csv)")
+        ->capture_default_str()
+        ->check(CLI::ExistingFile);
     cli.add_option("--candy", gc.candy, "candy (item 1) of a new account")->capture_default_str()->check(CLI::NonNegativeNumber);
     cli.footer(
         "The game-center service keeps accounts, sessions, items and orders in its SQLite file; the SDK "
@@ -76,6 +79,7 @@ int RunServe(std::vector<std::string> args) {
     server.ServeFolder("/", root);
     std::shared_ptr<devserver::GameCenterService> service;
     if (!noGameCenter && !(service = MountGameCenter("deckhand serve", server, gc, catalog))) return 1;
+    if (service && !MountCardMode("deckhand serve", server, gc, service)) return 1;
     const int bound = server.Start(host, port);
     if (bound < 0) {
         std::fprintf(stderr, "deckhand serve: cannot listen on %s:%d\n", host.c_str(), port);
@@ -85,6 +89,7 @@ int RunServe(std::vector<std::string> args) {
     if (service)
         for (const std::string& prefix : gc.prefixes)
             std::printf("game center on http://%s:%d%suser\n", host.c_str(), bound, prefix.c_str());
+    if (service) std::printf("card mode on ws://%s:%d/cardmode\n", host.c_str(), bound);
     std::printf("crash reports on http://%s:%d%s\n", host.c_str(), bound, crashPath.c_str());
     std::fflush(stdout);
 

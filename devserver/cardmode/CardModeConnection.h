@@ -1,0 +1,43 @@
+#pragma once
+// One card-mode WebSocket connection: accepts the upgrade, reads frames one at a time, hands
+// them to its handler and writes the answers in order. Its state lives in its pending
+// operations (it owns itself through them), so the server's stop ends it with the I/O context.
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/websocket/stream.hpp>
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "devserver/cardmode/CardModeHandler.h"
+#include "devserver/http/UpgradedConnection.h"
+
+namespace dh::devserver {
+
+class CardModeServer;
+
+class CardModeConnection : public std::enable_shared_from_this<CardModeConnection> {
+  public:
+    CardModeConnection(UpgradedConnection upgraded, std::shared_ptr<CardModeServer> server);
+    void Run();
+
+  private:
+    void Read();
+    void OnRead(boost::beast::error_code ec);
+    void HandleMessage(const std::string& message);
+    void Send(std::string frame);
+    void WriteNext();
+    void Close();
+
+    std::shared_ptr<CardModeServer> server_;
+    boost::beast::websocket::stream<boost::beast::tcp_stream> ws_;
+    boost::beast::http::request<boost::beast::http::string_body> request_;
+    boost::beast::flat_buffer input_;
+    CardModeHandler handler_;
+    std::string peer_;
+    std::deque<std::string> outbox_;
+    bool writing_ = false;
+    bool closing_ = false;
+};
+
+}  // namespace dh::devserver
