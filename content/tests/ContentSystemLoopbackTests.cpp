@@ -186,6 +186,20 @@ TEST_F(ContentSystemTest, BundleWithWrongHashIsRefusedAndFetchedAgain) {
     EXPECT_EQ(LoadText("Data/hello.txt"), "failed: bundle data.bundle: refused, SHA-256 mismatch");
 }
 
+TEST_F(ContentSystemTest, ARefusedBundleIsFetchedThreeTimesARunAndLaterLoadsFailAtOnce) {
+    InitializeAndUpdate();
+    std::string bytes = ReadBytes(server_ / "Android/data.bundle");
+    bytes[bytes.size() / 2] ^= 0x55;
+    WriteBytes(server_ / "Android/data.bundle", bytes);
+    for (int load = 0; load < 5; ++load) {
+        auto download = Done(ContentSystem::Instance().DownloadDependenciesAsync({"data"}));
+        EXPECT_EQ(download->Status(), OperationStatus::Failed);
+        EXPECT_EQ(download->Error(), "bundle data.bundle: refused, SHA-256 mismatch") << load;
+    }
+    EXPECT_EQ(LoadText("Data/hello.txt"), "failed: bundle data.bundle: refused, SHA-256 mismatch");
+    EXPECT_EQ(peer_->CountRequests("data.bundle"), 3u);  // in the whole run, not per load
+}
+
 TEST_F(ContentSystemTest, CutOffDownloadResumesWithRange) {
     InitializeAndUpdate();
     peer_->CutNext("data.bundle", 64 * 1024);

@@ -100,6 +100,7 @@ bool BundleCache::IsCached(const BundleInfo& bundle) const {
 
 RoutineOf<Result<void>> BundleCache::Download(BundleSource source, Progress progress) {
     const std::string sha = source.bundle.sha256;
+    if (auto it = refused_.find(sha); it != refused_.end()) co_return Failure{it->second};
     if (auto it = downloading_.find(sha); it != downloading_.end()) {
         const std::shared_ptr<InFlight> running = it->second;
         while (!running->result) {
@@ -163,8 +164,13 @@ RoutineOf<Result<void>> BundleCache::Fetch(BundleSource source, std::shared_ptr<
         }
         if (auto mismatch = Mismatch(staging, b, std::move(streamed))) {
             lastError = "bundle " + b.name + ": refused, " + *mismatch;
-            Log::Error("Content: " + lastError + " (" + source.url + "); fetching it again");
             fs::remove(staging, ec);
+            // At most three refused fetches of one bundle in a run, however many loads ask.
+            if (++mismatches_[b.sha256] >= kDownloadAttempts) {
+                refused_[b.sha256] = lastError;
+                break;
+            }
+            Log::Error("Content: " + lastError + " (" + source.url + "); fetching it again");
             continue;
         }
         fs::rename(staging, cached, ec);
@@ -199,6 +205,11 @@ RoutineOf<Result<std::string>> BundleCache::ReadVerified(BundleSource source) {
     if (error.empty()) error = "bundle " + b.name + ": refused twice";
     Log::Error("Content: " + error);
     co_return Failure{error};
+}
+
+void BundleCache::ForgetRefusals() {
+    mismatches_.clear();
+    refused_.clear();
 }
 
 void BundleCache::PruneStaging(const std::set<std::string>& keep) const {

@@ -59,6 +59,8 @@ public:
     // Removes the partial downloads of bundles whose digest is not in `keep` (they can never
     // resume) unless a running download writes them.
     void PruneStaging(const std::set<std::string>& keep) const;
+    // Forgets the bundles refused this run (the catalogs changed: they may be fixed now).
+    void ForgetRefusals();
     // Deletes the whole content cache folder, cached catalogs included.
     Result<void> DeleteFolder() const;
 
@@ -75,6 +77,10 @@ private:
     std::function<std::filesystem::path()> folder_;
     float stallTimeout_ = 0;
     std::map<std::string, std::shared_ptr<InFlight>, std::less<>> downloading_;  // by sha256
+    // Refused fetches (size or digest mismatch) of a bundle this run, by sha256: after three the
+    // bundle is refused at once with its last error until a catalog update.
+    std::map<std::string, int, std::less<>> mismatches_;
+    std::map<std::string, std::string, std::less<>> refused_;
 };
 
 }  // namespace dh::engine

@@ -90,6 +90,7 @@ Routine ContentSystem::RunUpdate(std::vector<std::string> ids, std::shared_ptr<C
             Append(failures, id + ": " + locator.Error());
     }
     bundles_.PruneStaging(catalogs_.BundleDigests());
+    bundles_.ForgetRefusals();
     if (failures.empty())
         op->Succeed();
     else
