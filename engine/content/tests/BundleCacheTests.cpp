@@ -165,7 +165,9 @@ TEST_F(BundleCacheTest, FileThatFailsTheCheckIsTriedThreeTimesAndNeverCached) {
         EXPECT_EQ(peer.Ranges().size() - before, 3u) << c.error;
         EXPECT_FALSE(fs::exists(cache.CachedPath(b)));
         EXPECT_FALSE(fs::exists(cache.StagingPath(b)));
-        EXPECT_EQ(log.CountPrefix(LogLevel::Error, "Content: " + c.error + " (" + b.url + "); fetching it again"), 3u);
+        // The third refusal is the last: it is reported as the download's error, not as a retry.
+        EXPECT_EQ(log.CountPrefix(LogLevel::Error, "Content: " + c.error + " (" + b.url + "); fetching it again"), 2u);
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "Content: " + c.error));
     }
 }
 
