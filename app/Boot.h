@@ -23,10 +23,14 @@ struct BootOptions {
     std::string audioOutput = "sdl";  // "sdl" or "none"
     std::string screenshot;        // PNG of the UI written at `screenshotFrame` ("" for none)
     int64_t screenshotFrame = -1;  // -1: the last frame
+    std::string screen;            // "WxH" in pixels ("" for the device default)
+    std::string safeArea;          // "X,Y,W,H" in pixels, origin bottom-left ("" for the full screen)
 };
 
 // Adds --screenshot and --screenshot-frame to a command.
 void AddScreenshotOptions(CLI::App& cli, BootOptions& options);
+// Adds --screen and --safe-area (the device's screen) to a command.
+void AddScreenOptions(CLI::App& cli, BootOptions& options);
 
 // Boots a package tree to the first scene and runs frames; the process exit code.
 int BootContent(const BootOptions& options);

@@ -57,6 +57,7 @@ int RunPlay(std::vector<std::string> args) {
                  "keep the device folder (content cache, stored login) and the game-center account of the previous play");
     AddAudioOptions(cli, o);
     AddScreenshotOptions(cli, o);
+    AddScreenOptions(cli, o);
     std::reverse(args.begin(), args.end());
     try {
         cli.parse(args);

@@ -7,8 +7,12 @@
 namespace dh {
 namespace {
 
-bool IsZero(glm::vec2 v) { return glm::dot(v, v) < 1e-10f; }
-bool IsZero(glm::vec3 v) { return glm::dot(v, v) < 1e-10f; }
+bool IsZero(glm::vec2 v) {
+    return glm::dot(v, v) < 1e-10f;
+}
+bool IsZero(glm::vec3 v) {
+    return glm::dot(v, v) < 1e-10f;
+}
 
 template <class F>
 void ForEachTarget(const AdjustCommponent& entry, F&& apply) {
@@ -38,8 +42,10 @@ void CustomSize(const AdjustSizeCom& sizeCom, engine::RectTransform& rect) {
             rect.SetSizeDelta(delta);
             continue;
         }
-        if (s.axisType == AxisType::X || s.axisType == AxisType::A) SetSizeOnAxis(rect, 0, s.size.x);
-        if (s.axisType == AxisType::Y || s.axisType == AxisType::A) SetSizeOnAxis(rect, 1, s.size.y);
+        if (s.axisType == AxisType::X || s.axisType == AxisType::A)
+            SetSizeOnAxis(rect, 0, s.size.x);
+        if (s.axisType == AxisType::Y || s.axisType == AxisType::A)
+            SetSizeOnAxis(rect, 1, s.size.y);
     }
 }
 
@@ -104,10 +110,12 @@ void AdjustFullScreenCommon::AdjustScaleCustom(const AdjustScaleCom& scaleCom,
     target.GetTransform().SetLocalScale(scaleCom.customScale);
 }
 
-void AdjustFullScreenCommon::DefaultSize(const AdjustCommponent& entry, engine::GameObject& target) {
+void AdjustFullScreenCommon::DefaultSize(const AdjustCommponent& entry,
+                                         engine::GameObject& target) {
     auto* rect = RectOf(target);
     if (!rect) return;
-    if (entry.NodeType == AdjustNodeType::NodeBottomBg && DefaultPosOffsetBottom_FullScreen.y != 0) {
+    if (entry.NodeType == AdjustNodeType::NodeBottomBg &&
+        DefaultPosOffsetBottom_FullScreen.y != 0) {
         rect->SetPivot({0.5f, 1});
         rect->SetSizeDelta(rect->SizeDelta() +
                            glm::vec2(0, std::abs(DefaultPosOffsetBottom_FullScreen.y)));

@@ -7,10 +7,16 @@
 
 namespace dh {
 
-AdjustManager& AdjustManager::Instance() { return engine::Services::Current().Get<AdjustManager>(); }
+AdjustManager& AdjustManager::Instance() {
+    return engine::Services::Current().Get<AdjustManager>();
+}
 
-int32_t AdjustManager::ScreenWidth() const { return engine::Device::ScreenWidth(); }
-int32_t AdjustManager::ScreenHeight() const { return engine::Device::ScreenHeight(); }
+int32_t AdjustManager::ScreenWidth() const {
+    return engine::Device::ScreenWidth();
+}
+int32_t AdjustManager::ScreenHeight() const {
+    return engine::Device::ScreenHeight();
+}
 
 float AdjustManager::AdjustScaleX() {
     if (mAdjustScaleX != 0) return mAdjustScaleX;
@@ -33,10 +39,14 @@ bool AdjustManager::IsWideScreen() const {
 
 bool AdjustManager::Matches(ScreenType screenType) const {
     switch (screenType) {
-        case ScreenType::FullScreen: return IsFullScreen();
-        case ScreenType::WideScreen: return IsWideScreen();
-        case ScreenType::PCScreen: return isPC();
-        case ScreenType::NormalScreen: return false;
+        case ScreenType::FullScreen:
+            return IsFullScreen();
+        case ScreenType::WideScreen:
+            return IsWideScreen();
+        case ScreenType::PCScreen:
+            return isPC();
+        case ScreenType::NormalScreen:
+            return false;
     }
     return false;
 }

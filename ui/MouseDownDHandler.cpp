@@ -10,13 +10,19 @@ struct SharedListener {
     MouseDownDHandler::Listener listener;
 };
 
-SharedListener& Shared() { return engine::Services::Current().Get<SharedListener>(); }
+SharedListener& Shared() {
+    return engine::Services::Current().Get<SharedListener>();
+}
 
 }  // namespace
 
-const MouseDownDHandler::Listener& MouseDownDHandler::luaListeners() { return Shared().listener; }
+const MouseDownDHandler::Listener& MouseDownDHandler::luaListeners() {
+    return Shared().listener;
+}
 
-void MouseDownDHandler::SetLuaListeners(Listener listener) { Shared().listener = std::move(listener); }
+void MouseDownDHandler::SetLuaListeners(Listener listener) {
+    Shared().listener = std::move(listener);
+}
 
 void MouseDownDHandler::Update() {
     if (!PointerWentDownThisFrame()) return;

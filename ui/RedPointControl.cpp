@@ -14,7 +14,8 @@ std::vector<std::string> SplitKeepingEmpty(const std::string& path) {
     return parts;
 }
 
-bool Holds(const std::vector<RedPointControl::NodePtr>& list, const RedPointControl::RedPointNode* node) {
+bool Holds(const std::vector<RedPointControl::NodePtr>& list,
+           const RedPointControl::RedPointNode* node) {
     return std::any_of(list.begin(), list.end(), [node](const auto& n) { return n.get() == node; });
 }
 

@@ -4,7 +4,9 @@
 
 namespace dh {
 
-void RedPointItem::Awake() { Subscribe(); }
+void RedPointItem::Awake() {
+    Subscribe();
+}
 
 // A badge authored inactive wakes only when first shown, so binding subscribes too.
 void RedPointItem::Subscribe() {

@@ -5,21 +5,31 @@
 namespace dh {
 namespace {
 
-bool Differs(glm::vec2 a, glm::vec2 b) { return glm::dot(a - b, a - b) >= 1e-10f; }
+bool Differs(glm::vec2 a, glm::vec2 b) {
+    return glm::dot(a - b, a - b) >= 1e-10f;
+}
 
-float ScreenW() { return static_cast<float>(engine::Device::ScreenWidth()); }
-float ScreenH() { return static_cast<float>(engine::Device::ScreenHeight()); }
+float ScreenW() {
+    return static_cast<float>(engine::Device::ScreenWidth());
+}
+float ScreenH() {
+    return static_cast<float>(engine::Device::ScreenHeight());
+}
 
 }  // namespace
 
-float SafeArea::topOffset() { return ScreenH() - engine::Device::SafeArea().height; }
+float SafeArea::topOffset() {
+    return ScreenH() - engine::Device::SafeArea().height;
+}
 
 float SafeArea::OffsetY() {
     const engine::ScreenRect r = engine::Device::SafeArea();
     return ScreenH() - (r.y + r.height);
 }
 
-float SafeArea::OffsetYPercent() { return OffsetY() / ScreenH(); }
+float SafeArea::OffsetYPercent() {
+    return OffsetY() / ScreenH();
+}
 
 void SafeArea::Awake() {
     panel = &engine::EnsureRectTransform(GetGameObject());
@@ -50,7 +60,8 @@ void SafeArea::ApplySafeArea(const engine::ScreenRect& r) {
         if (!go) continue;
         engine::RectTransform* target = &engine::EnsureRectTransform(*go);
         target->SetAnchorMin({-r.x / r.width, -r.y / r.height});
-        target->SetAnchorMax({(w - (r.x + r.width)) / r.width + 1, (h - (r.y + r.height)) / r.height + 1});
+        target->SetAnchorMax(
+            {(w - (r.x + r.width)) / r.width + 1, (h - (r.y + r.height)) / r.height + 1});
     }
 }
 

@@ -12,7 +12,8 @@ const std::string& UIPanelPath::Get(UIPanelEnum panelEnum) {
     std::string path = panelEnum == UIPanelEnum::PurchaseCandyBuyPanel
                            ? fmt::format("Prefabs/{0}/{1}", name, name)
                            : fmt::format("Prefabs/Item/{0}", name);
-    return pathDic.emplace(panelEnum, AdjustManager::Instance().GetPrefabPath(std::move(path))).first->second;
+    return pathDic.emplace(panelEnum, AdjustManager::Instance().GetPrefabPath(std::move(path)))
+        .first->second;
 }
 
 }  // namespace dh

@@ -23,13 +23,25 @@ class UIPassEventHandler : public engine::Component,
     // currently under the pointer.
     void PassEvent(engine::PointerEventData& data, engine::UiEventKind kind);
 
-    void OnBeginDrag(engine::PointerEventData& d) override { PassEvent(d, engine::UiEventKind::BeginDrag); }
+    void OnBeginDrag(engine::PointerEventData& d) override {
+        PassEvent(d, engine::UiEventKind::BeginDrag);
+    }
     void OnDrag(engine::PointerEventData& d) override { PassEvent(d, engine::UiEventKind::Drag); }
-    void OnEndDrag(engine::PointerEventData& d) override { PassEvent(d, engine::UiEventKind::EndDrag); }
-    void OnPointerClick(engine::PointerEventData& d) override { PassEvent(d, engine::UiEventKind::PointerClick); }
-    void OnPointerDown(engine::PointerEventData& d) override { PassEvent(d, engine::UiEventKind::PointerDown); }
-    void OnPointerExit(engine::PointerEventData& d) override { PassEvent(d, engine::UiEventKind::PointerExit); }
-    void OnPointerUp(engine::PointerEventData& d) override { PassEvent(d, engine::UiEventKind::PointerUp); }
+    void OnEndDrag(engine::PointerEventData& d) override {
+        PassEvent(d, engine::UiEventKind::EndDrag);
+    }
+    void OnPointerClick(engine::PointerEventData& d) override {
+        PassEvent(d, engine::UiEventKind::PointerClick);
+    }
+    void OnPointerDown(engine::PointerEventData& d) override {
+        PassEvent(d, engine::UiEventKind::PointerDown);
+    }
+    void OnPointerExit(engine::PointerEventData& d) override {
+        PassEvent(d, engine::UiEventKind::PointerExit);
+    }
+    void OnPointerUp(engine::PointerEventData& d) override {
+        PassEvent(d, engine::UiEventKind::PointerUp);
+    }
 
   private:
     bool InList(const engine::GameObject* go) const;

@@ -5,8 +5,12 @@
 
 namespace dh {
 
-double GameTime() { return engine::Engine::Current().GetTime().time; }
-double RealTime() { return engine::Engine::Current().GetTime().realtimeSinceStartup; }
+double GameTime() {
+    return engine::Engine::Current().GetTime().time;
+}
+double RealTime() {
+    return engine::Engine::Current().GetTime().realtimeSinceStartup;
+}
 
 bool PointerWentDownThisFrame() {
     using engine::Input;

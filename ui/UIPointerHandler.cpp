@@ -8,7 +8,8 @@ namespace dh {
 
 void UIPointerHandler::Update() {
     const double now = GameTime();
-    if (isPointerDown && !longPressTriggered && !isDrag && now - timePressStarted > durationThreshold) {
+    if (isPointerDown && !longPressTriggered && !isDrag &&
+        now - timePressStarted > durationThreshold) {
         longPressTriggered = true;
         onLongPress.Invoke();
     }

@@ -42,7 +42,8 @@ TEST_F(AdjustTest, ScreenClassesFollowTheDeviceScreen) {
         int w, h;
         bool wide;
     };
-    for (const Case c : {Case{1080, 1920, false}, Case{1536, 2048, true}, Case{1920, 1080, false}}) {
+    for (const Case c :
+         {Case{1080, 1920, false}, Case{1536, 2048, true}, Case{1920, 1080, false}}) {
         Device::SetScreenSize(c.w, c.h);
         EXPECT_EQ(AdjustManager::Instance().IsWideScreen(), c.wide) << c.w << "x" << c.h;
         EXPECT_EQ(AdjustManager::Instance().Matches(ScreenType::WideScreen), c.wide);
@@ -78,7 +79,8 @@ TEST_F(AdjustTest, ScreenScaleIsClampedAndFilteredChildrenKeepTheirSize) {
         float scale;
     };
     // 0.421875 / 0.5625 = 0.75 -> min; 0.675 / 0.5625 = 1.2 -> max; 0.5 / 0.5625 inside.
-    for (const Case c : {Case{810, 1920, 0.8f}, Case{1296, 1920, 1.0f}, Case{960, 1920, 0.5f / 0.5625f}}) {
+    for (const Case c :
+         {Case{810, 1920, 0.8f}, Case{1296, 1920, 1.0f}, Case{960, 1920, 0.5f / 0.5625f}}) {
         Device::SetScreenSize(c.w, c.h);
         AdjustManager::Instance().ResetAdjustScaleX();
         auto* go = Child("Scaled");

@@ -39,10 +39,9 @@ TEST_F(RedPointTest, FlushSumsUpTheTreeAndAnnouncesInProcessingOrder) {
     mail.ChangeValue("Mail/System/1", 3);
     mail.ChangeValue("Mail/System/2", 2);
     EXPECT_EQ(mail.GetNodeCount("Mail/System"), 5);
-    EXPECT_EQ(Flush(mail), (Announced{{"Mail/System/2", 2},
-                                      {"Mail/System", 5},
-                                      {"Mail", 5},
-                                      {"Mail/System/1", 3}}));
+    EXPECT_EQ(
+        Flush(mail),
+        (Announced{{"Mail/System/2", 2}, {"Mail/System", 5}, {"Mail", 5}, {"Mail/System/1", 3}}));
     EXPECT_TRUE(Flush(mail).empty());
 }
 

@@ -140,9 +140,12 @@ TEST_F(UIPointerTest, EventListenerCallsThePlainCallbackBeforeTheEvent) {
     auto* target = Box(canvas, "Target", 50, 50, 100, 100);
     auto* listener = UIEventListener::Get(*target);
     EXPECT_EQ(UIEventListener::Get(*target), listener);
-    listener->clickEvent.AddListener([&](engine::GameObject* go) { fired.push_back("event:" + go->Name()); });
+    listener->clickEvent.AddListener(
+        [&](engine::GameObject* go) { fired.push_back("event:" + go->Name()); });
     listener->onClick = [&](engine::GameObject* go) { fired.push_back("onClick:" + go->Name()); };
-    listener->onPress = [&](engine::GameObject*, bool down) { fired.push_back(down ? "press" : "release"); };
+    listener->onPress = [&](engine::GameObject*, bool down) {
+        fired.push_back(down ? "press" : "release");
+    };
     Click({100, 100});
     EXPECT_EQ(Fired(), (Fires{"press", "release", "onClick:Target", "event:Target"}));
 }
