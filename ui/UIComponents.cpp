@@ -5,6 +5,7 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/FieldReaders.h"
+#include "ui/ShowMessageResize.h"
 #include "ui/UIBase.h"
 
 namespace dh {
@@ -45,7 +46,9 @@ bool ReadUIBase(engine::Component& component, const json& fields, const engine::
 }  // namespace
 
 void RegisterUIComponents() {
-    engine::ComponentRegistry::Instance().Register<UIBase>("UIBase", ReadUIBase);
+    auto& registry = engine::ComponentRegistry::Instance();
+    registry.Register<UIBase>("UIBase", ReadUIBase);
+    registry.Register<ShowMessageResize>("ShowMessageResize", ReadUIBase);
 }
 
 }  // namespace dh

@@ -1,6 +1,6 @@
 #pragma once
-// Makes the UI framework's template components available to object templates: "UIBase"
-// with its fields "baseType" ({"isClearReverseChange", "UI_FormType", "UI_ShowType",
+// Makes the UI framework's template components available to object templates: "UIBase" (and
+// the message box "ShowMessageResize", which takes the same fields) with its fields "baseType" ({"isClearReverseChange", "UI_FormType", "UI_ShowType",
 // "UI_PenetrateType", "UI_SortingOrderType"}, enumerations by member name or number) and
 // "isClickClose".
 namespace dh {
