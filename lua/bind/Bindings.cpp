@@ -18,6 +18,7 @@ void OpenBindings(lua_State* L) {
     BindBoot(L);
     BindContent(L);
     BindGameCenter(L);
+    BindUi(L);
 }
 
 }  // namespace dh::lua

@@ -20,5 +20,6 @@ void BindCore(lua_State* L);
 void BindBoot(lua_State* L);
 void BindContent(lua_State* L);
 void BindGameCenter(lua_State* L);
+void BindUi(lua_State* L);
 
 }  // namespace dh::lua

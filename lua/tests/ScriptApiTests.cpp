@@ -55,6 +55,13 @@ const std::map<std::string, std::string> kSamples = {
     {"ProtoResponseParse", "sampleAnswer"},
     {"LocalUserEvent", "LocalUser.UpdateRank"},
     {"WebRequest", "WebRequest.PostBytes('http://127.0.0.1:9/', '')"},
+    {"UIPointerClick", "UIPointerClick.Get(GameObject.New('ApiProbe'))"},
+    {"UIPointerDoubleClick", "UIPointerDoubleClick.Get(GameObject.New('ApiProbe'))"},
+    {"UIPointerDownUp", "UIPointerDownUp.Get(GameObject.New('ApiProbe'))"},
+    {"UIPointerLongPress", "UIPointerLongPress.Get(GameObject.New('ApiProbe'))"},
+    {"MouseDownDHandler", "MouseDownDHandler.Get(GameObject.New('ApiProbe'))"},
+    {"AutoAdjustText", "AutoAdjustText.Get(GameObject.New('ApiProbe'))"},
+    {"UIEventList", "UIPointerClick.Get(GameObject.New('ApiProbe')).onClick"},
 };
 
 std::string Join(const std::vector<std::string>& names) {
