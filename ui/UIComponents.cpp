@@ -5,6 +5,7 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/FieldReaders.h"
+#include "ui/LuaListScroller.h"
 #include "ui/ShowMessageResize.h"
 #include "ui/UIBase.h"
 
@@ -49,6 +50,7 @@ void RegisterUIComponents() {
     auto& registry = engine::ComponentRegistry::Instance();
     registry.Register<UIBase>("UIBase", ReadUIBase);
     registry.Register<ShowMessageResize>("ShowMessageResize", ReadUIBase);
+    registry.Register<LuaListScrollerCellView>("LuaListScrollerCellView");
 }
 
 }  // namespace dh
