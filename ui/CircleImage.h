@@ -3,31 +3,15 @@
 // its pointer hits to that shape. The mesh is the image's vertices (positions relative to the
 // pivot, sprite UVs, 8-bit colours) and triangles; the inner and outer outlines are kept for
 // the hit test.
-#include <glm/gtc/type_precision.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 #include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/ui/Image.h"
+#include "ui/UIMesh.h"
 
 namespace dh {
-
-struct UIVertex {
-    glm::vec2 position{0};
-    glm::vec2 uv{0};
-    glm::u8vec4 color{255};
-};
-
-struct UIMesh {
-    std::vector<UIVertex> vertices;
-    std::vector<int> indices;  // three per triangle
-    void Clear() {
-        vertices.clear();
-        indices.clear();
-    }
-    size_t TriangleCount() const { return indices.size() / 3; }
-};
 
 enum class UVType : int32_t { Outer = 0, Inner = 1 };
 
