@@ -5,9 +5,16 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/FieldReaders.h"
+#include "ui/EmptyRaycast.h"
 #include "ui/LuaListScroller.h"
+#include "ui/MouseDownDHandler.h"
+#include "ui/RedPointItem.h"
 #include "ui/ShowMessageResize.h"
 #include "ui/UIBase.h"
+#include "ui/UIEventListener.h"
+#include "ui/UIPassEventHandler.h"
+#include "ui/UIPointerGestures.h"
+#include "ui/UIPointerHandler.h"
 
 namespace dh {
 namespace {
@@ -50,7 +57,25 @@ void RegisterUIComponents() {
     auto& registry = engine::ComponentRegistry::Instance();
     registry.Register<UIBase>("UIBase", ReadUIBase);
     registry.Register<ShowMessageResize>("ShowMessageResize", ReadUIBase);
+    // Components whose settings come from code or scripts: the template only places them.
     registry.Register<LuaListScrollerCellView>("LuaListScrollerCellView");
+    registry.Register<RedPointItem>("RedPointItem");
+    registry.Register<UIPointerHandler>("UIPointerHandler");
+    registry.Register<UIPointerClick>("UIPointerClick");
+    registry.Register<UIPointerDoubleClick>("UIPointerDoubleClick");
+    registry.Register<UIPointerDownUp>("UIPointerDownUp");
+    registry.Register<UIPointerDrag>("UIPointerDrag");
+    registry.Register<UIPointerEnter>("UIPointerEnter");
+    registry.Register<UIPointerLongPress>("UIPointerLongPress");
+    registry.Register<UIEventListener>("UIEventListener");
+    registry.Register<UIPassEventHandler>("UIPassEventHandler");
+    registry.Register<MouseDownDHandler>("MouseDownDHandler");
+    registry.Register<CommMouseEnterButton_Google>("CommMouseEnterButton_Google");
+    registry.Register<EmptyRaycast>("EmptyRaycast");
+    registry.Register<Inputs>("Inputs");
+    registry.Register<InputsForRichText>("InputsForRichText");
+    registry.Register<InputsRich>("InputsRich");
+    registry.Register<DropdownHideLine>("DropdownHideLine");
 }
 
 }  // namespace dh

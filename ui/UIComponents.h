@@ -2,7 +2,9 @@
 // Makes the UI framework's template components available to object templates: "UIBase" (and
 // the message box "ShowMessageResize", which takes the same fields) with its fields "baseType" ({"isClearReverseChange", "UI_FormType", "UI_ShowType",
 // "UI_PenetrateType", "UI_SortingOrderType"}, enumerations by member name or number) and
-// "isClickClose"; the list cell "LuaListScrollerCellView" (no fields).
+// "isClickClose"; without fields: the list cell "LuaListScrollerCellView", the badge
+// "RedPointItem", the pointer components (UIPointerHandler, UIPointerClick, ...,
+// UIEventListener, UIPassEventHandler, MouseDownDHandler), EmptyRaycast and the input stops.
 namespace dh {
 
 void RegisterUIComponents();

@@ -107,5 +107,15 @@ TEST_F(LuaUiBindingTest, ScriptCoroutineWaitsForTheNoticeDialogsAnswer) {
     EXPECT_EQ(Global("answered"), 1);
 }
 
+TEST_F(LuaUiBindingTest, ListCellTellsTheScriptWhichRowToShow) {
+    ASSERT_TRUE(RunLua(env, R"(
+        local cell = LuaListScrollerCellView.Get(GameObject.New('Row'))
+        cell:SetRefreshCellViewDele(function(dataIndex, cellIndex) shownRow, shownCell = dataIndex, cellIndex end)
+        cell:RefreshCellView()
+    )"));
+    EXPECT_EQ(Global("shownRow"), -1);  // not placed in a list yet
+    EXPECT_EQ(Global("shownCell"), -1);
+}
+
 }  // namespace
 }  // namespace dh::test

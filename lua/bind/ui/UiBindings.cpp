@@ -150,6 +150,7 @@ void BindUi(lua_State* L) {
     BindUINoticeTip(L);
     BindAutoAdjustText(L);
     BindUIUtilExt(L);
+    BindLuaListScrollerCellView(L);
 }
 
 }  // namespace dh::lua

@@ -21,6 +21,7 @@ void BindMouseDownDHandler(lua_State* L);
 void BindUINoticeTip(lua_State* L);
 void BindAutoAdjustText(lua_State* L);
 void BindUIUtilExt(lua_State* L);
+void BindLuaListScrollerCellView(lua_State* L);
 
 // The function at `index` as a callback without arguments (errors are logged with `what`);
 // empty for nil.
