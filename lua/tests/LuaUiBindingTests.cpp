@@ -117,5 +117,16 @@ TEST_F(LuaUiBindingTest, ListCellTellsTheScriptWhichRowToShow) {
     EXPECT_EQ(Global("shownCell"), -1);
 }
 
+TEST_F(LuaUiBindingTest, ScriptsSetTheBubbleLimitsAsTables) {
+    EXPECT_TRUE(RunLua(env, R"(
+        local adapt = UITextMeshAdapt.Get(GameObject.New('Bubble'))
+        adapt.MaxSize = {x = 320, y = 200}
+        adapt.MaxLineCount = 3
+        assert(adapt.MaxSize.x == 320 and adapt.MaxSize.y == 200)
+        assert(adapt.MaxLineCount == 3 and adapt.MinFontSize == 10)
+        adapt:CalculateTextSize()  -- no text inside: nothing happens
+    )"));
+}
+
 }  // namespace
 }  // namespace dh::test

@@ -9,10 +9,12 @@
 #include "engine/ui/Text.h"
 #include "ui/AutoAdjustText.h"
 #include "ui/CircleImage.h"
+#include "ui/CustomContentSizeFitter.h"
 #include "ui/DelayDestory.h"
 #include "ui/GlobalNode.h"
 #include "ui/LanguageAdjustText.h"
 #include "ui/MultiColor.h"
+#include "ui/UITextMeshAdapt.h"
 #include "ui/UIUtilExt.h"
 
 using namespace dh;
@@ -182,6 +184,58 @@ TEST_F(TextHelperTest, ScreenPointsMapIntoTheRectangle) {
     EXPECT_EQ(UIUtilExt::ScreenPosToLocalPos(nullptr, {210, 90}), glm::vec3(0));
     EXPECT_TRUE(UIUtilExt::RectangleContainsScreenPoint(rect, {249, 124, 7}));
     EXPECT_FALSE(UIUtilExt::RectangleContainsScreenPoint(rect, {251, 100, 0}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TextHelperTest, SizeFitterFollowsTheTextWithinItsLimits) {
+    auto* label = Label("A fairly long line of text for the fitter", 20);
+    auto* fitter = label->GetGameObject().AddComponent<CustomContentSizeFitter>();
+    fitter->maxWidth = 200;
+    fitter->minHeight = 60;
+    Step();
+    const glm::vec2 preferred = label->PreferredSize();
+    ASSERT_GT(preferred.x, 200);
+    ASSERT_LT(preferred.y, 60);
+    EXPECT_EQ(label->GetRectTransform().SizeDelta(), glm::vec2(200, 60));
+    EXPECT_EQ(label->GetRectTransform().AnchorMin(), glm::vec2(0.5f));
+    label->SetText("Hi");
+    fitter->SetLayoutHorizontal();
+    EXPECT_FLOAT_EQ(label->GetRectTransform().SizeDelta().x, label->PreferredSize().x);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TextHelperTest, BubbleShrinksItsFontToTheLineLimitAndWrapsTheText) {
+    auto* bubble = Rect("Bubble", {10, 10});
+    auto* inner = Engine().CreateGameObject("Text");
+    inner->GetTransform().SetParent(&bubble->GetTransform(), false);
+    engine::EnsureRectTransform(*inner).SetLayout({0, 0}, {1, 1}, {0, 0}, {0, 0});
+    auto* text = inner->AddComponent<engine::Text>();
+    text->SetText("one two three four five six seven eight nine ten eleven twelve");
+    text->SetFontSize(30);
+    bubble->SetActive(false);  // the settings are in place before it wakes
+    auto* adapt = bubble->AddComponent<UITextMeshAdapt>();
+    adapt->MaxSize = {300, 0};  // height: the screen's
+    adapt->MaxLineCount = 2;
+    adapt->MinFontSize = 8;
+    adapt->MinSize = {0, 100};
+    bubble->SetActive(true);
+    adapt->CalculateTextSize();
+    EXPECT_LT(text->FontSize(), 30);
+    const engine::TextLayout fitted = text->Layout();  // in the fitted bubble
+    EXPECT_LE(fitted.lineCount, 2);
+    const glm::vec2 size = engine::EnsureRectTransform(*bubble).SizeDelta();
+    EXPECT_EQ(size.x, 300);  // wrapped: the width it was wrapped in
+    EXPECT_EQ(size.y, 100);  // raised to the minimum height
+    text->SetText("Hi");
+    adapt->MinSize = {0, 0};
+    adapt->CalculateTextSize();
+    EXPECT_EQ(engine::EnsureRectTransform(*bubble).SizeDelta(), glm::ceil(text->Layout().size));
 }
 
 }  // namespace

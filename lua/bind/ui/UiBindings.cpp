@@ -151,6 +151,7 @@ void BindUi(lua_State* L) {
     BindAutoAdjustText(L);
     BindUIUtilExt(L);
     BindLuaListScrollerCellView(L);
+    BindUITextMeshAdapt(L);
 }
 
 }  // namespace dh::lua
