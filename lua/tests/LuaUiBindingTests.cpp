@@ -128,5 +128,14 @@ TEST_F(LuaUiBindingTest, ScriptsSetTheBubbleLimitsAsTables) {
     )"));
 }
 
+TEST_F(LuaUiBindingTest, ScriptsAddRichTextOptionsToADropdown) {
+    EXPECT_TRUE(RunLua(env, R"(
+        local dropdown = Dropdown.Get(GameObject.New('Choice'))
+        dropdown:AddOptionsWithString({'<color=#FF0000>Red</color>', 'Blue'})
+        dropdown:AddOptionsWithOptionData({{text = 'Green'}})
+        assert(dropdown.optionCount == 3)
+    )"));
+}
+
 }  // namespace
 }  // namespace dh::test

@@ -62,6 +62,7 @@ const std::map<std::string, std::string> kSamples = {
     {"MouseDownDHandler", "MouseDownDHandler.Get(GameObject.New('ApiProbe'))"},
     {"AutoAdjustText", "AutoAdjustText.Get(GameObject.New('ApiProbe'))"},
     {"UITextMeshAdapt", "UITextMeshAdapt.Get(GameObject.New('ApiProbe'))"},
+    {"Dropdown", "Dropdown.Get(GameObject.New('ApiProbe'))"},
     {"LuaListScrollerCellView", "LuaListScrollerCellView.Get(GameObject.New('ApiProbe'))"},
     {"UIEventList", "UIPointerClick.Get(GameObject.New('ApiProbe')).onClick"},
 };

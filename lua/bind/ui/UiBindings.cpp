@@ -152,6 +152,7 @@ void BindUi(lua_State* L) {
     BindUIUtilExt(L);
     BindLuaListScrollerCellView(L);
     BindUITextMeshAdapt(L);
+    BindUIRichDropdownExtension(L);
 }
 
 }  // namespace dh::lua

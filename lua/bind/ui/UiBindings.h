@@ -23,6 +23,7 @@ void BindAutoAdjustText(lua_State* L);
 void BindUIUtilExt(lua_State* L);
 void BindLuaListScrollerCellView(lua_State* L);
 void BindUITextMeshAdapt(lua_State* L);
+void BindUIRichDropdownExtension(lua_State* L);
 
 // The function at `index` as a callback without arguments (errors are logged with `what`);
 // empty for nil.
