@@ -24,6 +24,17 @@ engine::GameObject* GlobalNode::Get(const std::string& path) {
 }
 
 void GlobalNode::OnEnable() {
+    Register();
+}
+
+void GlobalNode::SetAliasPath(std::string alias) {
+    const bool registered = IsActiveAndEnabled();
+    if (registered) OnDisable();
+    _aliasPath = std::move(alias);
+    if (registered) Register();
+}
+
+void GlobalNode::Register() {
     _goCache = &GetGameObject();
     auto& table = _path2Obj();
     if (table.contains(_aliasPath)) LogUtility::LogError("重复命名：" + _aliasPath);

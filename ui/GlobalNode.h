@@ -22,13 +22,16 @@ class GlobalNode : public engine::Component {
     static engine::GameObject* Get(const std::string& path);
 
     const std::string& AliasPath() const { return _aliasPath; }
-    void SetAliasPath(std::string alias) { _aliasPath = std::move(alias); }
+    // While enabled, the object moves to the new alias at once (templates set it after the
+    // component was enabled).
+    void SetAliasPath(std::string alias);
 
   protected:
     void OnEnable() override;
     void OnDisable() override;
 
   private:
+    void Register();
     static std::map<std::string, engine::Ref<engine::GameObject>>& _path2Obj();
 
     engine::Ref<engine::GameObject> _goCache;

@@ -6,6 +6,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/FieldReaders.h"
 #include "ui/EmptyRaycast.h"
+#include "ui/GlobalNode.h"
 #include "ui/LuaListScroller.h"
 #include "ui/MouseDownDHandler.h"
 #include "ui/RedPointItem.h"
@@ -51,12 +52,24 @@ bool ReadUIBase(engine::Component& component, const json& fields, const engine::
     return true;
 }
 
+bool ReadGlobalNode(engine::Component& component, const json& fields,
+                    const engine::ReferenceResolver&, std::string& error) {
+    if (!fields.contains("_aliasPath")) return true;
+    if (!fields["_aliasPath"].is_string()) {
+        error = "_aliasPath must be a string";
+        return false;
+    }
+    static_cast<GlobalNode&>(component).SetAliasPath(fields["_aliasPath"].get<std::string>());
+    return true;
+}
+
 }  // namespace
 
 void RegisterUIComponents() {
     auto& registry = engine::ComponentRegistry::Instance();
     registry.Register<UIBase>("UIBase", ReadUIBase);
     registry.Register<ShowMessageResize>("ShowMessageResize", ReadUIBase);
+    registry.Register<GlobalNode>("GlobalNode", ReadGlobalNode);
     // Components whose settings come from code or scripts: the template only places them.
     registry.Register<LuaListScrollerCellView>("LuaListScrollerCellView");
     registry.Register<RedPointItem>("RedPointItem");

@@ -1,12 +1,16 @@
 // Text fitting, per-language layouts, aliases, colour switching and the circle mesh.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include "engine/content/ObjectTemplate.h"
 #include "engine/core/Engine.h"
 #include "engine/core/RectTransform.h"
 #include "engine/testsupport/EngineFixture.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiComponents.h"
 #include "ui/AutoAdjustText.h"
 #include "ui/CircleImage.h"
 #include "ui/CustomContentSizeFitter.h"
@@ -14,6 +18,7 @@
 #include "ui/GlobalNode.h"
 #include "ui/LanguageAdjustText.h"
 #include "ui/MultiColor.h"
+#include "ui/UIComponents.h"
 #include "ui/UITextMeshAdapt.h"
 #include "ui/UIUtilExt.h"
 
@@ -236,6 +241,24 @@ TEST_F(TextHelperTest, BubbleShrinksItsFontToTheLineLimitAndWrapsTheText) {
     adapt->MinSize = {0, 0};
     adapt->CalculateTextSize();
     EXPECT_EQ(engine::EnsureRectTransform(*bubble).SizeDelta(), glm::ceil(text->Layout().size));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TextHelperTest, TemplateNamesItsObjectUnderTheAuthoredAlias) {
+    engine::RegisterUiComponents();
+    RegisterUIComponents();
+    std::string error;
+    auto* root = engine::ObjectTemplate::Instantiate(
+        nlohmann::json::parse(R"({"name": "Book", "children": [{"name": "Close",
+            "components": [{"type": "GlobalNode", "fields": {"_aliasPath": "FirstBook_CloseAnchor"}}]}]})"),
+        nullptr, error);
+    ASSERT_NE(root, nullptr) << error;
+    EXPECT_EQ(GlobalNode::Get(GlobalNode::FirstBook_CloseAnchor),
+              &root->GetTransform().Find("Close")->GetGameObject());
+    EXPECT_EQ(GlobalNode::Get(""), nullptr);
 }
 
 }  // namespace
