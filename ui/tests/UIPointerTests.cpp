@@ -105,6 +105,33 @@ TEST_F(UIPointerTest, DoubleClickWindowIsKeptFromTheFirstPressOfAPair) {
     }
 }
 
+TEST_F(UIPointerTest, EnterComponentFiresOneLongHoverPerHover) {
+    auto* enter = Box(canvas, "Target", 50, 50, 100, 100)->AddComponent<UIPointerEnter>();
+    enter->onLongEnter.AddListener(Note("long-enter"));
+    enter->onPointerExit.AddListener(
+        [this](engine::PointerEventData&) { fired.push_back("exit"); });
+    Move({100, 100});
+    StepSeconds(1.2);
+    Move({10, 10});
+    Move({100, 100});  // a new hover re-arms it
+    StepSeconds(0.5);
+    EXPECT_EQ(Fired(), (Fires{"long-enter", "exit"}));
+    StepSeconds(0.6);
+    EXPECT_EQ(Fired(), (Fires{"long-enter"}));
+}
+
+TEST_F(UIPointerTest, DragComponentListsEveryObjectUnderTheEventTopFirst) {
+    Box(canvas, "Below", 0, 0, 200, 200);
+    auto* drag = Box(canvas, "Top", 50, 50, 100, 100)->AddComponent<UIPointerDrag>();
+    std::vector<std::string> hits;
+    drag->onPointerClick.AddListener([&](engine::PointerEventData& e) {
+        for (auto* go : UIPointerDrag::GetPointerClickRaycastObjs(&e)) hits.push_back(go->Name());
+    });
+    Click({100, 100});
+    EXPECT_EQ(hits, (std::vector<std::string>{"Top", "Below"}));
+    EXPECT_TRUE(UIPointerDrag::GetPointerClickRaycastObjs(nullptr).empty());
+}
+
 TEST_F(UIPointerTest, LongPressComponentSkipsTheClickAfterALongPress) {
     auto* lp = Box(canvas, "Target", 50, 50, 100, 100)->AddComponent<UIPointerLongPress>();
     lp->onLongPress.AddListener(Note("long-press"));
