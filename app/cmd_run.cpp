@@ -142,8 +142,9 @@ void AddScreenshotOptions(CLI::App& cli, BootOptions& o) {
 
 void AddScreenOptions(CLI::App& cli, BootOptions& o) {
     cli.add_option("--screen", o.screen, "the device screen in pixels: WxH (default 1080x1920)");
-    cli.add_option("--safe-area", o.safeArea,
-                   "the screen's safe area in pixels: X,Y,W,H from the bottom-left (default: all of it)");
+    cli.add_option(
+        "--safe-area", o.safeArea,
+        "the screen's safe area in pixels: X,Y,W,H from the bottom-left (default: all of it)");
 }
 
 namespace {
