@@ -19,14 +19,18 @@ struct BootOptions {
     double seconds = -1;
     double afterStart = -1;  // stop this many seconds after GameMain.Start() (-1: keep running)
     bool fast = false;
-    std::string wavPath;             // the mix of the whole run goes to this WAV file
+    std::string wavPath;              // the mix of the whole run goes to this WAV file
     std::string audioOutput = "sdl";  // "sdl" or "none"
-    std::string screenshot;        // PNG of the UI written at `screenshotFrame` ("" for none)
-    int64_t screenshotFrame = -1;  // -1: the last frame
+    std::string screenshot;           // PNG of the UI written at `screenshotFrame` ("" for none)
+    int64_t screenshotFrame = -1;     // -1: the last frame
+    std::string screen;               // "WxH" in pixels ("" for the device default)
+    std::string safeArea;             // "X,Y,W,H" in pixels from the bottom-left ("": all of it)
 };
 
 // Adds --screenshot and --screenshot-frame to a command.
 void AddScreenshotOptions(CLI::App& cli, BootOptions& options);
+// Adds --screen and --safe-area (the device's screen) to a command.
+void AddScreenOptions(CLI::App& cli, BootOptions& options);
 
 // Boots a package tree to the first scene and runs frames; the process exit code.
 int BootContent(const BootOptions& options);

@@ -94,6 +94,7 @@ int RunPlay(std::vector<std::string> args) {
                  "log in and pay real money through the SDK stand-in (the served manifest asks for SDK login)");
     AddAudioOptions(cli, o);
     AddScreenshotOptions(cli, o);
+    AddScreenOptions(cli, o);
     std::reverse(args.begin(), args.end());
     try {
         cli.parse(args);

@@ -140,6 +140,31 @@ void AddScreenshotOptions(CLI::App& cli, BootOptions& o) {
                    "the frame of the screenshot (default: the last one)");
 }
 
+void AddScreenOptions(CLI::App& cli, BootOptions& o) {
+    cli.add_option("--screen", o.screen, "the device screen in pixels: WxH (default 1080x1920)");
+    cli.add_option(
+        "--safe-area", o.safeArea,
+        "the screen's safe area in pixels: X,Y,W,H from the bottom-left (default: all of it)");
+}
+
+namespace {
+
+// The screen options on the device of the running engine; false after reporting a bad value.
+bool ApplyScreenOptions(const BootOptions& o) {
+    const std::pair<const char*, const std::string*> values[] = {{"screen", &o.screen},
+                                                                 {"safe-area", &o.safeArea}};
+    for (const auto& [name, value] : values) {
+        std::string error;
+        if (!value->empty() && !engine::Device::SetFromText(name, *value, error)) {
+            std::fprintf(stderr, "deckhand: --%s: %s\n", name, error.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 int BootContent(const BootOptions& o) {
     Settings& settings = Settings::Instance();
     if (!o.serverUrl.empty()) settings.Set("updateServerUrl", o.serverUrl.ends_with("/") ? o.serverUrl : o.serverUrl + "/");
@@ -161,6 +186,7 @@ int BootContent(const BootOptions& o) {
         std::filesystem::create_directories(o.dataDir, ec);
         engine::Device::SetPersistentDataPath(o.dataDir);
     }
+    if (!ApplyScreenOptions(o)) return 2;
     if (const std::string problem = engine::Device::PersistentDataProblem(); !problem.empty())
         std::fprintf(stderr,
                      "deckhand run: the data folder cannot be written (%s): the device keeps the identifier "
@@ -238,6 +264,7 @@ int RunRun(std::vector<std::string> args) {
     cli.add_option("--seconds", o.seconds, "stop after this many seconds");
     cli.add_option("--after-start", o.afterStart, "stop this many seconds after GameMain.Start()");
     cli.add_flag("--fast", o.fast, "step frames as fast as possible instead of pacing real time");
+    AddScreenOptions(cli, o);
     cli.add_option("--set", overrides, "override a setting: key=value");
     AddAudioOptions(cli, o);
     AddScreenshotOptions(cli, o);

@@ -18,7 +18,7 @@ PACKAGES=(
   libzip-dev
   libsqlite3-dev
   libzxing-dev
-  libstb-dev fonts-dejavu-core
+  libstb-dev fonts-dejavu-core fonts-wqy-microhei
   libmpg123-dev libsndfile1-dev libsdl2-dev
   lame
   libglm-dev

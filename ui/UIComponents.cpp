@@ -5,7 +5,17 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/FieldReaders.h"
+#include "ui/EmptyRaycast.h"
+#include "ui/GlobalNode.h"
+#include "ui/LuaListScroller.h"
+#include "ui/MouseDownDHandler.h"
+#include "ui/RedPointItem.h"
+#include "ui/ShowMessageResize.h"
 #include "ui/UIBase.h"
+#include "ui/UIEventListener.h"
+#include "ui/UIPassEventHandler.h"
+#include "ui/UIPointerGestures.h"
+#include "ui/UIPointerHandler.h"
 
 namespace dh {
 namespace {
@@ -42,10 +52,43 @@ bool ReadUIBase(engine::Component& component, const json& fields, const engine::
     return true;
 }
 
+bool ReadGlobalNode(engine::Component& component, const json& fields,
+                    const engine::ReferenceResolver&, std::string& error) {
+    if (!fields.contains("_aliasPath")) return true;
+    if (!fields["_aliasPath"].is_string()) {
+        error = "_aliasPath must be a string";
+        return false;
+    }
+    static_cast<GlobalNode&>(component).SetAliasPath(fields["_aliasPath"].get<std::string>());
+    return true;
+}
+
 }  // namespace
 
 void RegisterUIComponents() {
-    engine::ComponentRegistry::Instance().Register<UIBase>("UIBase", ReadUIBase);
+    auto& registry = engine::ComponentRegistry::Instance();
+    registry.Register<UIBase>("UIBase", ReadUIBase);
+    registry.Register<ShowMessageResize>("ShowMessageResize", ReadUIBase);
+    registry.Register<GlobalNode>("GlobalNode", ReadGlobalNode);
+    // Components whose settings come from code or scripts: the template only places them.
+    registry.Register<LuaListScrollerCellView>("LuaListScrollerCellView");
+    registry.Register<RedPointItem>("RedPointItem");
+    registry.Register<UIPointerHandler>("UIPointerHandler");
+    registry.Register<UIPointerClick>("UIPointerClick");
+    registry.Register<UIPointerDoubleClick>("UIPointerDoubleClick");
+    registry.Register<UIPointerDownUp>("UIPointerDownUp");
+    registry.Register<UIPointerDrag>("UIPointerDrag");
+    registry.Register<UIPointerEnter>("UIPointerEnter");
+    registry.Register<UIPointerLongPress>("UIPointerLongPress");
+    registry.Register<UIEventListener>("UIEventListener");
+    registry.Register<UIPassEventHandler>("UIPassEventHandler");
+    registry.Register<MouseDownDHandler>("MouseDownDHandler");
+    registry.Register<CommMouseEnterButton_Google>("CommMouseEnterButton_Google");
+    registry.Register<EmptyRaycast>("EmptyRaycast");
+    registry.Register<Inputs>("Inputs");
+    registry.Register<InputsForRichText>("InputsForRichText");
+    registry.Register<InputsRich>("InputsRich");
+    registry.Register<DropdownHideLine>("DropdownHideLine");
 }
 
 }  // namespace dh

@@ -1,8 +1,12 @@
 #pragma once
-// Makes the UI framework's template components available to object templates: "UIBase"
-// with its fields "baseType" ({"isClearReverseChange", "UI_FormType", "UI_ShowType",
-// "UI_PenetrateType", "UI_SortingOrderType"}, enumerations by member name or number) and
-// "isClickClose".
+// Makes the UI framework's template components available to object templates: "UIBase" (and
+// the message box "ShowMessageResize", which takes the same fields) with its fields
+// "baseType" ({"isClearReverseChange", "UI_FormType", "UI_ShowType", "UI_PenetrateType",
+// "UI_SortingOrderType"}, enumerations by member name or number) and "isClickClose";
+// "GlobalNode" with "_aliasPath" (string); without fields: the list cell
+// "LuaListScrollerCellView", the badge "RedPointItem", the pointer components
+// (UIPointerHandler, UIPointerClick, ..., UIEventListener, UIPassEventHandler,
+// MouseDownDHandler), EmptyRaycast and the input stops.
 namespace dh {
 
 void RegisterUIComponents();

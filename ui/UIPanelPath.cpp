@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "ui/AdjustManager.h"
+
 namespace dh {
 
 const std::string& UIPanelPath::Get(UIPanelEnum panelEnum) {
@@ -10,14 +12,8 @@ const std::string& UIPanelPath::Get(UIPanelEnum panelEnum) {
     std::string path = panelEnum == UIPanelEnum::PurchaseCandyBuyPanel
                            ? fmt::format("Prefabs/{0}/{1}", name, name)
                            : fmt::format("Prefabs/Item/{0}", name);
-    return pathDic.emplace(panelEnum, GetPrefabPath(std::move(path))).first->second;
-}
-
-std::string UIPanelPath::GetPrefabPath(std::string path) {
-    if (!path.ends_with("_PC")) return path;
-    for (size_t at = path.find("_PC"); at != std::string::npos; at = path.find("_PC", at))
-        path.erase(at, 3);
-    return path;
+    return pathDic.emplace(panelEnum, AdjustManager::Instance().GetPrefabPath(std::move(path)))
+        .first->second;
 }
 
 }  // namespace dh

@@ -14,9 +14,6 @@ class UIPanelPath {
     static const std::string& Get(UIPanelEnum panelEnum);
 
   private:
-    // The phone build's variant of a template path: a path ending in "_PC" loses every "_PC".
-    static std::string GetPrefabPath(std::string path);
-
     static inline std::map<UIPanelEnum, std::string> pathDic;
 };
 

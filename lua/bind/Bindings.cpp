@@ -20,6 +20,7 @@ void OpenBindings(lua_State* L) {
     BindGameCenter(L);
     BindSdk(L);
     BindSession(L);
+    BindUi(L);
 }
 
 }  // namespace dh::lua

@@ -22,5 +22,6 @@ void BindContent(lua_State* L);
 void BindGameCenter(lua_State* L);
 void BindSdk(lua_State* L);
 void BindSession(lua_State* L);
+void BindUi(lua_State* L);
 
 }  // namespace dh::lua

@@ -61,6 +61,16 @@ const std::map<std::string, std::string> kSamples = {
     {"qvpokerinfo", "qvpokerinfo.New()"},
     {"outpokerinfos", "outpokerinfos.New()"},
     {"roundmoneyinfo", "roundmoneyinfo.New()"},
+    {"UIPointerClick", "UIPointerClick.Get(GameObject.New('ApiProbe'))"},
+    {"UIPointerDoubleClick", "UIPointerDoubleClick.Get(GameObject.New('ApiProbe'))"},
+    {"UIPointerDownUp", "UIPointerDownUp.Get(GameObject.New('ApiProbe'))"},
+    {"UIPointerLongPress", "UIPointerLongPress.Get(GameObject.New('ApiProbe'))"},
+    {"MouseDownDHandler", "MouseDownDHandler.Get(GameObject.New('ApiProbe'))"},
+    {"AutoAdjustText", "AutoAdjustText.Get(GameObject.New('ApiProbe'))"},
+    {"UITextMeshAdapt", "UITextMeshAdapt.Get(GameObject.New('ApiProbe'))"},
+    {"Dropdown", "Dropdown.Get(GameObject.New('ApiProbe'))"},
+    {"LuaListScrollerCellView", "LuaListScrollerCellView.Get(GameObject.New('ApiProbe'))"},
+    {"UIEventList", "UIPointerClick.Get(GameObject.New('ApiProbe')).onClick"},
 };
 
 std::string Join(const std::vector<std::string>& names) {

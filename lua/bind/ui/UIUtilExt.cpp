@@ -1,0 +1,62 @@
+// UIUtilExt: screen points in a UI object's rectangle. Points are tables {x, y, z}; the
+// rectangle is given by its object.
+#include "ui/UIUtilExt.h"
+
+#include "lua/ClassBuilder.h"
+#include "lua/LuaStack.h"
+#include "lua/bind/ui/UiBindings.h"
+
+namespace dh::lua {
+namespace {
+
+const engine::RectTransform* RectOf(lua_State* L, int index) {
+    auto* go = ToObjectOf<engine::GameObject>(L, index);
+    return go ? dynamic_cast<const engine::RectTransform*>(&go->GetTransform()) : nullptr;
+}
+
+glm::vec3 ToPoint(lua_State* L, int index) {
+    glm::vec3 p(0);
+    if (!lua_istable(L, index)) return p;
+    const char* axes[] = {"x", "y", "z"};
+    for (int i = 0; i < 3; ++i) {
+        lua_getfield(L, index, axes[i]);
+        p[i] = static_cast<float>(luaL_optnumber(L, -1, 0));
+        lua_pop(L, 1);
+    }
+    return p;
+}
+
+void PushPoint(lua_State* L, glm::vec3 p) {
+    lua_createtable(L, 0, 3);
+    const char* axes[] = {"x", "y", "z"};
+    for (int i = 0; i < 3; ++i) {
+        Push(L, p[i]);
+        lua_setfield(L, -2, axes[i]);
+    }
+}
+
+int MouseToLocalPos(lua_State* L) {
+    PushPoint(L, UIUtilExt::MouseToLocalPos(RectOf(L, 1)));
+    return 1;
+}
+int ScreenPosToLocalPos(lua_State* L) {
+    PushPoint(L, UIUtilExt::ScreenPosToLocalPos(RectOf(L, 1), glm::vec2(ToPoint(L, 2))));
+    return 1;
+}
+int RectangleContainsScreenPoint(lua_State* L) {
+    Push(L, UIUtilExt::RectangleContainsScreenPoint(RectOf(L, 1), ToPoint(L, 2)));
+    return 1;
+}
+
+}  // namespace
+
+void BindUIUtilExt(lua_State* L) {
+    ClassBuilder(L, "UIUtilExt", "Screen points in UI rectangles")
+        .Function("MouseToLocalPos", MouseToLocalPos, "fun(rect: GameObject): table")
+        .Function("ScreenPosToLocalPos", ScreenPosToLocalPos,
+                  "fun(rect: GameObject, screenPos: table): table")
+        .Function("RectangleContainsScreenPoint", RectangleContainsScreenPoint,
+                  "fun(rect: GameObject, pos: table): boolean");
+}
+
+}  // namespace dh::lua

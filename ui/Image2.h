@@ -1,0 +1,27 @@
+#pragma once
+// An image whose geometry can be mirrored horizontally and/or vertically about the centre of
+// its rectangle.
+#include "engine/ui/Image.h"
+#include "ui/UIMesh.h"
+
+namespace dh {
+
+class Image2 : public engine::Image {
+  public:
+    bool FlipHorizontal() const { return flipHor; }
+    bool FlipVertical() const { return flipVer; }
+    void SetFlipHorizontal(bool flip) { flipHor = flip; }
+    void SetFlipVertical(bool flip) { flipVer = flip; }
+
+    // The image's quad (positions relative to the pivot, the sprite's texture coordinates),
+    // then mirrored as set.
+    void OnPopulateMesh(UIMesh& mesh) const;
+    // Mirrors every vertex about the rectangle's centre on the flipped axes.
+    void ModifyMesh(UIMesh& mesh) const;
+
+  private:
+    bool flipHor = false;
+    bool flipVer = false;
+};
+
+}  // namespace dh

@@ -1,0 +1,20 @@
+#pragma once
+// Coordinate helpers between the screen (pixels, origin bottom-left) and UI rectangles.
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+#include "engine/core/RectTransform.h"
+
+namespace dh {
+
+class UIUtilExt {
+  public:
+    // The pointer position in the rectangle's local coordinates (z = 0); (0, 0) without one.
+    static glm::vec3 MouseToLocalPos(const engine::RectTransform* rectTrans);
+    static glm::vec3 ScreenPosToLocalPos(const engine::RectTransform* rectTrans,
+                                         glm::vec2 screenPos);
+    // Whether the screen point (x, y of `pos`) lies in the rectangle.
+    static bool RectangleContainsScreenPoint(const engine::RectTransform* rectTrans, glm::vec3 pos);
+};
+
+}  // namespace dh
