@@ -1,8 +1,8 @@
 #include "app/Composition.h"
 
 #include "boot/LuaManagerPVP.h"
-#include "gamecenter/ShopPlayerInfo.h"
 #include "gamecenter/Proto.h"
+#include "gamecenter/ShopPlayerInfo.h"
 #include "lua/bind/Bindings.h"
 #include "sdk/SDKManager.h"
 #include "sdkstub/java/TesselMessageUtils.h"
@@ -29,7 +29,8 @@ void LinkSdkManager() {
         ++order->RetryCount;
         return order->OrderId;
     };
-    links.checkOrdId = [](const std::string& orderId, std::function<void()> success, std::function<void()> failed) {
+    links.checkOrdId = [](const std::string& orderId, std::function<void()> success,
+                          std::function<void()> failed) {
         Proto::Instance().Login().Call_CheckOrdId(std::move(success), std::move(failed), {orderId});
     };
     links.checkSession = [](std::function<void()> success, std::function<void()> failed) {

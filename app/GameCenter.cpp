@@ -43,7 +43,9 @@ std::string ProfileUrl(const std::string& name) {
 
 }  // namespace
 
-fs::path DemoTables() { return DemoContent() / "Config"; }
+fs::path DemoTables() {
+    return DemoContent() / "Config";
+}
 
 std::vector<std::string> ProfilePrefixes() {
     std::vector<std::string> prefixes;
@@ -98,9 +100,9 @@ std::shared_ptr<devserver::GameCenterService> MountGameCenter(const char* comman
     return service;
 }
 
-std::shared_ptr<devserver::CardModeServer> MountCardMode(const char* command, devserver::DevServer& server,
-                                                         const GameCenterArgs& args,
-                                                         const std::shared_ptr<devserver::GameCenterService>& service) {
+std::shared_ptr<devserver::CardModeServer> MountCardMode(
+    const char* command, devserver::DevServer& server, const GameCenterArgs& args,
+    const std::shared_ptr<devserver::GameCenterService>& service) {
     devserver::CardModeOptions options;
     options.messageIds = args.cardModeIds;
     options.database = args.database;

@@ -31,7 +31,8 @@ struct GameCenterArgs {
     int candy = 100;                             // candy (item 1) of a new account
     // The card mode's message-id table.
     std::string cardModeIds = (DemoContent() / "CardMode" / "message_ids.csv").string();
-    bool testKeys = false;  // request keys are read with the test key (test builds), else the release key
+    bool testKeys =
+        false;  // request keys are read with the test key (test builds), else the release key
 };
 
 // Opens the service on its database and mounts it under every prefix (normalised to "/…/");
@@ -43,8 +44,8 @@ std::shared_ptr<devserver::GameCenterService> MountGameCenter(const char* comman
 
 // Mounts the card-mode WebSocket server ("/cardmode") on the game center's database and
 // sessions; null after printing why, prefixed with `command`.
-std::shared_ptr<devserver::CardModeServer> MountCardMode(const char* command, devserver::DevServer& server,
-                                                         const GameCenterArgs& args,
-                                                         const std::shared_ptr<devserver::GameCenterService>& service);
+std::shared_ptr<devserver::CardModeServer> MountCardMode(
+    const char* command, devserver::DevServer& server, const GameCenterArgs& args,
+    const std::shared_ptr<devserver::GameCenterService>& service);
 
 }  // namespace dh::app

@@ -36,7 +36,8 @@ int RunFrames(std::vector<std::string> args) {
     return code;
 }
 
-const CommandRegistration registration{{"frames", "boot an empty scene for N frames and print frame stats", RunFrames}};
+const CommandRegistration registration{
+    {"frames", "boot an empty scene for N frames and print frame stats", RunFrames}};
 
 }  // namespace
 }  // namespace dh::app

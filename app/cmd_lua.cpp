@@ -11,16 +11,19 @@ namespace {
 
 // Help whose usage line is given whole.
 class UsageFormatter : public CLI::Formatter {
-public:
+  public:
     explicit UsageFormatter(std::string usage) : usage_(std::move(usage)) {}
-    std::string make_usage(const CLI::App*, std::string) const override { return "Usage: " + usage_ + "\n"; }
+    std::string make_usage(const CLI::App*, std::string) const override {
+        return "Usage: " + usage_ + "\n";
+    }
 
-private:
+  private:
     std::string usage_;
 };
 
 int RunLua(std::vector<std::string> args) {
-    CLI::App cli{"Run a Lua file in a fresh engine and Lua environment with every binding", "deckhand lua"};
+    CLI::App cli{"Run a Lua file in a fresh engine and Lua environment with every binding",
+                 "deckhand lua"};
     lua::ScriptRunOptions options;
     cli.add_flag("--fast", options.fast, "step frames as fast as possible instead of real time");
     cli.add_option("--frames", options.maxFrames, "stop after this many frames (exit code 2)");

@@ -9,8 +9,8 @@
 #include <fstream>
 
 #include "app/Boot.h"
-#include "app/Installation.h"
 #include "app/Command.h"
+#include "app/Installation.h"
 #include "content/ContentPackNames.h"
 #include "core/GameUtility.h"
 #include "core/Settings.h"
@@ -21,11 +21,14 @@ namespace dh::app {
 namespace fs = std::filesystem;
 
 // The demo signing key: in the user's data folder; never part of the sources or the installation.
-fs::path DefaultSigningKey() { return UserDataFolder() / "demo-signing" / "catalog_ed25519.pem"; }
+fs::path DefaultSigningKey() {
+    return UserDataFolder() / "demo-signing" / "catalog_ed25519.pem";
+}
 
 // Packs `source` into `out`; the public key of the signing key comes back in `publicKey`.
 // Errors are printed; returns false on failure.
-bool PackFolder(const fs::path& source, const fs::path& out, const fs::path& keyPath, std::string& publicKey) {
+bool PackFolder(const fs::path& source, const fs::path& out, const fs::path& keyPath,
+                std::string& publicKey) {
     std::string error;
     auto key = engine::Ed25519::LoadOrCreate(keyPath, error);
     if (!key) {
@@ -34,12 +37,15 @@ bool PackFolder(const fs::path& source, const fs::path& out, const fs::path& key
     }
     GameUtility::LoadSettings();
     if (GameUtility::PassWord.empty()) {
-        std::fprintf(stderr, "deckhand pack: the \"scriptKey\" setting is not set; scripts cannot be encrypted\n");
+        std::fprintf(
+            stderr,
+            "deckhand pack: the \"scriptKey\" setting is not set; scripts cannot be encrypted\n");
         return false;
     }
-    engine::PackOptions options{source, out, key->privatePem,
-                                [](std::string_view s) { return std::optional<std::string>(GameUtility::EncodeAES(s)); },
-                                ContentPackNames()};
+    engine::PackOptions options{
+        source, out, key->privatePem,
+        [](std::string_view s) { return std::optional<std::string>(GameUtility::EncodeAES(s)); },
+        ContentPackNames()};
     const engine::PackResult result = engine::PackContent(options);
     if (!result.ok) {
         std::fprintf(stderr, "deckhand pack: %s\n", result.error.c_str());
@@ -47,20 +53,25 @@ bool PackFolder(const fs::path& source, const fs::path& out, const fs::path& key
     }
     std::ofstream(out / "catalog_public_key.txt") << key->publicHex << "\n";
     publicKey = key->publicHex;
-    std::printf("packed %d bundles (%d assets) from %s into %s\ncatalog public key %s\n", result.bundles,
-                result.assets, source.string().c_str(), out.string().c_str(), key->publicHex.c_str());
+    std::printf("packed %d bundles (%d assets) from %s into %s\ncatalog public key %s\n",
+                result.bundles, result.assets, source.string().c_str(), out.string().c_str(),
+                key->publicHex.c_str());
     return true;
 }
 
 namespace {
 
 int RunPack(std::vector<std::string> args) {
-    CLI::App cli{"Pack a content source folder into an update-server tree and a package tree", "deckhand pack"};
+    CLI::App cli{"Pack a content source folder into an update-server tree and a package tree",
+                 "deckhand pack"};
     std::string source, out, keyPath = DefaultSigningKey().string();
     std::vector<std::string> overrides;
-    cli.add_option("SRC", source, "content source folder (with pack.json)")->required()->check(CLI::ExistingDirectory);
+    cli.add_option("SRC", source, "content source folder (with pack.json)")
+        ->required()
+        ->check(CLI::ExistingDirectory);
     cli.add_option("OUT", out, "output folder (ServerData/ and Package/ are replaced)")->required();
-    cli.add_option("--key", keyPath, "Ed25519 private key (PEM) that signs the catalogs; created when absent");
+    cli.add_option("--key", keyPath,
+                   "Ed25519 private key (PEM) that signs the catalogs; created when absent");
     cli.add_option("--set", overrides, "override a setting: key=value (e.g. scriptKey=...)");
     std::reverse(args.begin(), args.end());
     try {

@@ -34,7 +34,9 @@ fs::file_time_type NewestFile(const fs::path& root) {
 bool NeedsPacking(const fs::path& source, const fs::path& out, const fs::path& key) {
     const fs::path stamp = out / "catalog_public_key.txt";
     std::error_code ec;
-    if (!fs::exists(stamp, ec) || !fs::exists(out / "Package/content_settings.json", ec) || !fs::exists(key, ec)) return true;
+    if (!fs::exists(stamp, ec) || !fs::exists(out / "Package/content_settings.json", ec) ||
+        !fs::exists(key, ec))
+        return true;
     const auto packed = fs::last_write_time(stamp, ec);
     return NewestFile(source) > packed || fs::last_write_time(key, ec) > packed;
 }
@@ -77,21 +79,26 @@ int RunPlay(std::vector<std::string> args) {
     std::string keyPath = DefaultSigningKey().string();
     BootOptions o;
     bool repack = false, keepDevice = false, sdk = false;
-    cli.add_option("--content,--source", source, "content source folder (default: the installed demo)")
+    cli.add_option("--content,--source", source,
+                   "content source folder (default: the installed demo)")
         ->check(CLI::ExistingDirectory)
         ->capture_default_str();
     cli.add_option("--out", out, "where the packed content goes")->capture_default_str();
-    cli.add_option("--key", keyPath, "Ed25519 private key (PEM) that signs the catalogs; created when absent");
+    cli.add_option("--key", keyPath,
+                   "Ed25519 private key (PEM) that signs the catalogs; created when absent");
     cli.add_option("--frames", o.frames, "stop after this many frames");
     cli.add_option("--seconds", o.seconds, "stop after this many seconds");
-    cli.add_option("--after-start", o.afterStart,
-                   "seconds to keep running after GameMain.Start() (default -1: until the game quits)");
+    cli.add_option(
+        "--after-start", o.afterStart,
+        "seconds to keep running after GameMain.Start() (default -1: until the game quits)");
     cli.add_flag("--fast", o.fast, "step frames as fast as possible instead of pacing real time");
     cli.add_flag("--repack", repack, "pack even when the packed content is up to date");
     cli.add_flag("--keep-device", keepDevice,
-                 "keep the device folder (content cache, stored login) and the game-center account of the previous play");
+                 "keep the device folder (content cache, stored login) and the game-center account "
+                 "of the previous play");
     cli.add_flag("--sdk", sdk,
-                 "log in and pay real money through the SDK stand-in (the served manifest asks for SDK login)");
+                 "log in and pay real money through the SDK stand-in (the served manifest asks for "
+                 "SDK login)");
     AddAudioOptions(cli, o);
     AddScreenshotOptions(cli, o);
     AddScreenOptions(cli, o);
@@ -140,7 +147,9 @@ int RunPlay(std::vector<std::string> args) {
     o.serverUrl = server.BaseUrl();
     PointProfilesAt(server.BaseUrl());
     Settings::Instance().Set("crashReporterUrl", server.BaseUrl() + crashPath.substr(1));
-    if (sdk) Settings::Instance().Set("sdkStubGameCenterUrl", server.BaseUrl() + gc.prefixes.front().substr(1));
+    if (sdk)
+        Settings::Instance().Set("sdkStubGameCenterUrl",
+                                 server.BaseUrl() + gc.prefixes.front().substr(1));
     std::printf("update server on %s\n", server.BaseUrl().c_str());
     for (const std::string& prefix : gc.prefixes)
         std::printf("game center on %s%suser\n", server.BaseUrl().c_str(), prefix.c_str() + 1);
@@ -153,7 +162,8 @@ int RunPlay(std::vector<std::string> args) {
 }
 
 const CommandRegistration registration{
-    {"play", "pack and serve the demo game (update tree, game center) and run it headless (the main job)",
+    {"play",
+     "pack and serve the demo game (update tree, game center) and run it headless (the main job)",
      RunPlay}};
 
 }  // namespace

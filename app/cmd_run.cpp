@@ -14,8 +14,8 @@
 #include "app/Boot.h"
 #include "app/Command.h"
 #include "boot/GameLaunch.h"
-#include "boot/LuaUpdater.h"  // before LuaManagerPVP.h, which needs the complete type
 #include "boot/LuaManagerPVP.h"
+#include "boot/LuaUpdater.h"  // before LuaManagerPVP.h, which needs the complete type
 #include "core/GameUtility.h"
 #include "core/Settings.h"
 #include "engine/content/ContentSystem.h"
@@ -45,11 +45,12 @@ std::string Padding(const std::string& text, int columns) {
 // over several lines (a downloaded JSON body, say) is folded onto one line; warnings and
 // errors keep their lines (tracebacks read better that way).
 class TerminalLog {
-public:
+  public:
     TerminalLog() : consoleWas_(engine::Log::ConsoleEnabled()) {
         engine::Log::SetConsoleEnabled(false);
         sink_ = engine::Log::AddSink([](const engine::LogRecord& r) {
-            const std::string text = r.level == engine::LogLevel::Info ? Folded(r.message) : r.message;
+            const std::string text =
+                r.level == engine::LogLevel::Info ? Folded(r.message) : r.message;
             std::printf("[%s] %s\n", engine::LogLevelName(r.level), text.c_str());
             std::fflush(stdout);
         });
@@ -61,7 +62,7 @@ public:
     TerminalLog(const TerminalLog&) = delete;
     TerminalLog& operator=(const TerminalLog&) = delete;
 
-private:
+  private:
     // Each line break with the indentation after it becomes one space; a final one goes.
     static std::string Folded(std::string_view message) {
         std::string out;
@@ -70,7 +71,9 @@ private:
                 out += message[i];
                 continue;
             }
-            while (i + 1 < message.size() && std::isspace(static_cast<unsigned char>(message[i + 1]))) ++i;
+            while (i + 1 < message.size() &&
+                   std::isspace(static_cast<unsigned char>(message[i + 1])))
+                ++i;
             if (i + 1 < message.size()) out += ' ';
         }
         return out;
@@ -82,7 +85,7 @@ private:
 
 // One terminal line per change of the loading screen: "  更新配置      [###.......]   6%".
 class TerminalLoadingScreen {
-public:
+  public:
     void Draw(const GameLaunch& launch) {
         if (!launch.loadText || !launch.sliderText || !launch.slider) return;
         const std::string step = launch.loadText->GetText();
@@ -92,18 +95,19 @@ public:
         percent_ = percent;
         constexpr int kWidth = 30;
         const int filled = static_cast<int>(std::lround(launch.slider->FillAmount() * kWidth));
-        std::printf("  %s%s [%s%s] %5s\n", step.c_str(), Padding(step, 16).c_str(), std::string(filled, '#').c_str(),
-                    std::string(kWidth - filled, '.').c_str(), percent.c_str());
+        std::printf("  %s%s [%s%s] %5s\n", step.c_str(), Padding(step, 16).c_str(),
+                    std::string(filled, '#').c_str(), std::string(kWidth - filled, '.').c_str(),
+                    percent.c_str());
         std::fflush(stdout);
     }
 
-private:
+  private:
     std::string step_, percent_;
 };
 
 // Writes the UI as a PNG after the late update of frame `frame` (or of the last frame).
 class Screenshot {
-public:
+  public:
     Screenshot(engine::Engine& engine, const BootOptions& o) : path_(o.screenshot) {
         if (path_.empty() || o.screenshotFrame < 0) return;
         const int64_t frame = o.screenshotFrame;
@@ -118,7 +122,7 @@ public:
     }
     const std::string& Failure() const { return failed_; }
 
-private:
+  private:
     void Capture() {
         written_ = true;
         if (!engine::UiRenderer::CaptureScreenshot(path_, failed_)) return;
@@ -167,10 +171,14 @@ bool ApplyScreenOptions(const BootOptions& o) {
 
 int BootContent(const BootOptions& o) {
     Settings& settings = Settings::Instance();
-    if (!o.serverUrl.empty()) settings.Set("updateServerUrl", o.serverUrl.ends_with("/") ? o.serverUrl : o.serverUrl + "/");
+    if (!o.serverUrl.empty())
+        settings.Set("updateServerUrl",
+                     o.serverUrl.ends_with("/") ? o.serverUrl : o.serverUrl + "/");
     if (!o.publicKey.empty()) settings.Set("catalogPublicKey", o.publicKey);
     if (settings.GetString("catalogPublicKey").empty()) {
-        std::fprintf(stderr, "deckhand run: no catalog public key: pass --public-key or set catalogPublicKey\n");
+        std::fprintf(
+            stderr,
+            "deckhand run: no catalog public key: pass --public-key or set catalogPublicKey\n");
         return 2;
     }
     // A headless run that cannot load its scripts must end, not repair forever.
@@ -188,10 +196,11 @@ int BootContent(const BootOptions& o) {
     }
     if (!ApplyScreenOptions(o)) return 2;
     if (const std::string problem = engine::Device::PersistentDataProblem(); !problem.empty())
-        std::fprintf(stderr,
-                     "deckhand run: the data folder cannot be written (%s): the device keeps the identifier "
-                     "it has, but nothing new is saved\n",
-                     problem.c_str());
+        std::fprintf(
+            stderr,
+            "deckhand run: the data folder cannot be written (%s): the device keeps the identifier "
+            "it has, but nothing new is saved\n",
+            problem.c_str());
     AudioOutputs audio;
     if (!audio.Open(o)) return 1;
     engine::ContentSystem::Instance().SetBuiltInRoot(o.package);
@@ -225,7 +234,8 @@ int BootContent(const BootOptions& o) {
                         static_cast<long long>(engine.GetTime().frameCount), wall.count());
             std::fflush(stdout);
         }
-        if (announced && o.afterStart >= 0 && engine.GetTime().realtimeSinceStartup - startedAt >= o.afterStart)
+        if (announced && o.afterStart >= 0 &&
+            engine.GetTime().realtimeSinceStartup - startedAt >= o.afterStart)
             engine.Quit(0);
     });
     Screenshot screenshot(engine, o);
@@ -255,11 +265,17 @@ int RunRun(std::vector<std::string> args) {
     BootOptions o;
     std::string publicKeyFile;
     std::vector<std::string> overrides;
-    cli.add_option("--package", o.package, "the package tree (built-in content root)")->required()->check(CLI::ExistingDirectory);
-    cli.add_option("--server", o.serverUrl, "update server base URL (default: the updateServerUrl setting)");
-    cli.add_option("--public-key", o.publicKey, "catalog public key (hex); default: the catalogPublicKey setting");
-    cli.add_option("--public-key-file", publicKeyFile, "file holding the catalog public key")->check(CLI::ExistingFile);
-    cli.add_option("--data", o.dataDir, "persistent data folder (the device's content cache lives there)");
+    cli.add_option("--package", o.package, "the package tree (built-in content root)")
+        ->required()
+        ->check(CLI::ExistingDirectory);
+    cli.add_option("--server", o.serverUrl,
+                   "update server base URL (default: the updateServerUrl setting)");
+    cli.add_option("--public-key", o.publicKey,
+                   "catalog public key (hex); default: the catalogPublicKey setting");
+    cli.add_option("--public-key-file", publicKeyFile, "file holding the catalog public key")
+        ->check(CLI::ExistingFile);
+    cli.add_option("--data", o.dataDir,
+                   "persistent data folder (the device's content cache lives there)");
     cli.add_option("--frames", o.frames, "stop after this many frames");
     cli.add_option("--seconds", o.seconds, "stop after this many seconds");
     cli.add_option("--after-start", o.afterStart, "stop this many seconds after GameMain.Start()");
@@ -286,7 +302,8 @@ int RunRun(std::vector<std::string> args) {
 }
 
 const CommandRegistration registration{
-    {"run", "boot given content: deckhand run --package DIR [--server URL] [--public-key HEX]", RunRun}};
+    {"run", "boot given content: deckhand run --package DIR [--server URL] [--public-key HEX]",
+     RunRun}};
 
 }  // namespace
 }  // namespace dh::app

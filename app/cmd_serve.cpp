@@ -18,7 +18,8 @@ namespace {
 namespace fs = std::filesystem;
 
 int RunServe(std::vector<std::string> args) {
-    CLI::App cli{"Serve the update tree and the game-center service over HTTP on loopback", "deckhand serve"};
+    CLI::App cli{"Serve the update tree and the game-center service over HTTP on loopback",
+                 "deckhand serve"};
     std::string root;
     std::string host = "127.0.0.1";
     int port = 0;
@@ -30,30 +31,40 @@ int RunServe(std::vector<std::string> args) {
         ->check(CLI::Range(0, 65535));
     cli.add_option("--host", host, "address to listen on");
     cli.add_option("--gamecenter", gc.prefixes,
-                   "URL prefix under which the game-center service answers POST <prefix>user (repeatable; default: "
+                   "URL prefix under which the game-center service answers POST <prefix>user "
+                   "(repeatable; default: "
                    "the paths of the settings' appProfiles.*.Url, else /)")
         ->expected(1)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-    cli.add_flag("--no-gamecenter", noGameCenter, "serve the update tree only (no game center, no card mode)");
+    cli.add_flag("--no-gamecenter", noGameCenter,
+                 "serve the update tree only (no game center, no card mode)");
     std::string crashReports = (UserDataFolder() / "crash-uploads").string();
     cli.add_option("--crash-reports", crashReports,
                    "folder of the crash reports received (POST to the path of the setting "
                    "crashReporterUrl)")
         ->capture_default_str();
     cli.add_flag("--test-keys", gc.testKeys,
-                 "read the request keys with the test key (setting testKey) of test builds instead of the release key");
-    cli.add_option("--gamecenter-db", gc.database, "the game-center service's SQLite file (created when missing)")
+                 "read the request keys with the test key (setting testKey) of test builds instead "
+                 "of the release key");
+    cli.add_option("--gamecenter-db", gc.database,
+                   "the game-center service's SQLite file (created when missing)")
         ->capture_default_str();
-    cli.add_option("--tables", gc.tables, "folder with PurchaseShop.csv and GameItem.csv: prices and goods")
+    cli.add_option("--tables", gc.tables,
+                   "folder with PurchaseShop.csv and GameItem.csv: prices and goods")
         ->capture_default_str()
         ->check(CLI::ExistingDirectory);
-    cli.add_option("--card-ids", gc.cardModeIds, "the card mode's message-id table (CardMode/message_ids.csv)")
+    cli.add_option("--card-ids", gc.cardModeIds,
+                   "the card mode's message-id table (CardMode/message_ids.csv)")
         ->capture_default_str()
         ->check(CLI::ExistingFile);
-    cli.add_option("--candy", gc.candy, "candy (item 1) of a new account")->capture_default_str()->check(CLI::NonNegativeNumber);
+    cli.add_option("--candy", gc.candy, "candy (item 1) of a new account")
+        ->capture_default_str()
+        ->check(CLI::NonNegativeNumber);
     cli.footer(
-        "The game-center service keeps accounts, sessions, items and orders in its SQLite file; the SDK "
-        "stand-in's signatures are checked with the setting sdkSharedKey (--set sdkSharedKey=...).");
+        "The game-center service keeps accounts, sessions, items and orders in its SQLite file; "
+        "the SDK "
+        "stand-in's signatures are checked with the setting sdkSharedKey (--set "
+        "sdkSharedKey=...).");
     std::reverse(args.begin(), args.end());
     try {
         cli.parse(args);
@@ -78,7 +89,8 @@ int RunServe(std::vector<std::string> args) {
     crashStore.Mount(server.Routes(), crashPath);
     server.ServeFolder("/", root);
     std::shared_ptr<devserver::GameCenterService> service;
-    if (!noGameCenter && !(service = MountGameCenter("deckhand serve", server, gc, catalog))) return 1;
+    if (!noGameCenter && !(service = MountGameCenter("deckhand serve", server, gc, catalog)))
+        return 1;
     if (service && !MountCardMode("deckhand serve", server, gc, service)) return 1;
     const int bound = server.Start(host, port);
     if (bound < 0) {
@@ -100,7 +112,9 @@ int RunServe(std::vector<std::string> args) {
 }
 
 const CommandRegistration registration{
-    {"serve", "serve the update tree and the game-center service on loopback (--root DIR [--port N])", RunServe}};
+    {"serve",
+     "serve the update tree and the game-center service on loopback (--root DIR [--port N])",
+     RunServe}};
 
 }  // namespace
 }  // namespace dh::app

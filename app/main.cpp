@@ -42,9 +42,11 @@ bool ApplySettingsOptions(std::vector<std::string>& args) {
 
 void PrintUsage() {
     std::printf("usage: deckhand <command> [options]\n\ncommands:\n");
-    for (const auto& c : dh::app::Commands()) std::printf("  %-8s %s\n", c.name.c_str(), c.summary.c_str());
-    std::printf("\n'deckhand <command> --help' describes a command. Every command also takes\n"
-                "--settings FILE and --set KEY=VALUE (repeatable) to override the settings.\n");
+    for (const auto& c : dh::app::Commands())
+        std::printf("  %-8s %s\n", c.name.c_str(), c.summary.c_str());
+    std::printf(
+        "\n'deckhand <command> --help' describes a command. Every command also takes\n"
+        "--settings FILE and --set KEY=VALUE (repeatable) to override the settings.\n");
 }
 }  // namespace
 

@@ -1,7 +1,5 @@
 #include "audio/AudioManager.h"
 
-#include "engine/core/Services.h"
-
 #include <algorithm>
 #include <random>
 #include <set>
@@ -15,6 +13,7 @@
 #include "engine/content/ObjectTemplate.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Services.h"
 #include "engine/platform/Preferences.h"
 
 namespace dh {
@@ -41,7 +40,9 @@ std::string IdText(uint32_t id) {
 }  // namespace
 
 // One per engine: a new engine starts with a fresh manager.
-AudioManager& AudioManager::Instance() { return engine::Services::Current().Get<AudioManager>(); }
+AudioManager& AudioManager::Instance() {
+    return engine::Services::Current().Get<AudioManager>();
+}
 
 void AudioManager::RegisterComponents() {
     auto& registry = engine::ComponentRegistry::Instance();

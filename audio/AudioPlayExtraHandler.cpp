@@ -1,7 +1,5 @@
 #include "audio/AudioPlayExtraHandler.h"
 
-#include "engine/core/Services.h"
-
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -10,6 +8,7 @@
 #include "audio/AudioUtility.h"
 #include "config/SoundVocabulary.h"
 #include "core/LogUtility.h"
+#include "engine/core/Services.h"
 
 namespace dh {
 
@@ -57,7 +56,9 @@ void Lower(const Lowering& l, uint32_t playingId, Targets targets) {
 
 }  // namespace
 
-AudioPlayExtraHandler& AudioPlayExtraHandler::Instance() { return engine::Services::Current().Get<AudioPlayExtraHandler>(); }
+AudioPlayExtraHandler& AudioPlayExtraHandler::Instance() {
+    return engine::Services::Current().Get<AudioPlayExtraHandler>();
+}
 
 void AudioPlayExtraHandler::ExecuteExtraHandle(int32_t handleId, uint32_t playingId) {
     const SoundExtraHandleData* data = AudioUtility::Instance().GetExtraHandleConfigData(handleId);

@@ -1,7 +1,5 @@
 #include "audio/AudioUtility.h"
 
-#include "engine/core/Services.h"
-
 #include <algorithm>
 #include <charconv>
 #include <numeric>
@@ -10,6 +8,7 @@
 #include "config/ConfigManager.h"
 #include "config/SoundVocabulary.h"
 #include "engine/core/Log.h"
+#include "engine/core/Services.h"
 
 namespace dh {
 
@@ -29,7 +28,9 @@ bool ParseCount(std::string_view text, int32_t& out) {
 
 }  // namespace
 
-AudioUtility& AudioUtility::Instance() { return engine::Services::Current().Get<AudioUtility>(); }
+AudioUtility& AudioUtility::Instance() {
+    return engine::Services::Current().Get<AudioUtility>();
+}
 
 SoundEventData* AudioUtility::GetEventConfigData(std::string_view eventName) const {
     auto* table = TableOf<SoundEventConfig>();

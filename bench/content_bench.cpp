@@ -18,8 +18,8 @@
 #include <memory>
 
 #include "boot/GameLaunch.h"
-#include "boot/LuaUpdater.h"  // before LuaManagerPVP.h, which needs the complete type
 #include "boot/LuaManagerPVP.h"
+#include "boot/LuaUpdater.h"  // before LuaManagerPVP.h, which needs the complete type
 #include "content/ContentPackNames.h"
 #include "core/GameUtility.h"
 #include "core/Settings.h"
@@ -38,7 +38,9 @@ namespace fs = std::filesystem;
 using namespace dh;
 using namespace dh::engine;
 
-fs::path BenchRoot() { return fs::temp_directory_path() / ("deckhand-content-bench-" + std::to_string(::getpid())); }
+fs::path BenchRoot() {
+    return fs::temp_directory_path() / ("deckhand-content-bench-" + std::to_string(::getpid()));
+}
 
 const Ed25519KeyPair& Key() {
     static const Ed25519KeyPair key = *Ed25519::Generate();
@@ -70,9 +72,11 @@ Served& Demo() {
         Log::SetConsoleEnabled(false);
         Settings::Instance().Set("scriptKey", "DeckhandBenchKey");
         GameUtility::LoadSettings();
-        auto encrypt = [](std::string_view s) { return std::optional<std::string>(GameUtility::EncodeAES(s)); };
-        PackContent({fs::path(__FILE__).parent_path().parent_path() / "demo", demo.out, Key().privatePem, encrypt,
-                     ContentPackNames()});
+        auto encrypt = [](std::string_view s) {
+            return std::optional<std::string>(GameUtility::EncodeAES(s));
+        };
+        PackContent({fs::path(__FILE__).parent_path().parent_path() / "demo", demo.out,
+                     Key().privatePem, encrypt, ContentPackNames()});
         demo.Serve();
         return true;
     }();
@@ -131,11 +135,17 @@ void BM_ContentDownloadAndVerify(benchmark::State& state) {
         state.ResumeTiming();
         auto download = cs.DownloadDependenciesAsync({"big"});
         Pump(engine, [&] { return download->IsDone(); });
-        if (download->Status() != OperationStatus::Succeeded) state.SkipWithError(download->Error().c_str());
+        if (download->Status() != OperationStatus::Succeeded)
+            state.SkipWithError(download->Error().c_str());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
-BENCHMARK(BM_ContentDownloadAndVerify)->Arg(1)->Arg(8)->Arg(64)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ContentDownloadAndVerify)
+    ->Arg(1)
+    ->Arg(8)
+    ->Arg(64)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 size_t Collect(char* data, size_t size, size_t n, void* user) {
     static_cast<std::string*>(user)->append(data, size * n);
@@ -160,7 +170,12 @@ void BM_RawCurlDownloadAndSha256(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
-BENCHMARK(BM_RawCurlDownloadAndSha256)->Arg(1)->Arg(8)->Arg(64)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RawCurlDownloadAndSha256)
+    ->Arg(1)
+    ->Arg(8)
+    ->Arg(64)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 double PeakRssMb() {
     rusage usage{};
@@ -187,7 +202,8 @@ void BM_BootDemoToGameMainStart(benchmark::State& state) {
         ContentSystem::Instance().SetBuiltInRoot((f.out / "Package").string());
         GameLaunch::RegisterComponents();
         std::string error;
-        if (!GameLaunch::LoadFirstScene((f.out / "Package").string(), error)) state.SkipWithError(error.c_str());
+        if (!GameLaunch::LoadFirstScene((f.out / "Package").string(), error))
+            state.SkipWithError(error.c_str());
         Pump(engine, [&] {
             auto* lua = engine.FindObjectOfType<LuaManagerPVP>(true);
             return lua && lua->HasGameStart();

@@ -21,8 +21,8 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/http/read.hpp>
 #include <boost/beast/http/message.hpp>
+#include <boost/beast/http/read.hpp>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -62,7 +62,7 @@ struct LoadResult {
 struct CountedBody {
     using value_type = size_t;
     class reader {
-    public:
+      public:
         template <bool isRequest, class Fields>
         reader(http::header<isRequest, Fields>&, value_type& bytes) : bytes_(bytes) {}
         void init(const boost::optional<std::uint64_t>&, boost::beast::error_code& ec) { ec = {}; }
@@ -75,7 +75,7 @@ struct CountedBody {
         }
         void finish(boost::beast::error_code& ec) { ec = {}; }
 
-    private:
+      private:
         value_type& bytes_;
     };
 };

@@ -21,7 +21,7 @@ using namespace dh::engine;
 int64_t g_sink = 0;
 
 class Ticker : public Component {
-public:
+  public:
     void Update() override { ++g_sink; }
 };
 

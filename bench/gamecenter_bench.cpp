@@ -39,7 +39,8 @@ using namespace dh;
 struct Peer {
     Peer() {
         engine::Log::SetConsoleEnabled(false);
-        folder = std::filesystem::temp_directory_path() / ("dh_gamecenter_bench_" + std::to_string(::getpid()));
+        folder = std::filesystem::temp_directory_path() /
+                 ("dh_gamecenter_bench_" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder);
         engine::Device::SetPersistentDataPath(folder.string());
         devserver::GameCenterOptions options;
@@ -108,7 +109,8 @@ void BM_ProtoServerCall(benchmark::State& state) {
         Proto::SocialProto()->Call(std::move(request));
         peer.RunUntil(done);
     }
-    state.counters["calls_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["calls_per_s"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["failures"] = double(failures);
 }
 
@@ -123,7 +125,8 @@ void BM_CallCheckSession(benchmark::State& state) {
         login.Call_CheckSession([&] { done = true; }, [&] { done = true, ++failures; });
         peer.RunUntil(done);
     }
-    state.counters["calls_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["calls_per_s"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["failures"] = double(failures);
 }
 
@@ -156,7 +159,8 @@ void BM_RawCurlPost(benchmark::State& state) {
     }
     curl_slist_free_all(headers);
     curl_easy_cleanup(curl);
-    state.counters["calls_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["calls_per_s"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["failures"] = double(failures);
 }
 
@@ -167,7 +171,8 @@ sqlite3* OpenStore(const std::filesystem::path& path) {
     sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
     sqlite3_exec(db,
-                 "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) "
+                 "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT "
+                 "NULL, value) "
                  "WITHOUT ROWID",
                  nullptr, nullptr, nullptr);
     return db;
@@ -181,12 +186,16 @@ void BM_RawCurlPostAndSqliteCommit(benchmark::State& state) {
     Proto::Instance().Login().Call_CheckSession([&] { checked = true; }, [&] { checked = true; });
     peer.RunUntil(checked);
     const std::vector<std::pair<std::string, std::string>> saved{
-        {ProtoLogin::Prefs_PlayerLocalData, engine::Preferences::GetString(ProtoLogin::Prefs_PlayerLocalData)},
-        {ProtoLogin::Prefs_LastLoginUid, engine::Preferences::GetString(ProtoLogin::Prefs_LastLoginUid)},
-        {ProtoLogin::Prefs_PlayerOpenId, engine::Preferences::GetString(ProtoLogin::Prefs_PlayerOpenId)}};
+        {ProtoLogin::Prefs_PlayerLocalData,
+         engine::Preferences::GetString(ProtoLogin::Prefs_PlayerLocalData)},
+        {ProtoLogin::Prefs_LastLoginUid,
+         engine::Preferences::GetString(ProtoLogin::Prefs_LastLoginUid)},
+        {ProtoLogin::Prefs_PlayerOpenId,
+         engine::Preferences::GetString(ProtoLogin::Prefs_PlayerOpenId)}};
     sqlite3* db = OpenStore(peer.folder / "raw_prefs.sqlite3");
     sqlite3_stmt* upsert = nullptr;
-    sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO prefs(key, type, value) VALUES(?1, 2, ?2)", -1, &upsert, nullptr);
+    sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO prefs(key, type, value) VALUES(?1, 2, ?2)", -1,
+                       &upsert, nullptr);
 
     const std::string body = SessionCheckBody();
     const std::string url = peer.server.BaseUrl() + "user";
@@ -220,7 +229,8 @@ void BM_RawCurlPostAndSqliteCommit(benchmark::State& state) {
     sqlite3_close(db);
     curl_slist_free_all(headers);
     curl_easy_cleanup(curl);
-    state.counters["calls_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["calls_per_s"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["failures"] = double(failures);
 }
 

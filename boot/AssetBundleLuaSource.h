@@ -6,7 +6,7 @@
 namespace dh {
 
 class AssetBundleLuaSource : public ILuaAssetSource {
-public:
+  public:
     std::string LuaBundleKey() override;
     // The load's handle is kept by the load: the bundle stays loaded while the host holds it.
     std::shared_ptr<LuaBundleLoad> LoadBundlesAsync(const std::string& key) override;

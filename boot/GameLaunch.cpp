@@ -4,12 +4,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "boot/LuaUpdater.h"  // before LuaManagerPVP.h, which needs the complete type
-#include "boot/LuaManagerPVP.h"
 #include "audio/AudioManager.h"
-#include "boot/GlobalSettings.h"
-#include "config/ConfigManager.h"
 #include "boot/AssetBundleLuaSource.h"
+#include "boot/GlobalSettings.h"
+#include "boot/LuaManagerPVP.h"
+#include "boot/LuaUpdater.h"  // before LuaManagerPVP.h, which needs the complete type
+#include "config/ConfigManager.h"
 #include "content/AssetBundleManager.h"
 #include "content/AssetBundleTableSource.h"
 #include "content/ContentPackNames.h"
@@ -35,8 +35,8 @@ AssetBundleLuaSource& LuaSource() {
 }
 
 template <class T>
-bool ReadRef(const nlohmann::json& fields, const char* name, const engine::ReferenceResolver& resolve,
-             engine::Ref<T>& out, std::string& error) {
+bool ReadRef(const nlohmann::json& fields, const char* name,
+             const engine::ReferenceResolver& resolve, engine::Ref<T>& out, std::string& error) {
     if (!fields.contains(name)) return true;
     if (!fields[name].is_string()) {
         error = std::string(name) + " must be an object path";
@@ -175,6 +175,8 @@ void GameLaunch::OnApplicationFocus(bool focusStatus) {
     }
 }
 
-void GameLaunch::OnApplicationPause(bool isPause) { SignalFactory::Create<ApplicationPauseSignal>().Dispatch(isPause); }
+void GameLaunch::OnApplicationPause(bool isPause) {
+    SignalFactory::Create<ApplicationPauseSignal>().Dispatch(isPause);
+}
 
 }  // namespace dh

@@ -18,7 +18,7 @@
 namespace dh {
 
 class GameLaunch : public engine::Component, public ILaunchScreen {
-public:
+  public:
     // The scene-data key of the revision hash.
     static constexpr const char* kRevisionKey = "RevisionHash";
 
@@ -44,20 +44,21 @@ public:
     static void RegisterComponents();
     // Loads the package's first scene ("<packageRoot>/FirstScene.json", an object template with
     // this component and its loading screen) as the scene "Launch". Null with `error` set when
-    // the template is missing or broken or holds no GameLaunch. The components must be registered (RegisterComponents).
+    // the template is missing or broken or holds no GameLaunch. The components must be registered
+    // (RegisterComponents).
     static GameLaunch* LoadFirstScene(const std::string& packageRoot, std::string& error);
     // Template fields: "slider", "sliderText" and "loadText" name objects in the template.
     static bool ReadFields(engine::Component& component, const nlohmann::json& fields,
                            const engine::ReferenceResolver& resolve, std::string& error);
 
-protected:
+  protected:
     void Start() override;
     void Update() override;
     void OnApplicationFocus(bool focusStatus) override;
     void OnApplicationPause(bool isPause) override;
     void OnDestroy() override;
 
-private:
+  private:
     // The upload endpoint, application id and build stamps; installs the reporter and sends
     // the reports of earlier runs.
     static void ConfigureCrashReporter();

@@ -9,8 +9,10 @@ namespace dh {
 
 void GlobalSettings::Click() {
     if (list.empty()) return;
-    const auto seconds = static_cast<int64_t>(engine::Engine::Current().GetTime().realtimeSinceStartup);
-    const std::string& address = list[static_cast<size_t>(seconds % static_cast<int64_t>(list.size()))];
+    const auto seconds =
+        static_cast<int64_t>(engine::Engine::Current().GetTime().realtimeSinceStartup);
+    const std::string& address =
+        list[static_cast<size_t>(seconds % static_cast<int64_t>(list.size()))];
     auto op = engine::ContentSystem::Instance().LoadAssetAsync(address, "GameObject");
     op->OnCompleted([op](engine::AsyncOperation&) {
         auto tpl = std::dynamic_pointer_cast<engine::JsonAsset>(op->Result());

@@ -1,9 +1,8 @@
 #pragma once
 // A diagnostic component: a list of template addresses; Click() instantiates one of them.
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/core/Component.h"
 #include "engine/core/ComponentRegistry.h"
@@ -11,7 +10,7 @@
 namespace dh {
 
 class GlobalSettings : public engine::Component {
-public:
+  public:
     std::vector<std::string> list;
 
     // Instantiates the element at (whole seconds since start-up) mod count at (70, 60, 40),

@@ -57,8 +57,10 @@ engine::Routine LuaManagerPVP::LoadRes() {
             luaBundleError_.clear();
             co_return;
         }
-        luaBundleError_ = load->ExceptionMessage().empty() ? "the Lua bundle did not load" : load->ExceptionMessage();
-        const bool keyMissing = load->ExceptionMessage().find("No Location found for Key") != std::string::npos;
+        luaBundleError_ = load->ExceptionMessage().empty() ? "the Lua bundle did not load"
+                                                           : load->ExceptionMessage();
+        const bool keyMissing =
+            load->ExceptionMessage().find("No Location found for Key") != std::string::npos;
         if (!keyMissing || (maxRounds >= 0 && round >= maxRounds)) co_return;
         co_await source->ReloadManifest();
         co_await source->FixContentCache();

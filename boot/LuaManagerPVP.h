@@ -41,7 +41,9 @@ class LuaManagerPVP : public ComponentSingleton<LuaManagerPVP> {
     // and the bindings of the script-visible classes. The application hands it in, so the
     // host does not depend on the bindings (empty: a bare environment).
     using EnvironmentSetUp = std::function<void(lua::LuaEnv&)>;
-    static void SetEnvironmentSetUp(EnvironmentSetUp setUp) { environmentSetUp_ = std::move(setUp); }
+    static void SetEnvironmentSetUp(EnvironmentSetUp setUp) {
+        environmentSetUp_ = std::move(setUp);
+    }
 
     void Init() override;
     void Dispose() override;

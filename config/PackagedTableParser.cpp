@@ -65,7 +65,7 @@ uint64_t SemicolonMask(const char* w, const char* end, const char* limit) {
         std::memcpy(&word, w, 8);
     else
         std::memcpy(&word, w, static_cast<size_t>(limit - w));  // the text's last bytes
-    const uint64_t x = word ^ kSemis;  // a zero byte where there is a ';'
+    const uint64_t x = word ^ kSemis;                           // a zero byte where there is a ';'
     // Exact per byte (no borrow from one byte into the next).
     uint64_t mask = ~(((x & kLows) + kLows) | x | kLows);
     if (end - w < 8) mask &= (uint64_t{1} << (8 * (end - w))) - 1;
@@ -82,8 +82,8 @@ void ForEachField(std::string_view record, const char* limit, Fn fn) {
     for (const char* w = record.data(); w < end; w += 8) {
         for (uint64_t mask = SemicolonMask(w, end, limit); mask; mask &= mask - 1) {
             const char* semi = w + (std::countr_zero(mask) >> 3);
-            if (!fn(i++, TrimSpaces(std::string_view(fieldStart,
-                                                     static_cast<size_t>(semi - fieldStart)))))
+            if (!fn(i++, TrimSpaces(
+                             std::string_view(fieldStart, static_cast<size_t>(semi - fieldStart)))))
                 return;
             fieldStart = semi + 1;
         }

@@ -50,7 +50,8 @@ void AssetBundleAsyncLoader::SetAsset(engine::AssetPtr obj, engine::ContentHandl
 
 void AssetBundleAsyncLoader::Dispose() {
     if (inPool_) {
-        LogUtility::LogWarning("AssetBundleAsyncLoader " + std::to_string(Sequence) + " disposed twice");
+        LogUtility::LogWarning("AssetBundleAsyncLoader " + std::to_string(Sequence) +
+                               " disposed twice");
         return;
     }
     asset = nullptr;

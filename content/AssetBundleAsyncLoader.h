@@ -19,7 +19,7 @@
 namespace dh {
 
 class ResourceAsyncOperation {
-public:
+  public:
     virtual ~ResourceAsyncOperation() = default;
     virtual bool IsDone() const = 0;
     virtual float Progress() const = 0;
@@ -33,14 +33,14 @@ public:
 };
 
 class BaseAssetAsyncLoader : public ResourceAsyncOperation {
-public:
+  public:
     engine::AssetPtr asset;
     engine::ContentHandle handle;
     virtual void Dispose() { asset = nullptr; }
 };
 
 class AssetBundleAsyncLoader : public BaseAssetAsyncLoader {
-public:
+  public:
     bool isOver = false;
     int32_t Sequence = 0;
 
@@ -62,7 +62,7 @@ public:
     static size_t PoolCount();
     static int32_t CreatedCount();
 
-private:
+  private:
     struct Pool;
     static Pool& ThePool();
     AssetBundleAsyncLoader() = default;

@@ -11,15 +11,15 @@
 namespace dh {
 
 class AssetBundleManager : public ComponentSingleton<AssetBundleManager> {
-public:
+  public:
     // The content system's cache folder (placeholder form, resolved at run time).
     static constexpr const char* kCacheDataFolder = engine::ContentSystem::kDefaultCacheFolder;
 
     bool IsBattle = false;
 
     // `assetType` is a type name; only its simple name counts ("X.Sprite" loads a sprite).
-    BaseAssetAsyncLoader* LoadAssetAsync(std::string assetPath, std::string_view assetType, int32_t platform,
-                                         bool bNeedFixPath);
+    BaseAssetAsyncLoader* LoadAssetAsync(std::string assetPath, std::string_view assetType,
+                                         int32_t platform, bool bNeedFixPath);
     // Loads `path` as the content type `type` ("TextAsset", "Sprite", ..., "Object" for any).
     BaseAssetAsyncLoader* LoadResource(const std::string& path, const std::string& type);
     void ReleaseResourceByHandle(const engine::ContentHandle& handle);

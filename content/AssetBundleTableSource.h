@@ -5,7 +5,7 @@
 namespace dh {
 
 class AssetBundleTableSource : public ITableAssetSource {
-public:
+  public:
     std::shared_ptr<TableAssetLoad> LoadTextAsync(std::string_view address) override;
 };
 

@@ -8,7 +8,7 @@
 namespace dh {
 
 class BuildInBundleData {
-public:
+  public:
     std::vector<std::string> BuildInBundleNames;
 
     // Nullopt when the text is not that JSON form.

@@ -6,7 +6,7 @@
 namespace dh {
 
 class ContentKeyInfo {
-public:
+  public:
     static inline std::string appCDN;
     static constexpr const char* kPlaceholder = "ContentKeyInfo.appCDN";
 };

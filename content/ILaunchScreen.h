@@ -7,7 +7,7 @@
 namespace dh {
 
 class ILaunchScreen {
-public:
+  public:
     virtual ~ILaunchScreen() = default;
     // Writes the step label, the percentage label and the bar's fill amount.
     virtual void WriteLoading(std::string_view step, std::string_view percent, float fill) = 0;
@@ -16,7 +16,7 @@ public:
     static ILaunchScreen* Current() { return current_; }
     static void SetCurrent(ILaunchScreen* screen) { current_ = screen; }
 
-private:
+  private:
     static inline ILaunchScreen* current_ = nullptr;
 };
 

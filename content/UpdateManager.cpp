@@ -21,7 +21,9 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
 
 }  // namespace
 
-std::string UpdateManager::GetTimeStamp() { return VersionManager::GetTimeStamp(); }
+std::string UpdateManager::GetTimeStamp() {
+    return VersionManager::GetTimeStamp();
+}
 
 engine::Routine UpdateManager::InitializeAsync() {
     auto& content = engine::ContentSystem::Instance();
@@ -29,7 +31,8 @@ engine::Routine UpdateManager::InitializeAsync() {
     content.SetPlaceholder(ContentKeyInfo::kPlaceholder, [] { return ContentKeyInfo::appCDN; });
     const std::string publicKey = Settings::Instance().GetString("catalogPublicKey");
     if (publicKey.empty())
-        LogUtility::LogError("catalogPublicKey is not set: content catalogs cannot be verified and are refused");
+        LogUtility::LogError(
+            "catalogPublicKey is not set: content catalogs cannot be verified and are refused");
     content.SetPublicKey(publicKey);
     content.SetStallTimeout(VersionManager::ContentStallTimeout());
 
@@ -47,8 +50,9 @@ engine::Routine UpdateManager::InitializeAsync() {
 
 engine::Routine UpdateManager::LoadBundleDatas() {
     auto& content = engine::ContentSystem::Instance();
-    const std::string path = content.BuiltInRoot() + "/" + engine::RuntimePlatformName(engine::Device::Platform()) +
-                             "/" + kBuildInBundleDataFile;
+    const std::string path = content.BuiltInRoot() + "/" +
+                             engine::RuntimePlatformName(engine::Device::Platform()) + "/" +
+                             kBuildInBundleDataFile;
     auto op = content.FetchText(path, false);
     co_await op;
     if (op->Status() == engine::OperationStatus::Succeeded)
@@ -70,9 +74,11 @@ bool UpdateManager::IsLocalContains(const std::string& url) const {
 
 void UpdateManager::WebRequestURL(engine::ContentRequest& request) const {
     if (IsLocalContains(request.url) && !ContentKeyInfo::appCDN.empty())
-        request.url = ReplaceAll(request.url, ContentKeyInfo::appCDN, engine::ContentSystem::Instance().BuiltInRoot() + "/");
+        request.url = ReplaceAll(request.url, ContentKeyInfo::appCDN,
+                                 engine::ContentSystem::Instance().BuiltInRoot() + "/");
     // ".sig" (the catalog signature) must be as fresh as the catalog it signs.
-    if (request.url.ends_with(".json") || request.url.ends_with(".hash") || request.url.ends_with(".sig"))
+    if (request.url.ends_with(".json") || request.url.ends_with(".hash") ||
+        request.url.ends_with(".sig"))
         request.url += "?v=" + GetTimeStamp();
 }
 
@@ -81,7 +87,8 @@ engine::Routine UpdateManager::CheckUpdates() {
     auto check = content.CheckForCatalogUpdates();
     co_await check;
     if (check->Status() == engine::OperationStatus::Failed)
-        LogUtility::LogWarning("catalog check failed, keeping the catalogs on the device: " + check->Error());
+        LogUtility::LogWarning("catalog check failed, keeping the catalogs on the device: " +
+                               check->Error());
     const std::vector<std::string> ids = check->Result();
     if (ids.empty()) {
         content.Release(check);
@@ -92,7 +99,8 @@ engine::Routine UpdateManager::CheckUpdates() {
     co_await update;
     for (const auto& locator : update->Result())
         _updateKeys.insert(_updateKeys.end(), locator.Keys.begin(), locator.Keys.end());
-    LogUtility::Log(std::string("download catalog finish ") + engine::OperationStatusName(update->Status()));
+    LogUtility::Log(std::string("download catalog finish ") +
+                    engine::OperationStatusName(update->Status()));
     content.Release(update);
     content.Release(check);
 }
@@ -117,7 +125,8 @@ void UpdateManager::Update() {
     ILaunchScreen* screen = ILaunchScreen::Current();
     if (!screen) return;
     const float p = downOp->Progress();
-    screen->WriteLoading("更新资源", std::to_string(static_cast<int>(std::floor(p * 100.0f))) + "%", p);
+    screen->WriteLoading("更新资源", std::to_string(static_cast<int>(std::floor(p * 100.0f))) + "%",
+                         p);
 }
 
 }  // namespace dh

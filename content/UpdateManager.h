@@ -12,7 +12,7 @@
 namespace dh {
 
 class UpdateManager : public ComponentSingleton<UpdateManager> {
-public:
+  public:
     BuildInBundleData buildInBundleData;
 
     engine::Routine InitializeAsync();
@@ -25,10 +25,10 @@ public:
     const std::vector<std::string>& UpdateKeys() const { return _updateKeys; }
     bool IsDown() const { return isDown; }
 
-protected:
+  protected:
     void Update() override;
 
-private:
+  private:
     void WebRequestURL(engine::ContentRequest& request) const;
 
     std::vector<std::string> _updateKeys;

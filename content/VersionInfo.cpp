@@ -13,7 +13,8 @@ bool Read(const nlohmann::json& doc, const char* key, T& field, std::string& err
     if (it == doc.end()) return true;
     bool ok = std::is_same_v<T, bool> ? it->is_boolean() : it->is_string();
     if (!ok) {
-        error = std::string("VersionInfo: \"") + key + "\" is not a " + (std::is_same_v<T, bool> ? "boolean" : "string");
+        error = std::string("VersionInfo: \"") + key + "\" is not a " +
+                (std::is_same_v<T, bool> ? "boolean" : "string");
         return false;
     }
     field = it->get<T>();
@@ -44,14 +45,19 @@ std::optional<VersionInfo> VersionInfo::Parse(std::string_view json, std::string
         return std::nullopt;
     }
     VersionInfo v = Defaults();
-    bool ok = Read(doc, "luaBundleName", v.luaBundleName, error) && Read(doc, "isTovask", v.isTovask, error) &&
-              Read(doc, "appIdPellin", v.appIdPellin, error) && Read(doc, "WXAppIDPellin", v.WXAppIDPellin, error) &&
-              Read(doc, "UrlPellin", v.UrlPellin, error) && Read(doc, "appNamePellin", v.appNamePellin, error) &&
-              Read(doc, "appIdTovask", v.appIdTovask, error) && Read(doc, "WXAppIDTovask", v.WXAppIDTovask, error) &&
-              Read(doc, "UrlTovask", v.UrlTovask, error) && Read(doc, "appNameTovask", v.appNameTovask, error) &&
-              Read(doc, "isTest", v.isTest, error) && Read(doc, "isSDKLogin", v.isSDKLogin, error) &&
-              Read(doc, "isApp", v.isApp, error) && Read(doc, "version", v.version, error) &&
-              Read(doc, "ABCDN", v.ABCDN, error);
+    bool ok = Read(doc, "luaBundleName", v.luaBundleName, error) &&
+              Read(doc, "isTovask", v.isTovask, error) &&
+              Read(doc, "appIdPellin", v.appIdPellin, error) &&
+              Read(doc, "WXAppIDPellin", v.WXAppIDPellin, error) &&
+              Read(doc, "UrlPellin", v.UrlPellin, error) &&
+              Read(doc, "appNamePellin", v.appNamePellin, error) &&
+              Read(doc, "appIdTovask", v.appIdTovask, error) &&
+              Read(doc, "WXAppIDTovask", v.WXAppIDTovask, error) &&
+              Read(doc, "UrlTovask", v.UrlTovask, error) &&
+              Read(doc, "appNameTovask", v.appNameTovask, error) &&
+              Read(doc, "isTest", v.isTest, error) &&
+              Read(doc, "isSDKLogin", v.isSDKLogin, error) && Read(doc, "isApp", v.isApp, error) &&
+              Read(doc, "version", v.version, error) && Read(doc, "ABCDN", v.ABCDN, error);
     if (!ok) return std::nullopt;
     return v;
 }

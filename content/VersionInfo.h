@@ -8,7 +8,7 @@
 namespace dh {
 
 class VersionInfo {
-public:
+  public:
     std::string luaBundleName;
     bool isTovask = true;
     std::string appIdPellin;

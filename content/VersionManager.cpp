@@ -13,8 +13,11 @@
 
 namespace dh {
 
-VersionManager::VersionManager() : appCDN(Settings::Instance().GetString("updateServerUrl")), vInfo(VersionInfo::Defaults()) {
-    if (appCDN.empty()) LogUtility::LogError("updateServerUrl is not set: the version manifest cannot be downloaded");
+VersionManager::VersionManager()
+    : appCDN(Settings::Instance().GetString("updateServerUrl")), vInfo(VersionInfo::Defaults()) {
+    if (appCDN.empty())
+        LogUtility::LogError(
+            "updateServerUrl is not set: the version manifest cannot be downloaded");
     UtilCrypt::SetTestMode(vInfo.isTest);
 }
 
@@ -47,7 +50,8 @@ engine::Routine VersionManager::GetVerInfoData(std::string url) {
         request->SetStallTimeout(ContentStallTimeout()).Send();
         co_await request;
         const auto result = request->Result();
-        if (result != engine::HttpResult::ConnectionError && result != engine::HttpResult::ProtocolError) {
+        if (result != engine::HttpResult::ConnectionError &&
+            result != engine::HttpResult::ProtocolError) {
             bDone = true;
             versionData = request->Body();
             LogUtility::Log("download test config success:" + versionData);
@@ -56,7 +60,8 @@ engine::Routine VersionManager::GetVerInfoData(std::string url) {
         LogUtility::LogError("下载 VersionInfo 失败" + request->Error());
         url = versionFile;
         // At most one attempt per frame, even when a request fails without reaching the network.
-        if (engine::Engine::Current().GetTime().frameCount == startFrame) co_await engine::Wait::NextFrame();
+        if (engine::Engine::Current().GetTime().frameCount == startFrame)
+            co_await engine::Wait::NextFrame();
     }
     std::string error;
     auto parsed = VersionInfo::Parse(versionData, error);

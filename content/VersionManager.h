@@ -9,7 +9,7 @@
 namespace dh {
 
 class VersionManager {
-public:
+  public:
     // Created on first use with the built-in defaults (and again for a new engine).
     static VersionManager& Instance();
 
@@ -29,14 +29,18 @@ public:
     // rule applies: the "contentStallTimeout" setting, 15 when absent.
     static float ContentStallTimeout();
     std::string GetAppID() const { return vInfo.isTovask ? vInfo.appIdTovask : vInfo.appIdPellin; }
-    std::string GetWXAppID() const { return vInfo.isTovask ? vInfo.WXAppIDTovask : vInfo.WXAppIDPellin; }
+    std::string GetWXAppID() const {
+        return vInfo.isTovask ? vInfo.WXAppIDTovask : vInfo.WXAppIDPellin;
+    }
     std::string GetUrl() const { return vInfo.isTovask ? vInfo.UrlTovask : vInfo.UrlPellin; }
-    std::string GetAppName() const { return vInfo.isTovask ? vInfo.appNameTovask : vInfo.appNamePellin; }
+    std::string GetAppName() const {
+        return vInfo.isTovask ? vInfo.appNameTovask : vInfo.appNamePellin;
+    }
     void Clear() {}
 
     bool bDone = false;
 
-private:
+  private:
     VersionManager();
 };
 

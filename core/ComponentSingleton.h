@@ -20,7 +20,7 @@ engine::GameObject& BootObject();
 
 template <class T>
 class ComponentSingleton : public engine::Component {
-public:
+  public:
     static T* Instance() {
         engine::Ref<T>& instance = Slot();
         if (T* live = instance.Get()) return live;
@@ -48,14 +48,14 @@ public:
     virtual void Init() {}
     virtual void Dispose() {}
 
-protected:
+  protected:
     void Awake() override {
         if (Slot().IsNull()) Slot() = static_cast<T*>(this);
         engine::GameObject::DontDestroyOnLoad(&GetGameObject());
         Init();
     }
 
-private:
+  private:
     struct Holder {
         engine::Ref<T> instance;
     };
@@ -65,7 +65,7 @@ private:
 // Plain-object singleton: created with its parameterless constructor on first use.
 template <class T>
 class Singleton {
-public:
+  public:
     virtual ~Singleton() = default;
 
     static T* instance() {
@@ -82,7 +82,7 @@ public:
     virtual void Init() {}
     virtual void Dispose() {}
 
-private:
+  private:
     struct Holder {
         std::unique_ptr<T> instance;
     };

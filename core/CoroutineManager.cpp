@@ -18,7 +18,8 @@ ManagerState& State() {
     return engine::Services::Current().Get<ManagerState>();
 }
 
-engine::Routine RunThenCallBack(engine::RoutineHandle inner, std::function<void(std::any)> callback) {
+engine::Routine RunThenCallBack(engine::RoutineHandle inner,
+                                std::function<void(std::any)> callback) {
     co_await inner;
     if (callback) callback(inner.LastYielded());
 }
@@ -47,8 +48,8 @@ engine::RoutineHandle CoroutineManager::StartCoroutine(engine::Routine routine) 
     return runner->StartCoroutine(std::move(routine));
 }
 
-engine::RoutineHandle CoroutineManager::StartCoroutineWithBack(engine::Routine routine,
-                                                               std::function<void(std::any)> callback) {
+engine::RoutineHandle CoroutineManager::StartCoroutineWithBack(
+    engine::Routine routine, std::function<void(std::any)> callback) {
     CoroutineInner* runner = Runner();
     if (!runner) return {};
     engine::RoutineHandle inner = runner->StartCoroutine(std::move(routine));
@@ -62,7 +63,8 @@ engine::RoutineHandle CoroutineManager::StartCoroutineWithBack(engine::Routine r
     });
 }
 
-engine::RoutineHandle CoroutineManager::StartCoroutineWait(float delay, std::function<void()> callback) {
+engine::RoutineHandle CoroutineManager::StartCoroutineWait(float delay,
+                                                           std::function<void()> callback) {
     return StartCoroutineWithBack(DelayCoroutine(delay), std::move(callback));
 }
 
@@ -79,7 +81,9 @@ const engine::Wait& CoroutineManager::CachedWait(float delay) {
     return it->second;
 }
 
-engine::Routine CoroutineManager::DelayCoroutine(float delay) { co_await CachedWait(delay); }
+engine::Routine CoroutineManager::DelayCoroutine(float delay) {
+    co_await CachedWait(delay);
+}
 
 void CoroutineManager::StopCoroutine(const engine::RoutineHandle& handle) {
     CoroutineInner* runner = Runner();

@@ -10,7 +10,7 @@
 namespace dh {
 
 class CoroutineManager {
-public:
+  public:
     class CoroutineInner : public engine::Component {};
 
     static engine::RoutineHandle StartCoroutine(engine::Routine routine);
@@ -22,7 +22,8 @@ public:
                                                         std::function<void()> callback);
     static engine::RoutineHandle StartCoroutineWait(float delay, std::function<void()> callback);
     // The callback receives the cached wait object (an engine::Wait).
-    static engine::RoutineHandle StartCoroutineWait(float delay, std::function<void(std::any)> callback);
+    static engine::RoutineHandle StartCoroutineWait(float delay,
+                                                    std::function<void(std::any)> callback);
     // Waits `delay` seconds of scaled time once, with the cached wait for that delay.
     static engine::Routine DelayCoroutine(float delay);
     static void StopCoroutine(const engine::RoutineHandle& handle);
@@ -32,7 +33,7 @@ public:
     static const engine::Wait& CachedWait(float delay);
     static size_t CachedWaitCount() { return waits().size(); }
 
-private:
+  private:
     static CoroutineInner* Runner();
     static std::map<float, engine::Wait>& waits();
 };

@@ -1,9 +1,10 @@
 #include "core/DateTime.h"
 
+#include <fmt/format.h>
+
 #include <chrono>
 #include <cmath>
 #include <ctime>
-#include <fmt/format.h>
 
 namespace dh {
 namespace {
@@ -19,9 +20,12 @@ Civil ToCivil(double seconds) {
     int64_t days = whole >= 0 ? whole / 86400 : -((-whole + 86399) / 86400);
     int64_t rest = whole - days * 86400;
     year_month_day ymd{sys_days{std::chrono::days{days}}};
-    return {static_cast<int>(ymd.year()), static_cast<int>(static_cast<unsigned>(ymd.month())),
-            static_cast<int>(static_cast<unsigned>(ymd.day())), static_cast<int>(rest / 3600),
-            static_cast<int>(rest % 3600 / 60), static_cast<int>(rest % 60)};
+    return {static_cast<int>(ymd.year()),
+            static_cast<int>(static_cast<unsigned>(ymd.month())),
+            static_cast<int>(static_cast<unsigned>(ymd.day())),
+            static_cast<int>(rest / 3600),
+            static_cast<int>(rest % 3600 / 60),
+            static_cast<int>(rest % 60)};
 }
 
 }  // namespace
@@ -37,21 +41,36 @@ std::optional<DateTime> DateTime::FromParts(int year, int month, int day, int ho
                                             int second, Kind kind) {
     year_month_day ymd{std::chrono::year{year}, std::chrono::month{static_cast<unsigned>(month)},
                        std::chrono::day{static_cast<unsigned>(day)}};
-    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || !ymd.ok()) return std::nullopt;
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || !ymd.ok())
+        return std::nullopt;
     if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59)
         return std::nullopt;
     double days = sys_days{ymd}.time_since_epoch().count();
     return DateTime(days * 86400.0 + hour * 3600 + minute * 60 + second, kind);
 }
 
-DateTime DateTime::FromEpochSeconds(double seconds, Kind kind) { return DateTime(seconds, kind); }
+DateTime DateTime::FromEpochSeconds(double seconds, Kind kind) {
+    return DateTime(seconds, kind);
+}
 
-int DateTime::Year() const { return ToCivil(seconds_).year; }
-int DateTime::Month() const { return ToCivil(seconds_).month; }
-int DateTime::Day() const { return ToCivil(seconds_).day; }
-int DateTime::Hour() const { return ToCivil(seconds_).hour; }
-int DateTime::Minute() const { return ToCivil(seconds_).minute; }
-int DateTime::Second() const { return ToCivil(seconds_).second; }
+int DateTime::Year() const {
+    return ToCivil(seconds_).year;
+}
+int DateTime::Month() const {
+    return ToCivil(seconds_).month;
+}
+int DateTime::Day() const {
+    return ToCivil(seconds_).day;
+}
+int DateTime::Hour() const {
+    return ToCivil(seconds_).hour;
+}
+int DateTime::Minute() const {
+    return ToCivil(seconds_).minute;
+}
+int DateTime::Second() const {
+    return ToCivil(seconds_).second;
+}
 
 DateTime DateTime::ToUniversalTime() const {
     if (kind_ == Kind::Utc) return *this;

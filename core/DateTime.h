@@ -9,7 +9,7 @@
 namespace dh {
 
 class DateTime {
-public:
+  public:
     enum class Kind { Unspecified, Utc, Local };
 
     DateTime() = default;
@@ -30,7 +30,9 @@ public:
     int Minute() const;
     int Second() const;
 
-    DateTime AddSeconds(double seconds) const { return FromEpochSeconds(seconds_ + seconds, kind_); }
+    DateTime AddSeconds(double seconds) const {
+        return FromEpochSeconds(seconds_ + seconds, kind_);
+    }
     // Local → UTC and back with the device's zone; Unspecified counts as local for ToUniversal
     // and as UTC for ToLocal.
     DateTime ToUniversalTime() const;
@@ -45,7 +47,7 @@ public:
         return a.seconds_ == b.seconds_ && a.kind_ == b.kind_;
     }
 
-private:
+  private:
     DateTime(double seconds, Kind kind) : seconds_(seconds), kind_(kind) {}
     double seconds_ = 0;
     Kind kind_ = Kind::Unspecified;

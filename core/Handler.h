@@ -15,7 +15,7 @@ namespace dh {
 
 template <class... A>
 class Handler {
-public:
+  public:
     using Function = std::function<void(A...)>;
 
     Handler() = default;
@@ -36,10 +36,10 @@ public:
     }
 
     template <class F>
-        requires(!std::is_same_v<std::decay_t<F>, Handler> &&
-                 !std::is_function_v<std::remove_reference_t<F>> &&
-                 !std::is_pointer_v<std::decay_t<F>> && std::is_invocable_v<F&, A...>)
-    Handler(F&& f) : fn_(std::make_shared<const Function>(std::forward<F>(f))) {
+    requires(!std::is_same_v<std::decay_t<F>, Handler> &&
+             !std::is_function_v<std::remove_reference_t<F>> &&
+             !std::is_pointer_v<std::decay_t<F>> && std::is_invocable_v<F&, A...>) Handler(F&& f)
+        : fn_(std::make_shared<const Function>(std::forward<F>(f))) {
         key_.kind = Kind::Callable;
         key_.object = fn_.get();
     }
@@ -63,7 +63,7 @@ public:
                std::memcmp(a.key_.member, b.key_.member, sizeof(a.key_.member)) == 0;
     }
 
-private:
+  private:
     enum class Kind : uint8_t { Empty, Free, Member, Callable, Keyed };
     struct Key {
         Kind kind = Kind::Empty;

@@ -6,7 +6,7 @@
 namespace dh {
 
 class ITimer {
-public:
+  public:
     virtual ~ITimer() = default;
     virtual void Init(int32_t id) = 0;
     virtual void OnTime() = 0;
@@ -17,7 +17,7 @@ public:
 
 // Fires `callback` at server second `timeStep`; a looping timer re-arms from the moment it fired.
 class MyTimer : public ITimer {
-public:
+  public:
     MyTimer(std::function<void()> onTime, bool looping, int64_t firstFiring)
         : loop(looping), timeStep(firstFiring), callback(std::move(onTime)) {}
 

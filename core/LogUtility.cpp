@@ -21,7 +21,9 @@ LogUtility::Locked::Locked() : text(Shared().text) {
     text.clear();
 }
 
-LogUtility::Locked::~Locked() { Shared().mutex.unlock(); }
+LogUtility::Locked::~Locked() {
+    Shared().mutex.unlock();
+}
 
 std::string LogUtility::BuildList(bool appendLine, std::span<const std::string_view> args) {
     Locked builder;
@@ -54,7 +56,9 @@ std::string LogUtility::FormatTexts(std::string_view str, const std::vector<std:
             ++i;
         } else if (c == '{') {
             size_t close = str.find('}', i);
-            std::string_view inner = close == std::string_view::npos ? std::string_view{} : str.substr(i + 1, close - i - 1);
+            std::string_view inner = close == std::string_view::npos
+                                         ? std::string_view{}
+                                         : str.substr(i + 1, close - i - 1);
             size_t index = 0;
             size_t digits = 0;
             while (digits < inner.size() && inner[digits] >= '0' && inner[digits] <= '9')

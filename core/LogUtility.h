@@ -19,7 +19,7 @@
 namespace dh {
 
 class LogUtility {
-public:
+  public:
     template <class... A>
     static void Log(const A&... args) {
         engine::Log::Info(BuildString(args...));
@@ -76,7 +76,7 @@ public:
         return FormatTexts(str, texts);
     }
 
-private:
+  private:
     template <class H, class...>
     struct FirstOf {
         using type = H;

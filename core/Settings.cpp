@@ -54,7 +54,9 @@ fs::path ExecutableFolder() {
 }
 }  // namespace
 
-fs::path Settings::DataRoot() { return (ExecutableFolder() / ".." / "share" / "deckhand").lexically_normal(); }
+fs::path Settings::DataRoot() {
+    return (ExecutableFolder() / ".." / "share" / "deckhand").lexically_normal();
+}
 
 fs::path Settings::DefaultFile() {
     fs::path beside = ExecutableFolder() / "settings.json";

@@ -25,7 +25,7 @@ namespace detail {
 // An immutable handler list behind an atomic pointer.
 template <class H>
 class HandlerList {
-public:
+  public:
     using List = std::vector<H>;
 
     HandlerList() : list_(std::make_shared<const List>()) {}
@@ -72,7 +72,7 @@ public:
     void Store(std::shared_ptr<const List> list) { list_.store(std::move(list)); }
     void Reset() { list_.store(std::make_shared<const List>()); }
 
-private:
+  private:
     std::atomic<std::shared_ptr<const List>> list_;
 };
 
@@ -81,7 +81,7 @@ private:
 using UntypedHandler = Handler<BaseSignal&, const std::vector<std::any>&>;
 
 class ISignal {
-public:
+  public:
     virtual ~ISignal() = default;
     virtual void AddListener(UntypedHandler handler) = 0;
     virtual void AddOnceListener(UntypedHandler handler) = 0;
@@ -93,10 +93,12 @@ public:
 
 // The untyped side: handlers taking (the signal, the arguments as an array of values).
 class BaseSignal : public ISignal {
-public:
+  public:
     // Added only when no equal handler is in the list yet.
     void AddListener(UntypedHandler handler) override { BaseListener.AppendUnique(handler); }
-    void AddOnceListener(UntypedHandler handler) override { BaseOnceListener.AppendUnique(handler); }
+    void AddOnceListener(UntypedHandler handler) override {
+        BaseOnceListener.AppendUnique(handler);
+    }
     void RemoveListener(UntypedHandler handler) override { BaseListener.RemoveLast(handler); }
     void RemoveAllListener() override { BaseListener.Reset(); }
     std::vector<std::type_index> GetTypes() const override { return {}; }
@@ -108,7 +110,7 @@ public:
 
 template <class... A>
 class Signal : public BaseSignal {
-public:
+  public:
     using HandlerType = Handler<A...>;
     using BaseSignal::AddListener;
     using BaseSignal::AddOnceListener;
@@ -119,7 +121,8 @@ public:
     void AddListener(HandlerType callback) { Listener.Append(callback); }
     // Replaces any pending once-handler: at most one is pending at a time.
     void AddOnceListener(HandlerType callback) {
-        OnceListener.Store(std::make_shared<const std::vector<HandlerType>>(1, std::move(callback)));
+        OnceListener.Store(
+            std::make_shared<const std::vector<HandlerType>>(1, std::move(callback)));
     }
     // Removes the last equal entry; the pending once-handler is left alone.
     void RemoveListener(HandlerType callback) { Listener.RemoveLast(callback); }
@@ -138,7 +141,9 @@ public:
         }
     }
 
-    std::vector<std::type_index> GetTypes() const override { return {std::type_index(typeid(A))...}; }
+    std::vector<std::type_index> GetTypes() const override {
+        return {std::type_index(typeid(A))...};
+    }
 
     detail::HandlerList<HandlerType> Listener;
     detail::HandlerList<HandlerType> OnceListener{nullptr};
@@ -147,7 +152,7 @@ public:
 // One shared instance per signal class, kept by the current engine's services (a new engine
 // starts with fresh signals and no handlers). Main thread only.
 class SignalFactory {
-public:
+  public:
     template <class T>
     static T& Create() {
         auto& slot = Cache()[std::type_index(typeid(T))];
@@ -155,7 +160,7 @@ public:
         return static_cast<T&>(*slot);
     }
 
-private:
+  private:
     using Signals = std::unordered_map<std::type_index, std::unique_ptr<BaseSignal>>;
     static Signals& Cache();
 };

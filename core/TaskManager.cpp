@@ -28,7 +28,9 @@ void TaskManager::Remove(const TaskPtr& task) {
     if (it != tasks.end()) tasks.erase(it);
 }
 
-void TaskManager::RemoveAll() { tasks.clear(); }
+void TaskManager::RemoveAll() {
+    tasks.clear();
+}
 
 void TaskManager::Update() {
     if (tasks.empty()) return;

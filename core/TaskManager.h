@@ -8,9 +8,9 @@
 namespace dh {
 
 class TaskManager {
-public:
+  public:
     class Task {
-    public:
+      public:
         float delayTime = 0;
         std::function<void()> execute;
     };
@@ -29,7 +29,7 @@ public:
 
     const std::vector<TaskPtr>& Tasks() const { return tasks; }
 
-private:
+  private:
     std::vector<TaskPtr> tasks;
 };
 

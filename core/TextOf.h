@@ -25,7 +25,8 @@ void AppendTextOf(std::string& out, const T& value) {
         out += value;
     } else if constexpr (std::is_arithmetic_v<V> || std::is_enum_v<V>) {
         if constexpr (std::is_enum_v<V>)
-            fmt::format_to(std::back_inserter(out), "{}", static_cast<std::underlying_type_t<V>>(value));
+            fmt::format_to(std::back_inserter(out), "{}",
+                           static_cast<std::underlying_type_t<V>>(value));
         else
             fmt::format_to(std::back_inserter(out), "{}", value);
     } else if constexpr (std::is_pointer_v<V>) {

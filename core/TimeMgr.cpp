@@ -90,9 +90,12 @@ void TimeMgr::InitTime(int64_t tick) {
     ServerTime = tick != 0 ? tick : LocalTime;
 }
 
-int64_t TimeMgr::Now() const { return seconds() + ServerTime - LocalTime; }
+int64_t TimeMgr::Now() const {
+    return seconds() + ServerTime - LocalTime;
+}
 
-std::shared_ptr<ITimer> TimeMgr::AddTimer(bool loop, int64_t timeStep, std::function<void()> callback) {
+std::shared_ptr<ITimer> TimeMgr::AddTimer(bool loop, int64_t timeStep,
+                                          std::function<void()> callback) {
     auto timer = std::make_shared<MyTimer>(std::move(callback), loop, timeStep + Now());
     ++timeUUID;
     timer->Init(timeUUID);  // a timer that is already due fires here
@@ -163,11 +166,17 @@ DateTime TimeMgr::ToDateTime(int64_t sec) {
     return DateTime::FromEpochSeconds(static_cast<double>(sec), DateTime::Kind::Utc);
 }
 
-std::string TimeMgr::ToString(int64_t sec, bool s) { return ToDateTime(sec).ToLocalTime().ToString(s); }
+std::string TimeMgr::ToString(int64_t sec, bool s) {
+    return ToDateTime(sec).ToLocalTime().ToString(s);
+}
 
-DateTime TimeMgr::TicketToDateTime(int64_t sec) { return UnixEpochLocal.AddSeconds(static_cast<double>(sec)); }
+DateTime TimeMgr::TicketToDateTime(int64_t sec) {
+    return UnixEpochLocal.AddSeconds(static_cast<double>(sec));
+}
 
-std::optional<DateTime> TimeMgr::FromString(std::string_view str) { return DateTime::Parse(str); }
+std::optional<DateTime> TimeMgr::FromString(std::string_view str) {
+    return DateTime::Parse(str);
+}
 
 int64_t TimeMgr::ToSecond(const DateTime& dt) {
     return static_cast<int64_t>(std::nearbyint(dt.EpochSeconds() - UnixEpoch.EpochSeconds()));

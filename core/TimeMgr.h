@@ -15,7 +15,7 @@
 namespace dh {
 
 class TimeMgr : public engine::Component {
-public:
+  public:
     static inline const DateTime UnixEpoch = DateTime::FromEpochSeconds(0);
     static inline const DateTime UnixEpochLocal = DateTime::FromEpochSeconds(8 * 3600);
 
@@ -38,7 +38,8 @@ public:
     static DateTime ToDateTime(int64_t sec);
     static std::string ToString(int64_t sec, bool s);
     static DateTime TicketToDateTime(int64_t sec);
-    // Parses with a fixed, culture-free format (see DateTime::Parse); nullopt when it does not parse.
+    // Parses with a fixed, culture-free format (see DateTime::Parse); nullopt when it does not
+    // parse.
     static std::optional<DateTime> FromString(std::string_view str);
     static int64_t ToSecond(const DateTime& dt);
     // 0 (and an error logged) when the parts make no valid date, e.g. a month or day of 0.
@@ -54,10 +55,10 @@ public:
     std::vector<std::shared_ptr<ITimer>> timerPool;
     std::vector<int32_t> dels;
 
-protected:
+  protected:
     void Update() override;
 
-private:
+  private:
     int64_t seconds() const;
 };
 

@@ -171,7 +171,8 @@ std::string UtilCrypt::GameCenterKey() {
 std::string UtilCrypt::GameCenterKey(bool isTest) {
     const Settings& s = Settings::Instance();
     const std::string key = isTest ? s.GetString("testKey")
-                                   : s.GetString("releaseKeyPrefix") + s.GetString("releaseKeyStored") +
+                                   : s.GetString("releaseKeyPrefix") +
+                                         s.GetString("releaseKeyStored") +
                                          s.GetString("releaseKeySuffix");
     // An empty key would still "work" (sixteen zero bytes); make the missing setting visible.
     if (key.empty())

@@ -9,7 +9,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace dh::engine;
     std::string error;
-    auto bundle = ContentBundle::Open("fuzz.bundle", std::string(reinterpret_cast<const char*>(data), size), error);
+    auto bundle = ContentBundle::Open(
+        "fuzz.bundle", std::string(reinterpret_cast<const char*>(data), size), error);
     if (!bundle) {
         if (error.empty()) std::abort();
         return 0;

@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // The digest over the compact form: a valid answer must be one whose sign we recompute.
     const bool valid = ProtoCheckValid::IsDataValid("1_23", parse, "session");
-    if (valid && ProtoCheckValid::Digest(parse.GetArray("gameitems"), "session") != parse.GetString("sign"))
+    if (valid &&
+        ProtoCheckValid::Digest(parse.GetArray("gameitems"), "session") != parse.GetString("sign"))
         std::abort();
     if (!ProtoCheckValid::IsDataValid("1_2", parse, "session")) std::abort();
 

@@ -24,7 +24,7 @@ struct AccountCenterData {
 class NickNameChangeSignal : public Signal<std::string> {};
 
 class AccountCenterDataExtentions {
-public:
+  public:
     // The three default decorations equipped and unlocked; nothing new; no jobs.
     static void Init(AccountCenterData& data);
     static DecorationState GetState(const AccountCenterData& data, int32_t id);

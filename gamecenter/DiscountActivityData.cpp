@@ -20,7 +20,9 @@ bool DiscountActivityData::IsActivityValid(int32_t id) const {
     return IsActivityValidAt(id, now);
 }
 
-int64_t DiscountActivityData::GetRemainTime() const { return endTime - TimeMgr::Instance().Now(); }
+int64_t DiscountActivityData::GetRemainTime() const {
+    return endTime - TimeMgr::Instance().Now();
+}
 
 int32_t DiscountActivityData::GetPrice(int32_t id, bool collection) const {
     const PurchaseShopData* entry = ConfigManager::Instance().GetPurchaseShopConfigById(id);
@@ -28,7 +30,8 @@ int32_t DiscountActivityData::GetPrice(int32_t id, bool collection) const {
     int32_t price = 0;
     entry->GetPrice(price);
     if (entry->HasNewPrice()) return price;
-    if (const ActivityPurchasePriceData* p = FindPrice(id)) return collection ? p->collectionPrice : p->singlePrice;
+    if (const ActivityPurchasePriceData* p = FindPrice(id))
+        return collection ? p->collectionPrice : p->singlePrice;
     return price;
 }
 

@@ -1,8 +1,8 @@
 #include "gamecenter/GameItem.h"
 
-#include "core/TimeMgr.h"
 #include "config/ConfigManager.h"
 #include "config/GameItemConfig.h"
+#include "core/TimeMgr.h"
 
 namespace dh {
 
@@ -14,7 +14,9 @@ bool GameItem::IsOKAt(int64_t serverNow) const {
     return data.num > 0 && (data.date <= 0 || serverNow < data.date);
 }
 
-bool GameItem::IsOK() const { return IsOKAt(TimeMgr::Instance().Now()); }
+bool GameItem::IsOK() const {
+    return IsOKAt(TimeMgr::Instance().Now());
+}
 
 const GameItemData* GameItem::cfg() {
     if (!_cfg) _cfg = ConfigManager::Instance().GetGameItemConfigById(data.id);

@@ -11,7 +11,7 @@ namespace dh {
 struct GameItemData;  // the item table's row
 
 class IGameItem {
-public:
+  public:
     virtual ~IGameItem() = default;
     virtual void Use() = 0;
     virtual int32_t Num() const = 0;
@@ -20,7 +20,7 @@ public:
 };
 
 class GameItem : public IGameItem {
-public:
+  public:
     ~GameItem() override;
 
     void Use() override {}
@@ -41,7 +41,7 @@ public:
     std::shared_ptr<ITimer> timer;  // expiry timer, or none
     LoginGameItem data;
 
-private:
+  private:
     const GameItemData* _cfg = nullptr;
 };
 

@@ -1,8 +1,8 @@
 #include "gamecenter/GameItemMgr.h"
 
+#include "config/GameItemConfig.h"
 #include "core/LogUtility.h"
 #include "core/TimeMgr.h"
-#include "config/GameItemConfig.h"
 #include "engine/core/Services.h"
 
 namespace dh {
@@ -44,7 +44,8 @@ void GameItemMgr::NotifyItem(const ItemPtr& entry) {
     if (now < entry->data.date) {
         std::weak_ptr<GameItem> weak = entry;
         entry->timer = clock.AddTimer(false, entry->data.date - now, [weak] {
-            if (ItemPtr live = weak.lock()) SignalFactory::Create<NotifyExpireSignal>().Dispatch(live.get());
+            if (ItemPtr live = weak.lock())
+                SignalFactory::Create<NotifyExpireSignal>().Dispatch(live.get());
         });
     }
 }

@@ -40,7 +40,7 @@ enum class GameItemType : int32_t {
 };
 
 class GameItemExtension {
-public:
+  public:
     template <class E>
     static int32_t ToInt(E itemID) {
         return static_cast<int32_t>(itemID);
@@ -48,7 +48,7 @@ public:
 };
 
 class GameItemMgr {
-public:
+  public:
     using ItemPtr = std::shared_ptr<GameItem>;
     // How the store tells the scripts (the Lua host installs it): function name, argument text.
     using ScriptCall = std::function<void(std::string_view function, std::string_view args)>;
@@ -73,7 +73,7 @@ public:
     std::map<int32_t, ItemPtr> gameItems;
     std::map<int32_t, ItemPtr> caches;
 
-private:
+  private:
     void NotifyItem(const ItemPtr& entry);
     ScriptCall scriptCall_;
 };

@@ -5,7 +5,9 @@
 namespace dh {
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 size_t SkipBlanks(std::string_view text, size_t i) {
     while (i < text.size() && IsBlank(text[i])) ++i;
@@ -45,7 +47,9 @@ size_t ValueEnd(std::string_view text, size_t i) {
     if (i >= text.size()) return i;
     if (text[i] == '"') return StringEnd(text, i);
     if (text[i] == '{' || text[i] == '[') return BracketEnd(text, i);
-    while (i < text.size() && !IsBlank(text[i]) && text[i] != ',' && text[i] != '}' && text[i] != ']') ++i;
+    while (i < text.size() && !IsBlank(text[i]) && text[i] != ',' && text[i] != '}' &&
+           text[i] != ']')
+        ++i;
     return i;
 }
 
@@ -95,7 +99,8 @@ std::string MaskJsonMember(std::string_view text, std::string_view member) {
         }
         value = SkipBlanks(text, value + 1);
         i = value;
-        if (value >= text.size() || text[value] == ',' || text[value] == '}' || text[value] == ']') continue;
+        if (value >= text.size() || text[value] == ',' || text[value] == '}' || text[value] == ']')
+            continue;
         out.append(text.substr(pos, value - pos));
         out += "\"***\"";
         pos = i = ValueEnd(text, value);

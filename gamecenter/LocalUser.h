@@ -10,7 +10,7 @@
 namespace dh {
 
 class LocalUser : public Singleton<LocalUser> {
-public:
+  public:
     class UpdateRankEvent : public Signal<int32_t, std::string, int32_t> {};
     class WxUserInfoEvent : public Signal<std::string, std::string> {};
 

@@ -18,7 +18,8 @@ Json LimitJson(const ShopTimeLimitData& s) {
     Json items = Json::array();
     if (s.limitItems)
         for (const auto& i : *s.limitItems)
-            items.push_back({{"purchaseId", i.purchaseId}, {"startTime", i.startTime}, {"endTime", i.endTime}});
+            items.push_back(
+                {{"purchaseId", i.purchaseId}, {"startTime", i.startTime}, {"endTime", i.endTime}});
     return Json{{"limitItems", items}};
 }
 

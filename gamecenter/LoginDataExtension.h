@@ -7,7 +7,7 @@
 namespace dh {
 
 class LoginDataExtension {
-public:
+  public:
     // Real-name status 2, the account centre with its defaults, empty lists.
     static void Init(LoginData& loginData);
     static bool IsBind(const LoginData& loginData, std::string_view channel);

@@ -48,19 +48,24 @@ void LoginToPVEServer::LoginBySDK() {
     Json record;
     try {
         record = Json::parse(loginJson);
-        if (!record.is_object()) problem = "the login record is not a JSON object";
-        else if (!record.contains("entity")) problem = "the login record has no entity";
-        else if (!record.contains("sign")) problem = "the login record has no sign";
+        if (!record.is_object())
+            problem = "the login record is not a JSON object";
+        else if (!record.contains("entity"))
+            problem = "the login record has no entity";
+        else if (!record.contains("sign"))
+            problem = "the login record has no sign";
     } catch (const std::exception& e) {
         problem = e.what();
     }
     if (!problem.empty()) {
-        LogUtility::LogErrorFormat("SDK LoginJson Parse Failed: {0} Json:{1}", problem, MaskedLoginJson(loginJson));
+        LogUtility::LogErrorFormat("SDK LoginJson Parse Failed: {0} Json:{1}", problem,
+                                   MaskedLoginJson(loginJson));
         return;
     }
     // The SDK signed the entity's exact text: it goes out byte for byte.
     const std::string entityText(JsonMemberText(loginJson, "entity").value_or("{}"));
-    ProtoLogin::Args args{entityText, channel, Proto::GetDeviceId(), ProtoParse::ValueText(record["sign"])};
+    ProtoLogin::Args args{entityText, channel, Proto::GetDeviceId(),
+                          ProtoParse::ValueText(record["sign"])};
     Proto::Instance().Login().Call_LoginSDK(OnSuccessHandler(), OnFailedHandler(), args);
 }
 

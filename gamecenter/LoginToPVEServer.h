@@ -11,7 +11,7 @@ namespace dh {
 enum class PVEServerLoginState : int32_t { None = 0, Logining = 1, Success = 2, Failed = 3 };
 
 class LoginToPVEServer : public engine::Component {
-public:
+  public:
     // The component on the persistent object "LoginToPVEServer", created on first access.
     static LoginToPVEServer& Instance();
 
@@ -25,7 +25,7 @@ public:
     bool bNeedWaitForLogin = false;
     PVEServerLoginState State = PVEServerLoginState::None;
 
-private:
+  private:
     std::function<void()> OnSuccessHandler();
     std::function<void()> OnFailedHandler();
     void OnLoginSuccess();

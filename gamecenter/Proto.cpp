@@ -23,9 +23,11 @@ std::map<std::string, std::string>& Proto::mServerList() {
 
 std::string Proto::GameServer() {
     const auto& list = mServerList();
-    if (auto it = list.find("Server_" + ProtoServer::Server_Test); it != list.end() && !it->second.empty())
+    if (auto it = list.find("Server_" + ProtoServer::Server_Test);
+        it != list.end() && !it->second.empty())
         return it->second;
-    if (auto it = list.find("Server_" + ProtoServer::Server_Game); it != list.end()) return it->second;
+    if (auto it = list.find("Server_" + ProtoServer::Server_Game); it != list.end())
+        return it->second;
     return {};
 }
 
@@ -34,7 +36,9 @@ std::string Proto::GetOpenId() {
     return data.IsValidSession ? data.OpenId : GetDeviceId();
 }
 
-std::string Proto::GetDeviceId() { return engine::Device::DeviceUniqueIdentifier(); }
+std::string Proto::GetDeviceId() {
+    return engine::Device::DeviceUniqueIdentifier();
+}
 
 void Proto::HandleResponse(const ProtoRequest* request, bool isSuccess) {
     if (!request) return;
@@ -58,8 +62,10 @@ void Proto::GetServers(const ProtoResponseParse& parse) {
 std::string Proto::UrlSafeAES(std::string_view text) {
     std::string key = UtilCrypt::EncodeAES(text);
     for (char& c : key) {
-        if (c == '+') c = '-';
-        else if (c == '/') c = '_';
+        if (c == '+')
+            c = '-';
+        else if (c == '/')
+            c = '_';
     }
     return key;
 }

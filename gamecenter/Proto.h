@@ -12,7 +12,7 @@
 namespace dh {
 
 class Proto {
-public:
+  public:
     // One per engine (one of its services), like the server list and the cached servers.
     static Proto& Instance();
 
@@ -39,7 +39,7 @@ public:
     // AES text encoding of `text` with "+"→"-" and "/"→"_".
     static std::string UrlSafeAES(std::string_view text);
 
-private:
+  private:
     Proto();
     std::unique_ptr<ProtoLogin> Login_;
     std::map<std::string, std::string> serverList_;

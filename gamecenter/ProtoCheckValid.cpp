@@ -35,14 +35,36 @@ void AppendString(std::string& out, std::string_view s) {
     for (size_t i = 0; i < s.size();) {
         char c = s[i];
         switch (c) {
-            case '"': out += "\\\""; ++i; continue;
-            case '\\': out += "\\\\"; ++i; continue;
-            case '\b': out += "\\b"; ++i; continue;
-            case '\f': out += "\\f"; ++i; continue;
-            case '\n': out += "\\n"; ++i; continue;
-            case '\r': out += "\\r"; ++i; continue;
-            case '\t': out += "\\t"; ++i; continue;
-            default: break;
+            case '"':
+                out += "\\\"";
+                ++i;
+                continue;
+            case '\\':
+                out += "\\\\";
+                ++i;
+                continue;
+            case '\b':
+                out += "\\b";
+                ++i;
+                continue;
+            case '\f':
+                out += "\\f";
+                ++i;
+                continue;
+            case '\n':
+                out += "\\n";
+                ++i;
+                continue;
+            case '\r':
+                out += "\\r";
+                ++i;
+                continue;
+            case '\t':
+                out += "\\t";
+                ++i;
+                continue;
+            default:
+                break;
         }
         uint32_t cp = NextCodePoint(s, i);
         if (cp >= 32 && cp <= 126) {
@@ -83,12 +105,20 @@ bool Append(const Json& v, std::string& out, int depth) {
             out += ']';
             return true;
         }
-        case Json::value_t::string: AppendString(out, v.get_ref<const std::string&>()); return true;
-        case Json::value_t::boolean: out += v.get<bool>() ? "true" : "false"; return true;
+        case Json::value_t::string:
+            AppendString(out, v.get_ref<const std::string&>());
+            return true;
+        case Json::value_t::boolean:
+            out += v.get<bool>() ? "true" : "false";
+            return true;
         case Json::value_t::number_integer:
         case Json::value_t::number_unsigned:
-        case Json::value_t::number_float: out += ProtoParse::ValueText(v); return true;
-        default: out += "null"; return true;
+        case Json::value_t::number_float:
+            out += ProtoParse::ValueText(v);
+            return true;
+        default:
+            out += "null";
+            return true;
     }
 }
 

@@ -9,7 +9,7 @@
 namespace dh {
 
 class ProtoCheckValid {
-public:
+  public:
     // Against the current session of the logged-in account.
     static bool IsDataValid(std::string_view sign, const ProtoResponseParse& parse);
     static bool IsDataValid(std::string_view sign, const ProtoResponseParse& parse,

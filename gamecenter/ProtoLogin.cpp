@@ -23,7 +23,9 @@
 namespace dh {
 namespace {
 
-int64_t UnixNow() { return static_cast<int64_t>(std::floor(engine::Engine::Current().WallClock())); }
+int64_t UnixNow() {
+    return static_cast<int64_t>(std::floor(engine::Engine::Current().WallClock()));
+}
 
 const std::string& ArgAt(const ProtoLogin::Args& args, size_t i) {
     static const std::string empty;
@@ -46,15 +48,16 @@ bool ReadWhole(const Json& object, std::string_view key, T& out) {
 // Elements with a missing or non-number member are skipped.
 std::shared_ptr<DiscountActivityData> ReadDiscountActivity(const Json& a) {
     auto data = std::make_shared<DiscountActivityData>();
-    if (!ReadWhole(a, "activityId", data->activityId) || !ReadWhole(a, "startTime", data->startTime) ||
-        !ReadWhole(a, "endTime", data->endTime))
+    if (!ReadWhole(a, "activityId", data->activityId) ||
+        !ReadWhole(a, "startTime", data->startTime) || !ReadWhole(a, "endTime", data->endTime))
         return nullptr;
     auto prices = a.find("purchasePrices");
     if (prices != a.end() && prices->is_array()) {
         for (const Json& e : *prices) {
             ActivityPurchasePriceData p;
             if (e.is_object() && ReadWhole(e, "purchaseId", p.purchaseId) &&
-                ReadWhole(e, "singlePrice", p.singlePrice) && ReadWhole(e, "collectionPrice", p.collectionPrice))
+                ReadWhole(e, "singlePrice", p.singlePrice) &&
+                ReadWhole(e, "collectionPrice", p.collectionPrice))
                 data->purchasePrices.push_back(p);
         }
     }
@@ -67,8 +70,8 @@ std::shared_ptr<ShopTimeLimitData> ReadTimeLimit(const Json* list) {
     data->limitItems.emplace();
     for (const Json& e : *list) {
         TimeLimitShopItemData item;
-        if (e.is_object() && ReadWhole(e, "id", item.purchaseId) && ReadWhole(e, "startTime", item.startTime) &&
-            ReadWhole(e, "endTime", item.endTime))
+        if (e.is_object() && ReadWhole(e, "id", item.purchaseId) &&
+            ReadWhole(e, "startTime", item.startTime) && ReadWhole(e, "endTime", item.endTime))
             data->limitItems->push_back(item);
     }
     return data;
@@ -90,14 +93,16 @@ std::optional<std::string> OpenOldSession(const std::string& text) {
     const auto bytes = UtilCrypt::Base64Decode(text, &error);
     if (!bytes) return std::nullopt;
     for (const bool isTest : {UtilCrypt::TestMode(), !UtilCrypt::TestMode()})
-        if (auto plain = UtilCrypt::AesCbcDecrypt(*bytes, UtilCrypt::GameCenterKey(isTest), &error)) return plain;
+        if (auto plain = UtilCrypt::AesCbcDecrypt(*bytes, UtilCrypt::GameCenterKey(isTest), &error))
+            return plain;
     return std::nullopt;
 }
 
 // A stored record whose session is not sealed with the device key is read once and stored
 // again, sealed; an old session that no key opens is dropped.
 void UpgradeStoredSession() {
-    const std::string stored = engine::Preferences::GetString(ProtoLogin::Prefs_PlayerLocalData, "");
+    const std::string stored =
+        engine::Preferences::GetString(ProtoLogin::Prefs_PlayerLocalData, "");
     Json record = Json::parse(stored, nullptr, false);
     if (!record.is_object()) return;
     auto session = record.find("Session");
@@ -172,12 +177,14 @@ std::string ProtoLogin::GetLanguageCode() {
 
 // ------------------------------------------------------------------ sending
 
-ProtoRequestPtr ProtoLogin::NewRequest(int32_t func, Callback success, Callback failed, const Args& args) {
+ProtoRequestPtr ProtoLogin::NewRequest(int32_t func, Callback success, Callback failed,
+                                       const Args& args) {
     auto request = std::make_shared<ProtoRequest>();
     request->Method = "POST";
     request->Route = "user";
     request->Sign = GetProtoSign(Id, func);
-    request->StartTime = static_cast<float>(engine::Engine::Current().GetTime().realtimeSinceStartup);
+    request->StartTime =
+        static_cast<float>(engine::Engine::Current().GetTime().realtimeSinceStartup);
     request->OnSuccess = std::move(success);
     request->OnFailed = std::move(failed);
     request->Args = args;
@@ -214,7 +221,8 @@ void ProtoLogin::Call_LoginSDK(Callback success, Callback failed, const Args& ar
     // The entity goes out as given (the SDK signed its exact text), so it must be one JSON value.
     const std::string& entity = ArgAt(args, 0);
     if (!Json::accept(entity)) {
-        LogUtility::LogErrorFormat("SDK LoginJson Parse Failed: {0} Json:{1}", "the entity is not one JSON value", "***");
+        LogUtility::LogErrorFormat("SDK LoginJson Parse Failed: {0} Json:{1}",
+                                   "the entity is not one JSON value", "***");
         if (failed) failed();
         return;
     }
@@ -237,7 +245,9 @@ void ProtoLogin::Call_LoginSDK(Callback success, Callback failed, const Args& ar
 void ProtoLogin::Call_LoginGameCenter(Callback success, Callback failed, const Args& args) {
     if (!callLoginState()) return;
     auto request = NewRequest(LoginGameCenter, std::move(success), std::move(failed), args);
-    request->OnResponse = [this](ProtoRequest& r, ProtoResponseParse& p) { Back_LoginGameCenter(r, p); };
+    request->OnResponse = [this](ProtoRequest& r, ProtoResponseParse& p) {
+        Back_LoginGameCenter(r, p);
+    };
     const dh::LoginData& data = LoginData();
     auto pp = ProtoParam::Create("loginGameCenter");
     pp->AddParam("openId", data.OpenId);
@@ -253,7 +263,9 @@ void ProtoLogin::Call_LoginGameCenter(Callback success, Callback failed, const A
 void ProtoLogin::Call_CheckSession(Callback success, Callback failed, const Args& args) {
     if (!callLoginState()) return;
     auto request = NewRequest(CheckSession, std::move(success), std::move(failed), args);
-    request->OnResponse = [this](ProtoRequest& r, ProtoResponseParse& p) { Back_CheckSession(r, p); };
+    request->OnResponse = [this](ProtoRequest& r, ProtoResponseParse& p) {
+        Back_CheckSession(r, p);
+    };
     auto pp = ProtoParam::Create("checkSession");
     pp->AddParam("key", Proto::Instance().GetCryptKey());
     pp->AddParam("language", GetLanguageCode());
@@ -280,7 +292,9 @@ void ProtoLogin::Call_UserMessage(Callback success, Callback failed, int32_t id,
     auto request = NewRequest(func, std::move(success), std::move(failed), values);
     request->Sign = GetProtoSign(id, func);
     request->OnData = std::move(ondata);
-    request->OnResponse = [this](ProtoRequest& r, ProtoResponseParse& p) { Back_UserMessage(r, p); };
+    request->OnResponse = [this](ProtoRequest& r, ProtoResponseParse& p) {
+        Back_UserMessage(r, p);
+    };
     auto pp = ProtoParam::Create(cmd);
     pp->AddParam("key", Proto::Instance().GetCryptKey());
     if (args)
@@ -400,8 +414,9 @@ void ProtoLogin::SaveLoginData() {
     d.ExpireTime = static_cast<int32_t>(UnixNow() + 604800);
     // The session never reaches the store in clear, nor under a key shipped with the game.
     const std::string session = d.Session.empty() ? std::string() : SessionVault::Seal(d.Session);
-    engine::Preferences::SetString(Prefs_PlayerLocalData,
-                                   d.ToJson(session).dump(-1, ' ', false, Json::error_handler_t::replace));
+    engine::Preferences::SetString(
+        Prefs_PlayerLocalData,
+        d.ToJson(session).dump(-1, ' ', false, Json::error_handler_t::replace));
     engine::Preferences::SetString(Prefs_LastLoginUid, std::to_string(d.UId));
     engine::Preferences::SetString(Prefs_PlayerOpenId, d.OpenId);
     engine::Preferences::Save();
@@ -416,7 +431,8 @@ void ProtoLogin::DeleteLoginData() {
 }
 
 void ProtoLogin::LoginComplete() {
-    if (!LoginData().IsValidSession) SignalFactory::Create<SDKManager::LoginStateChangeSignal>().Dispatch();
+    if (!LoginData().IsValidSession)
+        SignalFactory::Create<SDKManager::LoginStateChangeSignal>().Dispatch();
 }
 
 }  // namespace dh

@@ -16,7 +16,7 @@
 namespace dh {
 
 class ProtoLogin : public ProtoLoginIds {
-public:
+  public:
     using Callback = std::function<void()>;
     using Args = std::vector<std::string>;
     // A user message's members, in order.
@@ -63,7 +63,7 @@ public:
 
     bool isCallLogin = false;
 
-private:
+  private:
     ProtoRequestPtr NewRequest(int32_t func, Callback success, Callback failed, const Args& args);
     void Send(ProtoRequestPtr request, const std::string& body);
     // False when a guarded call is outstanding; else sets the guard and its 10 s release.

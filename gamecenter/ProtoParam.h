@@ -14,7 +14,7 @@
 namespace dh {
 
 class ProtoParam {
-public:
+  public:
     // A pooled (or new) builder with the command set and no members.
     static std::unique_ptr<ProtoParam> Create(std::string_view cmd);
     static void Recycle(std::unique_ptr<ProtoParam> pp);
@@ -28,14 +28,14 @@ public:
 
     std::string _cmd;
 
-private:
+  private:
     static std::queue<std::unique_ptr<ProtoParam>>& Pool();
     std::vector<std::string> _params = std::vector<std::string>(8);
     size_t count_ = 0;  // members in use; the rest keep their buffers for the next build
 };
 
 class ProtoParamNew {
-public:
+  public:
     static std::unique_ptr<ProtoParamNew> Create();
     static void Recycle(std::unique_ptr<ProtoParamNew> pp);
 
@@ -43,7 +43,7 @@ public:
     // The members joined by "&".
     std::string ToString() const;
 
-private:
+  private:
     static std::queue<std::unique_ptr<ProtoParamNew>>& Pool();
     std::vector<std::string> _params = std::vector<std::string>(8);
     size_t count_ = 0;

@@ -41,14 +41,21 @@ std::string ProtoParse::FormatGeneral(double value) {
 
 std::string ProtoParse::ValueText(const Json& value) {
     switch (value.type()) {
-        case Json::value_t::string: return value.get_ref<const std::string&>();
-        case Json::value_t::boolean: return value.get<bool>() ? "True" : "False";
-        case Json::value_t::number_integer: return FormatGeneral(double(value.get<int64_t>()));
-        case Json::value_t::number_unsigned: return FormatGeneral(double(value.get<uint64_t>()));
-        case Json::value_t::number_float: return FormatGeneral(value.get<double>());
+        case Json::value_t::string:
+            return value.get_ref<const std::string&>();
+        case Json::value_t::boolean:
+            return value.get<bool>() ? "True" : "False";
+        case Json::value_t::number_integer:
+            return FormatGeneral(double(value.get<int64_t>()));
+        case Json::value_t::number_unsigned:
+            return FormatGeneral(double(value.get<uint64_t>()));
+        case Json::value_t::number_float:
+            return FormatGeneral(value.get<double>());
         case Json::value_t::null:
-        case Json::value_t::discarded: return {};
-        default: return value.dump();
+        case Json::value_t::discarded:
+            return {};
+        default:
+            return value.dump();
     }
 }
 

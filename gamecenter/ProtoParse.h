@@ -6,11 +6,10 @@
 // (15 significant digits, exponent form beyond), booleans read "True"/"False", strings are
 // themselves. A present value whose text does not parse yields 0, not the default.
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace dh {
 
@@ -18,7 +17,7 @@ namespace dh {
 using Json = nlohmann::ordered_json;
 
 class ProtoParse {
-public:
+  public:
     static int32_t GetInt(const Json* json, std::string_view key, int32_t def = 0);
     static int64_t GetInt64(const Json* json, std::string_view key, int64_t def = 0);
     static float GetFloat(const Json* json, std::string_view key, float def = 0);
@@ -44,7 +43,7 @@ public:
     // "True"/"False" in any letter case.
     static bool ParseBool(std::string_view text, bool& out);
 
-private:
+  private:
     // The member, or null when the object or the member is absent (or the member is null).
     static const Json* Member(const Json* json, std::string_view key);
 };

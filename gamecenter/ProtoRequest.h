@@ -10,7 +10,7 @@
 namespace dh {
 
 class ProtoRequest {
-public:
+  public:
     using Callback = std::function<void()>;
     using ResponseHandler = std::function<void(ProtoRequest&, ProtoResponseParse&)>;
     using DataHandler = std::function<void(ProtoResponseParse&)>;

@@ -13,11 +13,14 @@ int NestingDepth(std::string_view text, int limit) {
     for (size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
         if (inString) {
-            if (c == '\\') ++i;
-            else if (c == '"') inString = false;
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
             continue;
         }
-        if (c == '"') inString = true;
+        if (c == '"')
+            inString = true;
         else if (c == '{' || c == '[') {
             if (++depth > deepest && (deepest = depth) > limit) return deepest;
         } else if (c == '}' || c == ']') {
@@ -37,7 +40,8 @@ void ProtoResponseParse::SetResponse(std::string_view text) {
         if (parsed.is_object()) json_ = std::move(parsed);
     }
     // A broken answer may still carry the session: it is masked as far as the text reads.
-    if (!json_) engine::Log::Warning("服务端返回Json解析错误：" + MaskJsonMember(parseText, "session"));
+    if (!json_)
+        engine::Log::Warning("服务端返回Json解析错误：" + MaskJsonMember(parseText, "session"));
 }
 
 void ProtoResponseParse::SetResponse(std::span<const uint8_t> bytes) {

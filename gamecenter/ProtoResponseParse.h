@@ -14,7 +14,7 @@
 namespace dh {
 
 class ProtoResponseParse {
-public:
+  public:
     ProtoResponseParse() = default;
     explicit ProtoResponseParse(std::string_view text) { SetResponse(text); }
 
@@ -27,20 +27,28 @@ public:
     // The answer object, or null when the text was not a JSON object.
     const Json* json() const { return json_ ? &*json_ : nullptr; }
 
-    int32_t GetInt(std::string_view key, int32_t def = 0) const { return ProtoParse::GetInt(json(), key, def); }
+    int32_t GetInt(std::string_view key, int32_t def = 0) const {
+        return ProtoParse::GetInt(json(), key, def);
+    }
     int64_t GetInt64(std::string_view key, int64_t def = 0) const {
         return ProtoParse::GetInt64(json(), key, def);
     }
-    float GetFloat(std::string_view key, float def = 0) const { return ProtoParse::GetFloat(json(), key, def); }
+    float GetFloat(std::string_view key, float def = 0) const {
+        return ProtoParse::GetFloat(json(), key, def);
+    }
     std::string GetString(std::string_view key, std::string_view def = {}) const {
         return ProtoParse::GetString(json(), key, def);
     }
-    bool GetBool(std::string_view key, bool def = false) const { return ProtoParse::GetBool(json(), key, def); }
+    bool GetBool(std::string_view key, bool def = false) const {
+        return ProtoParse::GetBool(json(), key, def);
+    }
     const Json* GetArray(std::string_view key) const { return ProtoParse::GetArray(json(), key); }
     std::vector<std::string> GetStrings(std::string_view key) const {
         return ProtoParse::GetStrings(json(), key);
     }
-    std::vector<int32_t> GetInts(std::string_view key) const { return ProtoParse::GetInts(json(), key); }
+    std::vector<int32_t> GetInts(std::string_view key) const {
+        return ProtoParse::GetInts(json(), key);
+    }
     const Json* GetObject(std::string_view key) const { return ProtoParse::GetObject(json(), key); }
 
     // Nesting deeper than this is refused as malformed (keeps every later walk shallow).
@@ -49,7 +57,7 @@ public:
     std::string parseText;
     std::vector<uint8_t> parseBytes;
 
-private:
+  private:
     std::optional<Json> json_;
 };
 

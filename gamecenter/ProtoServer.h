@@ -13,7 +13,7 @@
 namespace dh {
 
 class ProtoServer {
-public:
+  public:
     static inline const std::string Server_Game = "game";
     static inline const std::string Server_Test = "test";
 
@@ -35,7 +35,7 @@ public:
     static float RequestTimeout();
     static void SetRequestTimeout(float seconds);
 
-private:
+  private:
     struct Cache;
     static Cache& TheCache();
     explicit ProtoServer(std::string server) : server_(std::move(server)) {}

@@ -20,7 +20,9 @@ namespace fs = std::filesystem;
 constexpr size_t kKeySize = 16;
 constexpr char kHex[] = "0123456789abcdef";
 
-fs::path KeyPath() { return fs::path(engine::Device::PersistentDataPath()) / SessionVault::kKeyFile; }
+fs::path KeyPath() {
+    return fs::path(engine::Device::PersistentDataPath()) / SessionVault::kKeyFile;
+}
 
 // The 16 key bytes of the file's 32 hexadecimal digits; nullopt for anything else.
 std::optional<std::string> ParseKey(const std::string& text) {
@@ -37,7 +39,8 @@ std::optional<std::string> ParseKey(const std::string& text) {
 std::optional<std::string> ReadKey(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
-    return ParseKey(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    return ParseKey(
+        std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
 }
 
 // Writes a new random key to a private temporary file and links it into place, so the key is
@@ -71,7 +74,8 @@ std::optional<std::string> DeviceKey() {
     if (fs::exists(path, ec)) {
         fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write, ec);
         if (auto key = ReadKey(path)) return key;
-        engine::Log::Warning("SessionVault: the key file " + path.string() + " is damaged; a new key replaces it");
+        engine::Log::Warning("SessionVault: the key file " + path.string() +
+                             " is damaged; a new key replaces it");
         fs::remove(path, ec);
     }
     auto key = CreateKey(path);

@@ -12,7 +12,7 @@
 namespace dh {
 
 class SessionVault {
-public:
+  public:
     static constexpr const char* kKeyFile = "session_key";
     static constexpr std::string_view kPrefix = "dk1:";
 

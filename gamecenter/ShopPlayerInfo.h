@@ -6,7 +6,7 @@
 namespace dh {
 
 class ShopPlayerInfo {
-public:
+  public:
     // Hands both to PurchaseShopConfig for the process. They are read from the current engine
     // at each use: a language chosen later shows at once.
     static void Wire();

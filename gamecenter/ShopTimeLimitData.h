@@ -24,7 +24,7 @@ struct ShopTimeLimitData {
     // The same tests against a given server time.
     bool IsItemValidAt(int32_t id, bool defaultValid, int64_t now) const;
 
-private:
+  private:
     const TimeLimitShopItemData* Find(int32_t id) const;
 };
 

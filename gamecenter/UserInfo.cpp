@@ -16,15 +16,24 @@ std::string FromSystemLanguage(engine::SystemLanguage language) {
     using L = engine::SystemLanguage;
     switch (language) {
         case L::Chinese:
-        case L::ChineseSimplified: return UserInfo::Language_CN;
-        case L::ChineseTraditional: return UserInfo::Language_TW;
-        case L::German: return UserInfo::Language_DE;
-        case L::Indonesian: return UserInfo::Language_IND;
-        case L::Japanese: return UserInfo::Language_JP;
-        case L::Korean: return UserInfo::Language_KO;
-        case L::Portuguese: return UserInfo::Language_PTBR;
-        case L::Spanish: return UserInfo::Language_ES;
-        default: return UserInfo::Language_EN;
+        case L::ChineseSimplified:
+            return UserInfo::Language_CN;
+        case L::ChineseTraditional:
+            return UserInfo::Language_TW;
+        case L::German:
+            return UserInfo::Language_DE;
+        case L::Indonesian:
+            return UserInfo::Language_IND;
+        case L::Japanese:
+            return UserInfo::Language_JP;
+        case L::Korean:
+            return UserInfo::Language_KO;
+        case L::Portuguese:
+            return UserInfo::Language_PTBR;
+        case L::Spanish:
+            return UserInfo::Language_ES;
+        default:
+            return UserInfo::Language_EN;
     }
 }
 

@@ -6,7 +6,7 @@
 namespace dh {
 
 class UserInfo {
-public:
+  public:
     static inline const std::string Language_CN = "zh-cn";
     static inline const std::string Language_TW = "zh-tw";
     static inline const std::string Language_EN = "en";
@@ -31,7 +31,7 @@ public:
 
     std::string langue;
 
-private:
+  private:
     int32_t UsedTime_ = 0;
 };
 

@@ -4,7 +4,8 @@
 
 namespace dh {
 
-engine::HttpRequest::Ptr WebRequest::Post(const std::string& url, const std::vector<std::string>& values) {
+engine::HttpRequest::Ptr WebRequest::Post(const std::string& url,
+                                          const std::vector<std::string>& values) {
     std::vector<std::pair<std::string, std::string>> fields;
     if (values.size() % 2 != 0)
         LogUtility::LogErrorFormat("参数数量不匹配 {0}", values.size());

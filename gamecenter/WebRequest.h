@@ -9,10 +9,11 @@
 namespace dh {
 
 class WebRequest {
-public:
+  public:
     // values: name, value, name, value… as a URL-encoded form; an odd count logs
     // "参数数量不匹配 {0}" and posts no fields.
-    static engine::HttpRequest::Ptr Post(const std::string& url, const std::vector<std::string>& values);
+    static engine::HttpRequest::Ptr Post(const std::string& url,
+                                         const std::vector<std::string>& values);
     // Body `bytes` with "Content-Type: application/x-protobuf".
     static engine::HttpRequest::Ptr PostBytes(const std::string& url, const std::string& bytes);
     static const std::string& GetData(const engine::HttpRequest& request) { return request.Body(); }

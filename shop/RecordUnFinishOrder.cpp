@@ -1,9 +1,10 @@
 #include "shop/RecordUnFinishOrder.h"
 
 #include <algorithm>
-
 #include <nlohmann/json.hpp>
 
+#include "config/ConfigManager.h"
+#include "config/PurchaseShopConfig.h"
 #include "core/ApplicationPauseSignal.h"
 #include "core/LogUtility.h"
 #include "engine/core/Services.h"
@@ -12,17 +13,19 @@
 #include "gamecenter/Proto.h"
 #include "gamecenter/ProtoLogin.h"
 #include "sdk/SDKManager.h"
-#include "config/ConfigManager.h"
-#include "config/PurchaseShopConfig.h"
 
 namespace dh {
 namespace {
 
 using Json = nlohmann::ordered_json;
 
-const LoginData& Account() { return Proto::Instance().Login().LoginData(); }
+const LoginData& Account() {
+    return Proto::Instance().Login().LoginData();
+}
 
-std::string Dump(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
+std::string Dump(const Json& j) {
+    return j.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
 
 }  // namespace
 
@@ -31,7 +34,8 @@ std::string Dump(const Json& j) { return j.dump(-1, ' ', false, Json::error_hand
 bool UnFinishOrder::IsUnFinish() const {
     if (UId != Account().UId) return false;
     if (PurchaseShopId == 0) return false;  // content orders count as finished
-    const PurchaseShopData* entry = ConfigManager::Instance().GetPurchaseShopConfigById(PurchaseShopId);
+    const PurchaseShopData* entry =
+        ConfigManager::Instance().GetPurchaseShopConfigById(PurchaseShopId);
     if (!entry) return false;
     const std::vector<int32_t>& itemIds = entry->GameItem_ID;
     if (itemIds.empty()) return true;
@@ -63,7 +67,8 @@ bool UnFinishOrder::FromJson(const std::string& text, UnFinishOrder& out) {
     number("UId", out.UId);
     number("PurchaseShopId", out.PurchaseShopId);
     number("RetryCount", out.RetryCount);
-    if (auto it = j.find("OrderId"); it != j.end() && it->is_string()) out.OrderId = it->get<std::string>();
+    if (auto it = j.find("OrderId"); it != j.end() && it->is_string())
+        out.OrderId = it->get<std::string>();
     if (auto it = j.find("Dlcs"); it != j.end() && it->is_array())
         for (const Json& d : *it)
             if (d.is_string()) out.Dlcs.push_back(d.get<std::string>());
@@ -90,7 +95,8 @@ RecordUnFinishOrder::RecordUnFinishOrder()
 RecordUnFinishOrder::~RecordUnFinishOrder() {
     SignalFactory::Create<ApplicationPauseSignal>().RemoveListener(pauseHandler_);
     SignalFactory::Create<SDKManager::LoginStateChangeSignal>().RemoveListener(loginHandler_);
-    SignalFactory::Create<ProtoLogin::OrderConfirmedSignal>().RemoveListener(orderConfirmedHandler_);
+    SignalFactory::Create<ProtoLogin::OrderConfirmedSignal>().RemoveListener(
+        orderConfirmedHandler_);
 }
 
 void RecordUnFinishOrder::Add(std::unique_ptr<UnFinishOrder> order) {
@@ -100,8 +106,11 @@ void RecordUnFinishOrder::Add(std::unique_ptr<UnFinishOrder> order) {
     Save();
 }
 
-void RecordUnFinishOrder::AddUnFinishOrder(const std::string& orderId, const std::vector<std::string>& dlcId) {
-    if (!isUseModule || !Account().IsValidSession || orderId.empty() || unFinishOrders.count(orderId)) return;
+void RecordUnFinishOrder::AddUnFinishOrder(const std::string& orderId,
+                                           const std::vector<std::string>& dlcId) {
+    if (!isUseModule || !Account().IsValidSession || orderId.empty() ||
+        unFinishOrders.count(orderId))
+        return;
     auto order = std::make_unique<UnFinishOrder>();
     order->UId = Account().UId;
     order->OrderId = orderId;
@@ -110,7 +119,9 @@ void RecordUnFinishOrder::AddUnFinishOrder(const std::string& orderId, const std
 }
 
 void RecordUnFinishOrder::AddUnFinishOrder(const std::string& orderId, int32_t productShopId) {
-    if (!isUseModule || !Account().IsValidSession || orderId.empty() || unFinishOrders.count(orderId)) return;
+    if (!isUseModule || !Account().IsValidSession || orderId.empty() ||
+        unFinishOrders.count(orderId))
+        return;
     auto order = std::make_unique<UnFinishOrder>();
     order->UId = Account().UId;
     order->OrderId = orderId;

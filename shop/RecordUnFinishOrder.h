@@ -15,7 +15,7 @@
 namespace dh {
 
 class UnFinishOrder {
-public:
+  public:
     int64_t UId = 0;
     std::string OrderId;
     std::vector<std::string> Dlcs;
@@ -32,7 +32,7 @@ public:
 };
 
 class RecordUnFinishOrder {
-public:
+  public:
     static inline const std::string SaveKey = "SaveUnfinishOrder";
 
     // One per engine (one of its services); its signal handlers go with it.
@@ -59,7 +59,7 @@ public:
     std::map<std::string, std::unique_ptr<UnFinishOrder>> unFinishOrders;
     std::vector<std::string> orders;
 
-private:
+  private:
     RecordUnFinishOrder();
     void Add(std::unique_ptr<UnFinishOrder> order);
     void OnApplicationPause(bool isPause);

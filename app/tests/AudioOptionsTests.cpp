@@ -16,12 +16,16 @@ namespace {
 namespace fs = std::filesystem;
 
 class AudioOptionsTest : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(fs::exists(DeckhandProcess::Executable())) << "deckhand not built"; }
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(fs::exists(DeckhandProcess::Executable())) << "deckhand not built";
+    }
 
     int Play(std::vector<std::string> extra, std::vector<std::string>& lines) {
-        std::vector<std::string> args{"play",  "--fast", "--seconds", "20", "--out", (out.Path() / "content").string(),
-                                      "--key", (out.Path() / "key.pem").string()};
+        std::vector<std::string> args{"play",      "--fast",
+                                      "--seconds", "20",
+                                      "--out",     (out.Path() / "content").string(),
+                                      "--key",     (out.Path() / "key.pem").string()};
         args.insert(args.end(), extra.begin(), extra.end());
         DeckhandProcess process(args);
         lines = process.ReadRemainingLines();
@@ -51,7 +55,9 @@ TEST_F(AudioOptionsTest, TheWholeRunIsWrittenToTheWavFileAndTheDeviceIsOpened) {
 TEST_F(AudioOptionsTest, AnUnknownOutputOrAnUnwritableWavFileStopsThePlay) {
     std::vector<std::string> lines;
     EXPECT_NE(Play({"--audio", "speakers"}, lines), 0);
-    EXPECT_EQ(Play({"--audio", "none", "--wav", (out.Path() / "no/such/dir/mix.wav").string()}, lines), 1);
+    EXPECT_EQ(
+        Play({"--audio", "none", "--wav", (out.Path() / "no/such/dir/mix.wav").string()}, lines),
+        1);
 }
 
 }  // namespace

@@ -71,8 +71,9 @@ TEST_F(PlayCommandTest, DemoLogsInByDeviceBuysWithCandyAndLogsTheChangedItems) {
 // kept alive towards the in-process server.
 TEST_F(PlayCommandTest, ExitsWithinASecondOfTheGamesLastLine) {
     using Clock = std::chrono::steady_clock;
-    DeckhandProcess process({"play", "--fast", "--seconds", "20", "--out", (out.Path() / "content").string(),
-                             "--key", (out.Path() / "key.pem").string()});
+    DeckhandProcess process({"play", "--fast", "--seconds", "20", "--out",
+                             (out.Path() / "content").string(), "--key",
+                             (out.Path() / "key.pem").string()});
     std::vector<std::string> lines;
     Clock::time_point lastLine = Clock::now();
     for (std::string line = process.ReadLine(); !line.empty(); line = process.ReadLine()) {
@@ -95,7 +96,8 @@ TEST_F(PlayCommandTest, WithTheSdkTheDemoLogsInThroughItAndBuysACandyPack) {
     const Play play = RunPlay(false, true);
     EXPECT_EQ(play.exitCode, 0) << Output(play);
     EXPECT_TRUE(play.HasPrefix("logged in as stub-player ")) << Output(play);
-    for (const char* line : {"candy: 100", "paid for com.deckhand.candy60 through the SDK", "candy: 160"})
+    for (const char* line :
+         {"candy: 100", "paid for com.deckhand.candy60 through the SDK", "candy: 160"})
         EXPECT_TRUE(play.Has(line)) << line << "\n" << Output(play);
 }
 

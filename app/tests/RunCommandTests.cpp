@@ -30,17 +30,21 @@ class RunCommandTest : public ::testing::Test {
 
     // Serves the update tree; its base URL.
     std::string Serve(std::unique_ptr<DeckhandProcess>& serve) {
-        serve = std::make_unique<DeckhandProcess>(std::vector<std::string>{
-            "serve", "--root", (packed() / "ServerData").string(), "--port", "0", "--no-gamecenter"});
+        serve = std::make_unique<DeckhandProcess>(
+            std::vector<std::string>{"serve", "--root", (packed() / "ServerData").string(),
+                                     "--port", "0", "--no-gamecenter"});
         std::smatch match;
         const std::string line = serve->ReadLine();
-        if (!std::regex_match(line, match, std::regex("serving .* on (http://127\\.0\\.0\\.1:[0-9]+/)"))) return "";
+        if (!std::regex_match(line, match,
+                              std::regex("serving .* on (http://127\\.0\\.0\\.1:[0-9]+/)")))
+            return "";
         return match[1].str();
     }
 
     std::vector<std::string> Run(const std::string& server, int& exitCode) {
-        DeckhandProcess run({"run", "--package", (packed() / "Package").string(), "--server", server,
-                             "--public-key-file", (packed() / "catalog_public_key.txt").string(), "--data",
+        DeckhandProcess run({"run", "--package", (packed() / "Package").string(), "--server",
+                             server, "--public-key-file",
+                             (packed() / "catalog_public_key.txt").string(), "--data",
                              (folder.Path() / "device").string(), "--fast", "--seconds", "30"});
         auto lines = run.ReadRemainingLines();
         exitCode = run.Wait();
@@ -51,7 +55,8 @@ class RunCommandTest : public ::testing::Test {
 };
 
 bool AnyStartsWith(const std::vector<std::string>& lines, std::string_view prefix) {
-    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(prefix); });
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& l) { return l.starts_with(prefix); });
 }
 
 TEST_F(RunCommandTest, MissingLuaBundleEndsTheRunWithAnError) {

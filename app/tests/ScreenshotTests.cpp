@@ -14,10 +14,12 @@ namespace {
 namespace fs = std::filesystem;
 
 class ScreenshotTest : public ::testing::Test {
-protected:
+  protected:
     int Play(std::vector<std::string> extra, std::vector<std::string>& lines) {
-        std::vector<std::string> args{"play", "--fast", "--seconds", "20", "--out", (out.Path() / "content").string(),
-                                      "--key", (out.Path() / "key.pem").string()};
+        std::vector<std::string> args{"play",      "--fast",
+                                      "--seconds", "20",
+                                      "--out",     (out.Path() / "content").string(),
+                                      "--key",     (out.Path() / "key.pem").string()};
         args.insert(args.end(), extra.begin(), extra.end());
         DeckhandProcess process(args);
         lines = process.ReadRemainingLines();
@@ -30,7 +32,8 @@ TEST_F(ScreenshotTest, WritesTheLoadingScreenOfTheChosenFrame) {
     const fs::path png = out.Path() / "shot.png";
     std::vector<std::string> lines;
     ASSERT_EQ(Play({"--screenshot", png.string(), "--screenshot-frame", "5"}, lines), 0);
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "screenshot written to " + png.string()), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "screenshot written to " + png.string()),
+              lines.end());
     std::ifstream in(png, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), {});
     std::string error;

@@ -13,11 +13,11 @@
 
 #include "audio/AudioManager.h"
 #include "config/ConfigManager.h"
+#include "content/tests/ContentTestPeer.h"
 #include "core/CoroutineManager.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/IAudioOutput.h"
 #include "engine/content/ContentSystem.h"
-#include "content/tests/ContentTestPeer.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/Preferences.h"
 #include "engine/testsupport/EngineFixture.h"

@@ -15,7 +15,7 @@ using namespace dh;
 namespace {
 
 class AssetBundleLuaSourceTest : public dh::test::ContentFixture {
-protected:
+  protected:
     void SetUp() override {
         ContentFixture::SetUp();
         ASSERT_TRUE(RunRoutine(VersionManager::Instance().Init()));
@@ -34,7 +34,8 @@ TEST_F(AssetBundleLuaSourceTest, DeliversTheBundleOrTheMissingKeyError) {
     ASSERT_EQ(delivered.size(), 1u);
     auto bytes = delivered[0]->LoadTextAsset("Assets/RoreZOR/AssetsPackage/Lua/GameMain.lua.bytes");
     ASSERT_TRUE(bytes);
-    EXPECT_EQ(GameUtility::DecodeAES(*bytes), "GameMain = {}\nfunction GameMain.Start() game_started = true end\n");
+    EXPECT_EQ(GameUtility::DecodeAES(*bytes),
+              "GameMain = {}\nfunction GameMain.Start() game_started = true end\n");
     EXPECT_FALSE(delivered[0]->LoadTextAsset("Assets/RoreZOR/AssetsPackage/Lua/Nope.lua.bytes"));
     EXPECT_EQ(delivered[0]->LoadedTextAssetCount(), 1u);
     delivered[0]->ReleaseTextAsset("Assets/RoreZOR/AssetsPackage/Lua/GameMain.lua.bytes");
@@ -60,7 +61,8 @@ TEST_F(AssetBundleLuaSourceTest, ScriptAssetsRequiredByTheHostAreReleasedASecond
     auto load = host.StartCoroutine(host.LoadRes());
     dh::test::PumpUntil(Engine(), [&] { return !load.IsRunning(); });
     ASSERT_NE(LuaManagerPVP::luaAB, nullptr) << host.LuaBundleError();
-    for (int i = 0; i < 1000; ++i) host.SafeDoString("package.loaded['GameMain'] = nil; require('GameMain')");
+    for (int i = 0; i < 1000; ++i)
+        host.SafeDoString("package.loaded['GameMain'] = nil; require('GameMain')");
     EXPECT_EQ(LuaManagerPVP::luaAB->LoadedTextAssetCount(), 1000u);
     StepSeconds(1.1);
     EXPECT_EQ(LuaManagerPVP::luaAB->LoadedTextAssetCount(), 0u);

@@ -16,10 +16,10 @@
 #include "core/ApplicationPauseSignal.h"
 #include "core/Settings.h"
 #include "core/TaskManager.h"
-#include "engine/content/ObjectTemplate.h"
-#include "engine/platform/CrashReporter.h"
 #include "devserver/DevServer.h"
 #include "devserver/crash/CrashReportStore.h"
+#include "engine/content/ObjectTemplate.h"
+#include "engine/platform/CrashReporter.h"
 #include "sdk/SDKManager.h"
 
 using namespace dh;
@@ -29,7 +29,7 @@ namespace {
 
 // Records every write to the loading screen (percentage label and step label together).
 class RecordingLaunch : public GameLaunch {
-public:
+  public:
     static inline std::vector<std::pair<std::string, std::string>> writes;
     void WriteLoading(std::string_view step, std::string_view percent, float fill) override {
         writes.emplace_back(std::string(step), std::string(percent));
@@ -38,13 +38,14 @@ public:
 };
 
 class GameLaunchTest : public dh::test::ContentFixture {
-protected:
+  protected:
     void SetUp() override {
         ContentFixture::SetUp();
         RecordingLaunch::writes.clear();
         GameLaunch::onLoadingWritten = nullptr;
         GameLaunch::RegisterComponents();
-        engine::ComponentRegistry::Instance().Register<RecordingLaunch>("GameLaunch", GameLaunch::ReadFields);
+        engine::ComponentRegistry::Instance().Register<RecordingLaunch>("GameLaunch",
+                                                                        GameLaunch::ReadFields);
     }
     void TearDown() override {
         GameLaunch::onLoadingWritten = nullptr;
@@ -54,7 +55,8 @@ protected:
     // The first scene from the package, the way `deckhand run` starts it.
     GameLaunch* StartScene() {
         std::string error;
-        GameLaunch* launch = GameLaunch::LoadFirstScene((TempDir() / "out/Package").string(), error);
+        GameLaunch* launch =
+            GameLaunch::LoadFirstScene((TempDir() / "out/Package").string(), error);
         EXPECT_TRUE(launch) << error;
         return launch;
     }
@@ -82,12 +84,14 @@ TEST_F(GameLaunchTest, RunsEveryStepInOrderAndHandsOverToTheScripts) {
     GameLaunch* launch = StartScene();
     ASSERT_TRUE(launch);
     ASSERT_TRUE(RunUntilStarted());
-    EXPECT_EQ(Percentages(), (std::vector<std::string>{"6%", "23%", "28%", "34%", "39%", "45%", "50%"}));
+    EXPECT_EQ(Percentages(),
+              (std::vector<std::string>{"6%", "23%", "28%", "34%", "39%", "45%", "50%"}));
     EXPECT_EQ(observed, Percentages());
     std::vector<std::string> steps;
     for (const auto& [step, percent] : RecordingLaunch::writes)
         if (steps.empty() || steps.back() != step) steps.push_back(step);
-    EXPECT_EQ(steps, (std::vector<std::string>{"更新配置", "初始化资源管理", "更新资源", "加载资源", "加载游戏配置", "加载游戏"}));
+    EXPECT_EQ(steps, (std::vector<std::string>{"更新配置", "初始化资源管理", "更新资源", "加载资源",
+                                               "加载游戏配置", "加载游戏"}));
     EXPECT_EQ(launch->loadText->GetText(), "加载游戏");
     EXPECT_EQ(launch->sliderText->GetText(), "50%");
     EXPECT_EQ(launch->slider->FillAmount(), 0.5f);
@@ -131,7 +135,7 @@ TEST_F(GameLaunchTest, UploadsTheCrashReportsOfEarlierRunsAtStart) {
 }
 
 class SdkLaunchTest : public GameLaunchTest {
-protected:
+  protected:
     void TearDown() override {
         Settings::Instance().Set("sdkLibrary", nullptr);
         GameLaunchTest::TearDown();
@@ -149,7 +153,8 @@ TEST_F(SdkLaunchTest, SdkStepShowsTwelvePercentWhenTheManifestAsksForIt) {
     ASSERT_TRUE(RunUntilStarted());
     EXPECT_TRUE(SDKManager::Instance().bDone);
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "Init Complete"));
-    EXPECT_EQ(Percentages(), (std::vector<std::string>{"6%", "12%", "23%", "28%", "34%", "39%", "45%", "50%"}));
+    EXPECT_EQ(Percentages(),
+              (std::vector<std::string>{"6%", "12%", "23%", "28%", "34%", "39%", "45%", "50%"}));
 }
 
 TEST_F(GameLaunchTest, SdkStepIsSkippedWithTheDefaultManifest) {
@@ -236,7 +241,7 @@ TEST_F(GameLaunchTest, SetLoadingRoundsUpAndSurvivesUnwiredWidgets) {
 
 // GlobalSettings: a built-in bundle with two object templates, read from the package.
 class GlobalSettingsTest : public dh::test::EngineFixture {
-protected:
+  protected:
     void SetUp() override {
         const auto src = TempDir() / "src";
         dh::test::WriteBytes(src / "pack.json", R"({"platform": "Android", "catalogId": "main",
@@ -251,7 +256,8 @@ protected:
         cs.SetBuiltInRoot((TempDir() / "out/Package").string());
         cs.SetPublicKey(dh::test::TestKey().publicHex);
         cs.SetCacheFolder((TempDir() / "cache").string());
-        cs.SetWebRequestOverride([android](engine::ContentRequest& r) { r.url = (android / "t.bundle").string(); });
+        cs.SetWebRequestOverride(
+            [android](engine::ContentRequest& r) { r.url = (android / "t.bundle").string(); });
         ASSERT_EQ(cs.InitializeAsync()->Status(), engine::OperationStatus::Succeeded);
         settings = Engine().CreateGameObject("Settings")->AddComponent<GlobalSettings>();
     }

@@ -19,9 +19,8 @@ struct Parsed {
 
 Parsed Parse(const Lines& lines) {
     Parsed p;
-    LocalTableParser::Parse(lines, p.idx, [&](TableRow row, int32_t) {
-        p.rows.emplace_back(row.begin(), row.end());
-    });
+    LocalTableParser::Parse(
+        lines, p.idx, [&](TableRow row, int32_t) { p.rows.emplace_back(row.begin(), row.end()); });
     return p;
 }
 

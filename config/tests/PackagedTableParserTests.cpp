@@ -19,11 +19,10 @@ struct Parsed {
 
 Parsed Parse(std::string_view text) {
     Parsed p;
-    p.error = PackagedTableParser::Parse(text, p.idx,
-                                         [&](TableRow row, int32_t line) {
-                                             p.rows.emplace_back(row.begin(), row.end());
-                                             p.lines.push_back(line);
-                                         });
+    p.error = PackagedTableParser::Parse(text, p.idx, [&](TableRow row, int32_t line) {
+        p.rows.emplace_back(row.begin(), row.end());
+        p.lines.push_back(line);
+    });
     return p;
 }
 

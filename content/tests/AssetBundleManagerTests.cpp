@@ -14,14 +14,15 @@ namespace fs = std::filesystem;
 namespace {
 
 class AssetBundleManagerTest : public dh::test::ContentFixture {
-protected:
+  protected:
     void SetUp() override {
         ContentFixture::SetUp();
         ASSERT_TRUE(RunRoutine(VersionManager::Instance().Init()));
         ASSERT_TRUE(RunRoutine(AssetBundleManager::Instance()->InitializeAsync()));
     }
 
-    BaseAssetAsyncLoader* Load(const std::string& path, std::string_view type, int platform = 0, bool fix = false) {
+    BaseAssetAsyncLoader* Load(const std::string& path, std::string_view type, int platform = 0,
+                               bool fix = false) {
         auto* loader = AssetBundleManager::Instance()->LoadAssetAsync(path, type, platform, fix);
         StepUntil([&] { return loader->IsDone(); });
         return loader;
@@ -33,8 +34,10 @@ protected:
 };
 
 TEST_F(AssetBundleManagerTest, PoolHandsBackLoadersInTheOrderTheyWereDisposed) {
-    auto* a = static_cast<AssetBundleAsyncLoader*>(AssetBundleManager::Instance()->LoadAssetAsync("Lua/x.bytes", "TextAsset", 0, false));
-    auto* b = static_cast<AssetBundleAsyncLoader*>(AssetBundleManager::Instance()->LoadAssetAsync("Lua/x.bytes", "TextAsset", 0, false));
+    auto* a = static_cast<AssetBundleAsyncLoader*>(
+        AssetBundleManager::Instance()->LoadAssetAsync("Lua/x.bytes", "TextAsset", 0, false));
+    auto* b = static_cast<AssetBundleAsyncLoader*>(
+        AssetBundleManager::Instance()->LoadAssetAsync("Lua/x.bytes", "TextAsset", 0, false));
     ASSERT_NE(a, b);
     EXPECT_NE(a->Sequence, b->Sequence);
     EXPECT_FALSE(a->IsDone());
@@ -42,7 +45,8 @@ TEST_F(AssetBundleManagerTest, PoolHandsBackLoadersInTheOrderTheyWereDisposed) {
     StepUntil([&] { return a->IsDone() && b->IsDone(); });
     EXPECT_EQ(a->Progress(), 1.0f);
     const int32_t created = AssetBundleAsyncLoader::CreatedCount();
-    while (AssetBundleAsyncLoader::PoolCount() > 0) AssetBundleAsyncLoader::Get();  // drain older loaders
+    while (AssetBundleAsyncLoader::PoolCount() > 0)
+        AssetBundleAsyncLoader::Get();  // drain older loaders
     b->Dispose();
     a->Dispose();
     EXPECT_EQ(AssetBundleAsyncLoader::Get(), b);
@@ -53,11 +57,14 @@ TEST_F(AssetBundleManagerTest, PoolHandsBackLoadersInTheOrderTheyWereDisposed) {
 
 TEST_F(AssetBundleManagerTest, DisposingTwiceOrBeforeCompletionIsGuarded) {
     while (AssetBundleAsyncLoader::PoolCount() > 0) AssetBundleAsyncLoader::Get();
-    auto* early = static_cast<AssetBundleAsyncLoader*>(AssetBundleManager::Instance()->LoadAssetAsync("Lua/x.bytes", "TextAsset", 0, false));
+    auto* early = static_cast<AssetBundleAsyncLoader*>(
+        AssetBundleManager::Instance()->LoadAssetAsync("Lua/x.bytes", "TextAsset", 0, false));
     early->Dispose();
     early->Dispose();
     EXPECT_EQ(AssetBundleAsyncLoader::PoolCount(), 1u);
-    EXPECT_TRUE(log.Contains(LogLevel::Warning, "AssetBundleAsyncLoader " + std::to_string(early->Sequence) + " disposed twice"));
+    EXPECT_TRUE(log.Contains(
+        LogLevel::Warning,
+        "AssetBundleAsyncLoader " + std::to_string(early->Sequence) + " disposed twice"));
     StepFrames(5);  // the abandoned load completes without touching the pooled loader
     EXPECT_FALSE(early->IsDone());
     EXPECT_EQ(early->asset, nullptr);
@@ -82,7 +89,8 @@ TEST_F(AssetBundleManagerTest, MissingAddressCompletesWithNoAsset) {
     EXPECT_TRUE(loader->IsDone());
     EXPECT_EQ(loader->asset, nullptr);
     ASSERT_TRUE(loader->handle);
-    EXPECT_NE(loader->handle->Error().find("No Location found for Key=No/Such/Thing"), std::string::npos);
+    EXPECT_NE(loader->handle->Error().find("No Location found for Key=No/Such/Thing"),
+              std::string::npos);
     AssetBundleManager::Instance()->ReleaseResourceByHandle(loader->handle);
     EXPECT_FALSE(loader->handle->IsValid());
     AssetBundleManager::Instance()->ReleaseResourceByHandle(loader->handle);  // twice: nothing

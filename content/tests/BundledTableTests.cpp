@@ -55,8 +55,7 @@ TEST_F(BundledTableTest, StartupLoadsEveryTableFromTheBundle) {
               DemoRecords("SoundAudioClip.csv"));
     EXPECT_EQ(m.GetConfig<SoundStateConfig>()->allConfigsWithKeyStr().size(),
               DemoRecords("SoundState.csv"));
-    EXPECT_EQ(m.GetConfig<SoundGroupConfig>()->allConfigs().size(),
-              DemoRecords("SoundGroup.csv"));
+    EXPECT_EQ(m.GetConfig<SoundGroupConfig>()->allConfigs().size(), DemoRecords("SoundGroup.csv"));
     EXPECT_EQ(m.GetConfig<SoundExtraHandleConfig>()->allConfigs().size(),
               DemoRecords("SoundExtraHandle.csv"));
     EXPECT_EQ(m.GetConfig<GameItemConfig>()->allConfigs().size(), DemoRecords("GameItem.csv"));
@@ -88,9 +87,9 @@ TEST_F(BundledTableTest, TableMissingFromTheCatalogIsReportedWithItsPathAndCompl
     EXPECT_TRUE(table->allConfigs().empty());
     bool reported = false;
     for (const std::string& line : log.Messages(LogLevel::Error))
-        reported |= line.rfind("config:/Config/NotPacked.csv load failed: ", 0) == 0 &&
-                    line.find("No Location found for Key=/Config/NotPacked.csv") !=
-                        std::string::npos;
+        reported |=
+            line.rfind("config:/Config/NotPacked.csv load failed: ", 0) == 0 &&
+            line.find("No Location found for Key=/Config/NotPacked.csv") != std::string::npos;
     EXPECT_TRUE(reported);
 }
 

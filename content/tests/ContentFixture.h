@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "content/ContentPackNames.h"
+#include "content/tests/ContentTestPeer.h"
 #include "core/GameUtility.h"
 #include "core/Settings.h"
 #include "engine/content/ContentSystem.h"
-#include "content/tests/ContentTestPeer.h"
 #include "engine/testsupport/EngineFixture.h"
 
 namespace dh::test {
@@ -23,8 +23,10 @@ inline constexpr const char* kLaunchTemplate = R"({"name": "Launch",
 
 // pack.json of the game-shaped source: a built-in launch bundle, the encrypted Lua bundle
 // (key "lua"), a table bundle and an "extra" bundle with a large filler.
-inline void WriteGameSource(const std::filesystem::path& src, const std::string& versionInfo = R"({"luaBundleName": "lua"})") {
-    WriteBytes(src / "pack.json", R"({"platform": "Android", "catalogId": "main", "versionInfo": "VersionInfo.json",
+inline void WriteGameSource(const std::filesystem::path& src,
+                            const std::string& versionInfo = R"({"luaBundleName": "lua"})") {
+    WriteBytes(src / "pack.json",
+               R"({"platform": "Android", "catalogId": "main", "versionInfo": "VersionInfo.json",
       "firstScene": "Launch/Launch.json",
       "bundles": [
         {"name": "launch.bundle", "builtIn": true,
@@ -38,7 +40,8 @@ inline void WriteGameSource(const std::filesystem::path& src, const std::string&
     WriteBytes(src / "VersionInfo.json", versionInfo);
     WriteBytes(src / "Launch/Launch.json", kLaunchTemplate);
     WriteBytes(src / "lua/Common/Main.lua", "common_loaded = true\n");
-    WriteBytes(src / "lua/GameMain.lua", "GameMain = {}\nfunction GameMain.Start() game_started = true end\n");
+    WriteBytes(src / "lua/GameMain.lua",
+               "GameMain = {}\nfunction GameMain.Start() game_started = true end\n");
     WriteBytes(src / "Config/Table.csv", "id,name\n1,one\n");
     // The game's start-up tables.
     for (const auto& e : std::filesystem::directory_iterator(SourceDir() / "demo/Config"))
@@ -51,15 +54,17 @@ inline void WriteGameSource(const std::filesystem::path& src, const std::string&
     WriteBytes(src / "extra/blob.bin", blob);
 }
 
-inline engine::PackResult PackGameSource(const std::filesystem::path& src, const std::filesystem::path& out) {
-    engine::PackOptions options{src, out, TestKey().privatePem,
-                                [](std::string_view s) { return std::optional<std::string>(GameUtility::EncodeAES(s)); },
-                                ContentPackNames()};
+inline engine::PackResult PackGameSource(const std::filesystem::path& src,
+                                         const std::filesystem::path& out) {
+    engine::PackOptions options{
+        src, out, TestKey().privatePem,
+        [](std::string_view s) { return std::optional<std::string>(GameUtility::EncodeAES(s)); },
+        ContentPackNames()};
     return engine::PackContent(options);
 }
 
 class ContentFixture : public EngineFixture {
-protected:
+  protected:
     void SetUp() override {
         Settings::Instance().Set("scriptKey", "DeckhandTestKey1");
         GameUtility::LoadSettings();
@@ -88,11 +93,13 @@ protected:
         return StepUntil([&] { return !handle.IsRunning(); });
     }
 
-    std::filesystem::path ServerFile(const std::string& relative) const { return TempDir() / "out/ServerData" / relative; }
+    std::filesystem::path ServerFile(const std::string& relative) const {
+        return TempDir() / "out/ServerData" / relative;
+    }
 
     std::unique_ptr<ContentTestPeer> peer;
 
-private:
+  private:
     class Holder : public engine::Component {};
 };
 

@@ -1,16 +1,16 @@
 // The content system against a loopback update server: initialise, check, update, download,
 // load, release, and the faults it must survive.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "content/tests/ContentTestPeer.h"
 #include "engine/content/ContentSystem.h"
 #include "engine/content/Sha256.h"
-#include "content/tests/ContentTestPeer.h"
 #include "engine/testsupport/EngineFixture.h"
 
 using namespace dh::engine;
@@ -21,18 +21,20 @@ namespace fs = std::filesystem;
 namespace {
 
 // What the game's override does: built-in bundles come from the package.
-void ConfigureContent(ContentSystem& cs, const fs::path& root, const std::string& serverUrl, const std::string& key) {
+void ConfigureContent(ContentSystem& cs, const fs::path& root, const std::string& serverUrl,
+                      const std::string& key) {
     cs.SetBuiltInRoot((root / "out/Package").string());
     cs.SetPublicKey(key);
     cs.SetCacheFolder((root / "cache").string());
     cs.SetPlaceholder("ContentKeyInfo.appCDN", [serverUrl] { return serverUrl; });
     cs.SetWebRequestOverride([root](ContentRequest& r) {
-        if (r.url.ends_with("/base.bundle")) r.url = (root / "out/Package/Android/base.bundle").string();
+        if (r.url.ends_with("/base.bundle"))
+            r.url = (root / "out/Package/Android/base.bundle").string();
     });
 }
 
 class ContentSystemTest : public dh::test::EngineFixture {
-protected:
+  protected:
     void SetUp() override {
         dh::test::WriteContentSource(TempDir() / "src");
         auto packed = dh::test::PackTestContent(TempDir() / "src", TempDir() / "out");
@@ -43,7 +45,8 @@ protected:
     }
 
     void Configure() {
-        ConfigureContent(ContentSystem::Instance(), TempDir(), peer_->BaseUrl(), dh::test::TestKey().publicHex);
+        ConfigureContent(ContentSystem::Instance(), TempDir(), peer_->BaseUrl(),
+                         dh::test::TestKey().publicHex);
     }
 
     template <class Op>
@@ -70,8 +73,12 @@ protected:
         return text ? text->Text() : "failed: " + op->Error();
     }
 
-    BundleInfo DataBundle() const { return *ContentSystem::Instance().Catalogs()[0].FindBundle("data.bundle"); }
-    fs::path Staging(const BundleInfo& b) const { return TempDir() / "cache/staging" / (b.sha256 + ".part"); }
+    BundleInfo DataBundle() const {
+        return *ContentSystem::Instance().Catalogs()[0].FindBundle("data.bundle");
+    }
+    fs::path Staging(const BundleInfo& b) const {
+        return TempDir() / "cache/staging" / (b.sha256 + ".part");
+    }
     fs::path Cached(const BundleInfo& b) const { return TempDir() / "cache/bundles" / b.sha256; }
 
     fs::path server_;
@@ -82,7 +89,8 @@ TEST_F(ContentSystemTest, UpdatesFromServerDownloadsAndLoads) {
     auto& cs = ContentSystem::Instance();
     ASSERT_EQ(Done(cs.InitializeAsync())->Status(), OperationStatus::Succeeded);
     EXPECT_EQ(LoadText("Base/info.txt"), "base info");  // built-in, read from the package
-    EXPECT_EQ(LoadText("Data/hello.txt"), "failed: No Location found for Key=Data/hello.txt, Type=TextAsset");
+    EXPECT_EQ(LoadText("Data/hello.txt"),
+              "failed: No Location found for Key=Data/hello.txt, Type=TextAsset");
 
     InitializeAndUpdate();
     EXPECT_TRUE(fs::exists(TempDir() / "cache/catalogs/main.json"));
@@ -108,7 +116,8 @@ TEST_F(ContentSystemTest, UpdatesFromServerDownloadsAndLoads) {
     ASSERT_EQ(bundles->Status(), OperationStatus::Succeeded) << bundles->Error();
     ASSERT_EQ(bundles->Result().size(), 1u);
     std::weak_ptr<AssetBundle> weak = bundles->Result()[0];
-    EXPECT_EQ(weak.lock()->GetAllAssetNames(), (std::vector<std::string>{"Data/blob.bin", "Data/hello.txt"}));
+    EXPECT_EQ(weak.lock()->GetAllAssetNames(),
+              (std::vector<std::string>{"Data/blob.bin", "Data/hello.txt"}));
     cs.Release(bundles);
     cs.Release(bundles);  // a second release does nothing
     EXPECT_FALSE(bundles->IsValid());
@@ -135,7 +144,8 @@ TEST_F(ContentSystemTest, CatalogWithBadSignatureIsRefused) {
     Done(cs.InitializeAsync());
     auto update = Done(cs.UpdateCatalogs({"main"}));
     EXPECT_EQ(update->Status(), OperationStatus::Failed);
-    EXPECT_NE(update->Error().find("main: signature check failed"), std::string::npos) << update->Error();
+    EXPECT_NE(update->Error().find("main: signature check failed"), std::string::npos)
+        << update->Error();
     EXPECT_EQ(log.CountPrefix(LogLevel::Error, "Content: catalog main from "), 1u);
     EXPECT_FALSE(fs::exists(TempDir() / "cache/catalogs/main.json"));
     EXPECT_TRUE(cs.Catalogs()[0].Locate("data").empty());  // still the package's catalog
@@ -143,7 +153,8 @@ TEST_F(ContentSystemTest, CatalogWithBadSignatureIsRefused) {
 
 TEST_F(ContentSystemTest, TamperedCachedCatalogFallsBackToThePackage) {
     InitializeAndUpdate();
-    WriteBytes(TempDir() / "cache/catalogs/main.json", R"({"catalogId":"main","bundles":[],"locations":[]})");
+    WriteBytes(TempDir() / "cache/catalogs/main.json",
+               R"({"catalogId":"main","bundles":[],"locations":[]})");
     auto& cs = ContentSystem::Instance();
     ASSERT_EQ(Done(cs.InitializeAsync())->Status(), OperationStatus::Succeeded);
     EXPECT_EQ(log.CountPrefix(LogLevel::Error, "Content: catalog main refused"), 1u);
@@ -157,9 +168,10 @@ TEST_F(ContentSystemTest, MissingPublicKeyRefusesEveryCatalog) {
     auto init = Done(cs.InitializeAsync());
     EXPECT_EQ(init->Status(), OperationStatus::Failed);
     EXPECT_EQ(init->Error(), "no usable catalog: main");
-    EXPECT_TRUE(log.Contains(LogLevel::Error, "Content: catalog main refused (" +
-                                                  (TempDir() / "out/Package/Android/catalog_main").string() +
-                                                  ".json): no catalog public key is set"));
+    EXPECT_TRUE(log.Contains(LogLevel::Error,
+                             "Content: catalog main refused (" +
+                                 (TempDir() / "out/Package/Android/catalog_main").string() +
+                                 ".json): no catalog public key is set"));
 }
 
 TEST_F(ContentSystemTest, CheckFailsCleanlyWhenTheServerIsDown) {
@@ -225,9 +237,9 @@ TEST_F(ContentSystemTest, PartialFileLeftByAKillIsResumedOrStartedOver) {
         std::vector<std::string> ranges;
     };
     const std::vector<Case> cases = {
-        {real.substr(0, 60000), {"bytes=60000-"}},                            // the same bundle: resume
-        {std::string(60000, 'x'), {"bytes=60000-", ""}},                      // garbage: refused, start over
-        {real + "trailing", {""}},                                           // too long: start over
+        {real.substr(0, 60000), {"bytes=60000-"}},        // the same bundle: resume
+        {std::string(60000, 'x'), {"bytes=60000-", ""}},  // garbage: refused, start over
+        {real + "trailing", {""}},                        // too long: start over
     };
     for (const auto& c : cases) {
         std::error_code ec;
@@ -267,7 +279,9 @@ TEST_F(ContentSystemTest, CorruptCachedBundleIsFetchedAgainNeverOpened) {
     WriteBytes(Cached(data), std::string(data.size, 'z'));  // same size: only the digest tells
     EXPECT_EQ(LoadText("Data/hello.txt"), "hello");
     EXPECT_EQ(peer_->CountRequests("data.bundle"), 2u);
-    EXPECT_EQ(log.CountPrefix(LogLevel::Error, "Content: bundle data.bundle: size or SHA-256 mismatch"), 1u);
+    EXPECT_EQ(
+        log.CountPrefix(LogLevel::Error, "Content: bundle data.bundle: size or SHA-256 mismatch"),
+        1u);
 }
 
 TEST_F(ContentSystemTest, LoadsSharingAnUncachedBundleDownloadItOnce) {
@@ -276,7 +290,8 @@ TEST_F(ContentSystemTest, LoadsSharingAnUncachedBundleDownloadItOnce) {
     auto hello = cs.LoadAssetAsync("Data/hello.txt", "TextAsset");
     auto blob = cs.LoadAssetAsync("Data/blob.bin", "TextAsset");
     auto pre = cs.DownloadDependenciesAsync({"data"});
-    ASSERT_TRUE(dh::test::PumpUntil(Engine(), [&] { return hello->IsDone() && blob->IsDone() && pre->IsDone(); }));
+    ASSERT_TRUE(dh::test::PumpUntil(
+        Engine(), [&] { return hello->IsDone() && blob->IsDone() && pre->IsDone(); }));
     EXPECT_EQ(hello->Status(), OperationStatus::Succeeded) << hello->Error();
     EXPECT_EQ(blob->Status(), OperationStatus::Succeeded) << blob->Error();
     EXPECT_EQ(pre->Status(), OperationStatus::Succeeded) << pre->Error();
@@ -304,9 +319,11 @@ TEST(ContentKillProbe, DownloadsUntilKilled) {
     Engine engine;
     auto& cs = ContentSystem::Instance();
     ConfigureContent(cs, dir, std::getenv("DH_KILL_PROBE_URL"), std::getenv("DH_KILL_PROBE_KEY"));
-    ASSERT_EQ(cs.InitializeAsync()->Status(), OperationStatus::Succeeded);  // the catalog the parent cached
+    ASSERT_EQ(cs.InitializeAsync()->Status(),
+              OperationStatus::Succeeded);  // the catalog the parent cached
     auto download = cs.DownloadDependenciesAsync({"data"});
-    dh::test::PumpUntil(engine, [&] { return download->IsDone() || download->Progress() >= 0.45f; });
+    dh::test::PumpUntil(engine,
+                        [&] { return download->IsDone() || download->Progress() >= 0.45f; });
     ASSERT_FALSE(download->IsDone()) << download->Error();
     const int fd = std::atoi(std::getenv("DH_KILL_PROBE_FD"));
     ASSERT_EQ(write(fd, "r", 1), 1);
@@ -324,7 +341,8 @@ TEST_F(ContentSystemTest, AStalledDownloadTimesOutAndItsRetryResumesIt) {
     ASSERT_EQ(download->Status(), OperationStatus::Succeeded) << download->Error();
     EXPECT_EQ(peer_->CountRequests("data.bundle"), 2u);
     EXPECT_EQ(peer_->Requests().back().range, "bytes=" + std::to_string(data.size / 2) + "-");
-    EXPECT_EQ(log.CountPrefix(LogLevel::Warning, "Content: bundle data.bundle: download failed: "), 1u);
+    EXPECT_EQ(log.CountPrefix(LogLevel::Warning, "Content: bundle data.bundle: download failed: "),
+              1u);
     EXPECT_EQ(Sha256File(Cached(data)), data.sha256);
 }
 
@@ -336,7 +354,8 @@ TEST_F(ContentSystemTest, ProcessKilledMidDownloadLeavesNoCorruptionAndTheRestar
     int report[2];
     ASSERT_EQ(pipe(report), 0);
     std::string self = fs::read_symlink("/proc/self/exe").string();
-    std::vector<std::string> env = {"DH_KILL_PROBE_DIR=" + TempDir().string(), "DH_KILL_PROBE_URL=" + peer_->BaseUrl(),
+    std::vector<std::string> env = {"DH_KILL_PROBE_DIR=" + TempDir().string(),
+                                    "DH_KILL_PROBE_URL=" + peer_->BaseUrl(),
                                     "DH_KILL_PROBE_KEY=" + dh::test::TestKey().publicHex,
                                     "DH_KILL_PROBE_FD=" + std::to_string(report[1])};
     for (char** e = environ; *e; ++e) env.emplace_back(*e);
@@ -350,7 +369,8 @@ TEST_F(ContentSystemTest, ProcessKilledMidDownloadLeavesNoCorruptionAndTheRestar
     posix_spawn_file_actions_addclose(&actions, report[0]);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t child = 0;
-    const int spawned = posix_spawn(&child, self.c_str(), &actions, nullptr, argv.data(), envp.data());
+    const int spawned =
+        posix_spawn(&child, self.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(report[1]);
     ASSERT_EQ(spawned, 0);

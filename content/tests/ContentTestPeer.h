@@ -14,7 +14,7 @@
 namespace dh::test {
 
 class ContentTestPeer {
-public:
+  public:
     struct Seen {
         std::string path;
         std::string range;
@@ -64,7 +64,7 @@ public:
         return n;
     }
 
-private:
+  private:
     struct Fault {
         int count;
         int status;

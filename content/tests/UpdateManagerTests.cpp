@@ -27,7 +27,7 @@ struct RecordingScreen : ILaunchScreen {
 };
 
 class UpdateManagerTest : public dh::test::ContentFixture {
-protected:
+  protected:
     void SetUp() override {
         ContentFixture::SetUp();
         ILaunchScreen::SetCurrent(&screen);
@@ -41,9 +41,12 @@ TEST_F(UpdateManagerTest, IsLocalContainsLooksAtTheLastPathPart) {
     auto* um = UpdateManager::Instance();
     um->buildInBundleData.BuildInBundleNames = {"abc.bundle"};
     const std::vector<std::pair<std::string, bool>> cases = {
-        {"http://cdn/Android/abc.bundle", true}, {"http://cdn/abc.bundle", true},
-        {"http://cdn/other.bundle", false},      {"abc.bundle", false},
-        {"/abc.bundle", false},                  {"x/abc.bundle", true},
+        {"http://cdn/Android/abc.bundle", true},
+        {"http://cdn/abc.bundle", true},
+        {"http://cdn/other.bundle", false},
+        {"abc.bundle", false},
+        {"/abc.bundle", false},
+        {"x/abc.bundle", true},
     };
     for (const auto& [url, expected] : cases) EXPECT_EQ(um->IsLocalContains(url), expected) << url;
 }
@@ -55,19 +58,24 @@ TEST_F(UpdateManagerTest, FirstRunUpdatesTheCatalogAndPreDownloadsWithProgress) 
 
     EXPECT_EQ(ContentKeyInfo::appCDN, peer->BaseUrl());
     EXPECT_EQ(um->buildInBundleData.BuildInBundleNames, std::vector<std::string>{"launch.bundle"});
-    EXPECT_TRUE(log.Contains(LogLevel::Info, "buildInBundleData:" + dh::test::ReadBytes(TempDir() / "out/Package/Android/buildInBundleData.json")));
+    EXPECT_TRUE(log.Contains(
+        LogLevel::Info,
+        "buildInBundleData:" +
+            dh::test::ReadBytes(TempDir() / "out/Package/Android/buildInBundleData.json")));
     EXPECT_TRUE(log.Contains(LogLevel::Info, "catalog  main"));
     EXPECT_TRUE(log.Contains(LogLevel::Info, "download catalog finish Succeeded"));
     int64_t expected = 0;
     for (const char* b : {"lua.bundle", "config.bundle", "extra.bundle"})
-        expected += static_cast<int64_t>(std::filesystem::file_size(ServerFile(std::string("Android/") + b)));
+        expected += static_cast<int64_t>(
+            std::filesystem::file_size(ServerFile(std::string("Android/") + b)));
     EXPECT_TRUE(log.Contains(LogLevel::Info, "start download size :" + std::to_string(expected)));
     EXPECT_FALSE(um->IsDown());
 
     // Catalog files carry a fresh query string; bundles never do; the built-in bundle is never
     // requested from the server.
     for (const auto& s : peer->Requests()) {
-        const bool catalogFile = s.path.ends_with(".json") || s.path.ends_with(".hash") || s.path.ends_with(".sig");
+        const bool catalogFile =
+            s.path.ends_with(".json") || s.path.ends_with(".hash") || s.path.ends_with(".sig");
         EXPECT_EQ(s.query.starts_with("v="), catalogFile) << s.path;
         EXPECT_FALSE(s.path.ends_with("launch.bundle"));
     }
@@ -78,7 +86,8 @@ TEST_F(UpdateManagerTest, FirstRunUpdatesTheCatalogAndPreDownloadsWithProgress) 
         EXPECT_EQ(w.step, "更新资源");
         EXPECT_EQ(w.percent, std::to_string(static_cast<int>(std::floor(w.fill * 100))) + "%");
     }
-    for (size_t i = 1; i < screen.writes.size(); ++i) EXPECT_GE(screen.writes[i].fill, screen.writes[i - 1].fill);
+    for (size_t i = 1; i < screen.writes.size(); ++i)
+        EXPECT_GE(screen.writes[i].fill, screen.writes[i - 1].fill);
 }
 
 TEST_F(UpdateManagerTest, NothingChangedMeansNothingDownloadedAndTheBarUntouched) {
@@ -99,18 +108,24 @@ TEST_F(UpdateManagerTest, FailedCatalogCheckKeepsTheDeviceCatalogs) {
     ASSERT_TRUE(RunRoutine(VersionManager::Instance().Init()));
     peer->FailNext("catalog_main.hash", 1, 500);
     ASSERT_TRUE(RunRoutine(UpdateManager::Instance()->InitializeAsync()));
-    EXPECT_EQ(log.CountPrefix(LogLevel::Warning, "catalog check failed, keeping the catalogs on the device: "), 1u);
+    EXPECT_EQ(log.CountPrefix(LogLevel::Warning,
+                              "catalog check failed, keeping the catalogs on the device: "),
+              1u);
     EXPECT_TRUE(log.Contains(LogLevel::Info, "start download size :0"));
 }
 
 TEST_F(UpdateManagerTest, MissingPublicKeyIsAClearError) {
     Settings::Instance().Set("catalogPublicKey", "");
     ASSERT_TRUE(RunRoutine(UpdateManager::Instance()->InitializeAsync()));
-    EXPECT_TRUE(log.Contains(LogLevel::Error, "catalogPublicKey is not set: content catalogs cannot be verified and are refused"));
+    EXPECT_TRUE(log.Contains(
+        LogLevel::Error,
+        "catalogPublicKey is not set: content catalogs cannot be verified and are refused"));
 }
 
 class EmptyAbcdnTest : public UpdateManagerTest {
-    std::string VersionInfoText() const override { return R"({"luaBundleName": "lua", "ABCDN": ""})"; }
+    std::string VersionInfoText() const override {
+        return R"({"luaBundleName": "lua", "ABCDN": ""})";
+    }
 };
 
 TEST_F(EmptyAbcdnTest, EmptyAbcdnFallsBackToTheUpdateServer) {
@@ -118,7 +133,8 @@ TEST_F(EmptyAbcdnTest, EmptyAbcdnFallsBackToTheUpdateServer) {
     EXPECT_EQ(VersionManager::Instance().vInfo.ABCDN, "");
     ASSERT_TRUE(RunRoutine(UpdateManager::Instance()->InitializeAsync()));
     EXPECT_EQ(ContentKeyInfo::appCDN, peer->BaseUrl());
-    EXPECT_TRUE(log.Contains(LogLevel::Warning, "ABCDN is empty: using the update server " + peer->BaseUrl()));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning,
+                             "ABCDN is empty: using the update server " + peer->BaseUrl()));
     EXPECT_TRUE(log.Contains(LogLevel::Info, "download catalog finish Succeeded"));
 }
 

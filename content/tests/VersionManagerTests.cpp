@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "content/VersionManager.h"
-#include "core/Settings.h"
-#include "core/CoroutineManager.h"
-#include "core/UtilCrypt.h"
 #include "content/tests/ContentFixture.h"
+#include "core/CoroutineManager.h"
+#include "core/Settings.h"
+#include "core/UtilCrypt.h"
 
 using namespace dh;
 using dh::engine::LogLevel;
@@ -31,7 +31,8 @@ TEST_F(VersionManagerTest, DefaultsComeFromTheSettings) {
 
 TEST_F(VersionManagerTest, MissingKeysKeepDefaultsAndWrongTypesAreRefused) {
     std::string error;
-    auto v = VersionInfo::Parse(R"({"luaBundleName": "lua", "isTovask": false, "appIdPellin": "P-9"})", error);
+    auto v = VersionInfo::Parse(
+        R"({"luaBundleName": "lua", "isTovask": false, "appIdPellin": "P-9"})", error);
     ASSERT_TRUE(v) << error;
     EXPECT_EQ(v->luaBundleName, "lua");
     EXPECT_EQ(v->version, "1.0.9");
@@ -43,8 +44,9 @@ TEST_F(VersionManagerTest, MissingKeysKeepDefaultsAndWrongTypesAreRefused) {
 }
 
 TEST_F(VersionManagerTest, DownloadsWithATimeStampAndParses) {
-    dh::test::WriteBytes(ServerFile("Android/VersionInfo.json"),
-                         R"({"luaBundleName": "lua", "isTovask": false, "appIdPellin": "P-9", "appNamePellin": "Pel"})");
+    dh::test::WriteBytes(
+        ServerFile("Android/VersionInfo.json"),
+        R"({"luaBundleName": "lua", "isTovask": false, "appIdPellin": "P-9", "appNamePellin": "Pel"})");
     Engine().SetWallClockBase(1700000000);
     auto& vm = VersionManager::Instance();
     ASSERT_TRUE(RunRoutine(vm.Init()));
@@ -109,7 +111,8 @@ TEST_F(VersionManagerTest, TheManifestSelectsTheGameCenterKey) {
     for (const bool isTest : {true, false}) {
         UtilCrypt::SetTestMode(!isTest);
         dh::test::WriteBytes(ServerFile("Android/VersionInfo.json"),
-                             std::string(R"({"luaBundleName": "lua", "isTest": )") + (isTest ? "true" : "false") + "}");
+                             std::string(R"({"luaBundleName": "lua", "isTest": )") +
+                                 (isTest ? "true" : "false") + "}");
         ASSERT_TRUE(RunRoutine(vm.Init()));
         EXPECT_EQ(UtilCrypt::TestMode(), isTest);
         const std::string key = isTest ? Settings::Instance().GetString("testKey")

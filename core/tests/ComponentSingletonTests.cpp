@@ -8,7 +8,7 @@ namespace dh {
 namespace {
 
 class UpdateManagerLike : public ComponentSingleton<UpdateManagerLike> {
-public:
+  public:
     int inits = 0;
     int disposes = 0;
     void Init() override { ++inits; }
@@ -16,7 +16,7 @@ public:
 };
 
 class PlainThing : public Singleton<PlainThing> {
-public:
+  public:
     int inits = 0;
     void Init() override { ++inits; }
 };
@@ -33,7 +33,8 @@ TEST_F(SingletonTest, InstanceCreatesOneHolderUnderOneBoot) {
     ASSERT_NE(parent, nullptr);
     EXPECT_EQ(parent->GetGameObject().Name(), "Boot");
     int boots = 0;
-    for (auto* root : Engine().SurvivingScene().GetRootGameObjects()) boots += root->Name() == "Boot";
+    for (auto* root : Engine().SurvivingScene().GetRootGameObjects())
+        boots += root->Name() == "Boot";
     EXPECT_EQ(boots, 1);
     Engine().LoadSceneNow("Next");
     EXPECT_EQ(UpdateManagerLike::Instance(), a);  // survives the scene change

@@ -6,9 +6,9 @@ namespace dh {
 namespace {
 
 TEST(LogUtilityTest, PieceCountsFollowTheOverloadSet) {
-    EXPECT_EQ(LogUtility::BuildString({"a", "b"}), "a b ");   // list form: a space after each
-    EXPECT_EQ(LogUtility::BuildString("a", "b"), "ab");       // fixed two-piece form
-    EXPECT_EQ(LogUtility::BuildString(true, "x"), "x\n");     // single piece with a line break
+    EXPECT_EQ(LogUtility::BuildString({"a", "b"}), "a b ");  // list form: a space after each
+    EXPECT_EQ(LogUtility::BuildString("a", "b"), "ab");      // fixed two-piece form
+    EXPECT_EQ(LogUtility::BuildString(true, "x"), "x\n");    // single piece with a line break
     EXPECT_EQ(LogUtility::BuildString(false, "x"), "x");
     EXPECT_EQ(LogUtility::BuildString(true, "a", "b"), "a\nb\n");
     EXPECT_EQ(LogUtility::BuildString("a", "b", "c", "d", "e"), "a b c d e ");

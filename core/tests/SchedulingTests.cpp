@@ -14,7 +14,7 @@ namespace {
 using engine::LogLevel;
 
 class TaskManagerTest : public test::EngineFixture {
-protected:
+  protected:
     // One frame, then one tick, as the boot component does.
     void Tick(double dt) {
         Step(dt);
@@ -64,7 +64,7 @@ TEST_F(TaskManagerTest, ThrowingTaskStopsTheTickAndLaterDueTasksRunNextTick) {
 }
 
 class TimeMgrTest : public test::EngineFixture {
-protected:
+  protected:
     void SetUp() override {
         setenv("TZ", "CST-8", 1);  // UTC+8 without needing zone files
         tzset();
@@ -137,7 +137,8 @@ TEST_F(TimeMgrTest, CountDownTexts) {
         {0, ""},
         {-10, ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(TimeMgr::GetCountDownStr(now + c.remaining), c.text) << c.remaining;
+    for (const auto& c : cases)
+        EXPECT_EQ(TimeMgr::GetCountDownStr(now + c.remaining), c.text) << c.remaining;
 
     int32_t day = 7, hour = 7;
     EXPECT_FALSE(t.TryGetCountDown(now - 1, day, hour));
@@ -157,7 +158,7 @@ TEST_F(TimeMgrTest, DateConversions) {
     EXPECT_EQ(TimeMgr::ToString(0, false), "1970-01-01");
     EXPECT_EQ(TimeMgr::ToSecond("2024/9/3/15/55", '/'), 1725350100);  // 15:55 at UTC+8
     EXPECT_EQ(TimeMgr::ToSecond("2024-9-3", '-'), 0);                 // fewer than five parts
-    EXPECT_EQ(TimeMgr::ToSecond("2024-x-3-1-1", '-'), 0);              // month 0: not a date
+    EXPECT_EQ(TimeMgr::ToSecond("2024-x-3-1-1", '-'), 0);             // month 0: not a date
     EXPECT_TRUE(log.CountPrefix(LogLevel::Error, "TimeMgr.ToSecond") == 1);
     auto parsed = TimeMgr::FromString("2024-09-03 15:55:43");
     ASSERT_TRUE(parsed);
@@ -194,15 +195,15 @@ engine::Routine Yields(int& steps) {
 TEST_F(CoroutineManagerTest, WithBackGetsTheLastYieldAndStoppingTheWrapperKeepsTheInner) {
     int steps = 0;
     std::string last;
-    CoroutineManager::StartCoroutineWithBack(Yields(steps), [&](std::any v) {
-        last = std::any_cast<std::string>(v);
-    });
+    CoroutineManager::StartCoroutineWithBack(
+        Yields(steps), [&](std::any v) { last = std::any_cast<std::string>(v); });
     StepFrames(3);
     EXPECT_EQ(last, "two");
 
     int innerSteps = 0;
     bool called = false;
-    auto wrapper = CoroutineManager::StartCoroutineWithBack(Yields(innerSteps), [&] { called = true; });
+    auto wrapper =
+        CoroutineManager::StartCoroutineWithBack(Yields(innerSteps), [&] { called = true; });
     CoroutineManager::StopCoroutine(wrapper);
     StepFrames(3);
     EXPECT_EQ(innerSteps, 2);  // the inner routine ran to its end

@@ -13,11 +13,15 @@ struct PairSignal : Signal<std::string, int> {};
 struct FourSignal : Signal<int, int, int, int> {};
 
 std::vector<std::string> g_trace;
-void FreeA(int v) { g_trace.push_back("A" + std::to_string(v)); }
-void FreeB(int v) { g_trace.push_back("B" + std::to_string(v)); }
+void FreeA(int v) {
+    g_trace.push_back("A" + std::to_string(v));
+}
+void FreeB(int v) {
+    g_trace.push_back("B" + std::to_string(v));
+}
 
 class SignalTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { g_trace.clear(); }
 };
 
@@ -85,8 +89,9 @@ TEST_F(SignalTest, DispatchWorksOnTheListAsItWasWhenTheStepBegan) {
     Handler<int> late = [](int v) { g_trace.push_back("late" + std::to_string(v)); };
     s.AddListener([&](int v) {
         g_trace.push_back("first" + std::to_string(v));
-        s.AddListener(late);                                                        // next dispatch
-        s.AddOnceListener([](int w) { g_trace.push_back("once" + std::to_string(w)); });  // this one
+        s.AddListener(late);  // next dispatch
+        s.AddOnceListener(
+            [](int w) { g_trace.push_back("once" + std::to_string(w)); });  // this one
     });
     s.Dispatch(1);
     EXPECT_EQ(g_trace, (std::vector<std::string>{"first1", "once1"}));

@@ -33,7 +33,9 @@ constexpr int32_t kMaxAmount = 1000;
 const std::string kDevicePrefix = "device:";
 const std::string kSdkPrefix = "sdk:";
 
-Json Ret(int32_t code) { return Json{{"ret", code}}; }
+Json Ret(int32_t code) {
+    return Json{{"ret", code}};
+}
 
 std::string Str(const Json& data, const char* key) {
     auto it = data.find(key);
@@ -113,7 +115,11 @@ bool SameText(const std::string& a, const std::string& b) {
 Json ItemsJson(const std::vector<StoredItem>& items) {
     Json list = Json::array();
     for (const StoredItem& i : items)
-        list.push_back({{"id", i.id}, {"num", i.num}, {"date", i.date}, {"time", i.time}, {"deltanum", i.deltanum}});
+        list.push_back({{"id", i.id},
+                        {"num", i.num},
+                        {"date", i.date},
+                        {"time", i.time},
+                        {"deltanum", i.deltanum}});
     return list;
 }
 
@@ -124,7 +130,8 @@ std::string CookieDevice(const std::string& cookie) {
         if (end == std::string::npos) end = cookie.size();
         std::string part = cookie.substr(start, end - start);
         size_t first = part.find_first_not_of(' ');
-        if (first != std::string::npos && part.compare(first, 7, "device=") == 0) return part.substr(first + 7);
+        if (first != std::string::npos && part.compare(first, 7, "device=") == 0)
+            return part.substr(first + 7);
         start = end + 1;
     }
     return {};
@@ -144,7 +151,9 @@ std::string HmacHex(const std::string& key, const std::string& message) {
     return out;
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 size_t SkipBlanks(std::string_view text, size_t i) {
     while (i < text.size() && IsBlank(text[i])) ++i;
@@ -190,7 +199,8 @@ std::optional<std::string_view> MemberText(std::string_view text, size_t i, std:
         const Json key = Json::parse(text.substr(i, nameEnd - i), nullptr, false);
         const size_t value = SkipBlanks(text, SkipBlanks(text, nameEnd) + 1);
         const size_t end = ValueEnd(text, value);
-        if (key.is_string() && key.get_ref<const std::string&>() == name) found = text.substr(value, end - value);
+        if (key.is_string() && key.get_ref<const std::string&>() == name)
+            found = text.substr(value, end - value);
         i = SkipBlanks(text, end);
         if (i < text.size() && text[i] == ',') i = SkipBlanks(text, i + 1);
     }
@@ -204,7 +214,8 @@ std::optional<std::string_view> EntityText(std::string_view envelope) {
 }
 
 std::string ValueText(const Json& v) {
-    return v.is_string() ? v.get<std::string>() : v.dump(-1, ' ', false, Json::error_handler_t::replace);
+    return v.is_string() ? v.get<std::string>()
+                         : v.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 }  // namespace
@@ -212,8 +223,10 @@ std::string ValueText(const Json& v) {
 std::optional<std::string> DecodeRequestKey(const std::string& key, const std::string& cipherKey) {
     std::string base64 = key;
     for (char& c : base64) {
-        if (c == '-') c = '+';
-        else if (c == '_') c = '/';
+        if (c == '-')
+            c = '+';
+        else if (c == '_')
+            c = '/';
     }
     // A key the service cannot read is an ordinary refusal, not worth a warning per call.
     std::string error;
@@ -222,7 +235,8 @@ std::optional<std::string> DecodeRequestKey(const std::string& key, const std::s
     return bytes;
 }
 
-std::string GameCenterService::SignLoginEntity(std::string_view entityText, const std::string& key) {
+std::string GameCenterService::SignLoginEntity(std::string_view entityText,
+                                               const std::string& key) {
     return HmacHex(key, std::string(entityText));
 }
 
@@ -331,8 +345,8 @@ bool GameCenterService::Authenticate(const Json& data, const std::string& device
     if (caller.device != device || caller.openId.empty() || caller.session.empty()) return false;
     std::string accountKey, sessionDevice;
     if (!store_.FindSession(caller.session, caller.uid, accountKey, sessionDevice)) return false;
-    return sessionDevice == device &&
-           (accountKey == kDevicePrefix + caller.openId || accountKey == kSdkPrefix + caller.openId);
+    return sessionDevice == device && (accountKey == kDevicePrefix + caller.openId ||
+                                       accountKey == kSdkPrefix + caller.openId);
 }
 
 void GameCenterService::AddBase(Answer& answer, int64_t uid, const std::string& session) {
@@ -346,7 +360,8 @@ void GameCenterService::AddBase(Answer& answer, int64_t uid, const std::string& 
 }
 
 GameCenterService::Answer GameCenterService::LoginAnswer(int64_t uid, const std::string& openId,
-                                                         const std::string& session, const std::string& baseUrl) {
+                                                         const std::string& session,
+                                                         const std::string& baseUrl) {
     Answer answer = Ret(kOk);
     answer["uid"] = uid;
     answer["openId"] = openId;
@@ -355,12 +370,14 @@ GameCenterService::Answer GameCenterService::LoginAnswer(int64_t uid, const std:
     return answer;
 }
 
-GameCenterService::Answer GameCenterService::LoginGameCenter(const Json& data, const std::string& device,
+GameCenterService::Answer GameCenterService::LoginGameCenter(const Json& data,
+                                                             const std::string& device,
                                                              const std::string& baseUrl) {
     const std::string openId = Str(data, "openId");
     const std::string claimedDevice = Str(data, "device");
     auto plain = DecodeRequestKey(Str(data, "key"), options_.cipherKey);
-    if (openId.empty() || claimedDevice != device || !plain || !SameText(*plain, openId + claimedDevice))
+    if (openId.empty() || claimedDevice != device || !plain ||
+        !SameText(*plain, openId + claimedDevice))
         return Ret(kParamErr);
     int64_t uid = 0;
     switch (store_.ClaimDeviceAccount(kDevicePrefix + openId, device, options_.initialItems, uid)) {
@@ -375,16 +392,19 @@ GameCenterService::Answer GameCenterService::LoginGameCenter(const Json& data, c
 }
 
 GameCenterService::Answer GameCenterService::LoginSDK(const Json& data, std::string_view body,
-                                                      const std::string& device, const std::string& baseUrl) {
+                                                      const std::string& device,
+                                                      const std::string& baseUrl) {
     // The signature covers the entity's exact text, as the SDK wrote it.
     auto entity = data.find("entity");
     const auto entityText = EntityText(body);
-    if (options_.sdkSharedKey.empty() || entity == data.end() || !entity->is_object()) return Ret(kParamErr);
+    if (options_.sdkSharedKey.empty() || entity == data.end() || !entity->is_object())
+        return Ret(kParamErr);
     const std::string openId = entity->contains("openId") ? ValueText((*entity)["openId"]) : "";
     auto plain = DecodeRequestKey(Str(data, "key"), options_.cipherKey);
     const Json key = plain ? ParseClientJson(*plain) : Json();
-    if (openId.empty() || Str(data, "device") != device || !key.is_object() || Str(key, "device") != device ||
-        !entityText || !SameText(Str(data, "sign"), SignLoginEntity(*entityText, options_.sdkSharedKey)))
+    if (openId.empty() || Str(data, "device") != device || !key.is_object() ||
+        Str(key, "device") != device || !entityText ||
+        !SameText(Str(data, "sign"), SignLoginEntity(*entityText, options_.sdkSharedKey)))
         return Ret(kParamErr);
     int64_t uid = store_.FindOrCreateAccount(kSdkPrefix + openId, options_.initialItems);
     if (!uid) return Ret(kParamErr);
@@ -424,11 +444,13 @@ GameCenterService::Answer GameCenterService::CheckOrdId(const Caller& caller, co
     return answer;
 }
 
-GameCenterService::Answer GameCenterService::BuyItemFormShop(const Caller& caller, const Json& data) {
+GameCenterService::Answer GameCenterService::BuyItemFormShop(const Caller& caller,
+                                                             const Json& data) {
     const auto shopId = IntMember(data, "purchaseID", 1, INT32_MAX, std::nullopt);
     const auto amount = IntMember(data, "amount", 1, kMaxAmount, 1);
     if (!shopId || !amount) return Ret(kParamErr);
-    auto offer = options_.findOffer ? options_.findOffer(static_cast<int32_t>(*shopId)) : std::nullopt;
+    auto offer =
+        options_.findOffer ? options_.findOffer(static_cast<int32_t>(*shopId)) : std::nullopt;
     if (!offer || offer->candyPrice <= 0) return Ret(kCfgNotExist);
     const int64_t price = int64_t(offer->candyPrice) * *amount;
     if (store_.ItemCount(caller.uid, 1) < price) return Ret(kGoldNotEnough);
@@ -457,16 +479,20 @@ GameCenterService::Answer GameCenterService::BuyItemFormShop(const Caller& calle
 GameCenterService::Answer GameCenterService::GetRewardCode(const Caller& caller, const Json& data) {
     std::vector<StoredItem> changed;
     switch (store_.ClaimRewardCode(Str(data, "code"), caller.uid, changed)) {
-        case GameCenterStore::CodeState::Unknown: return Ret(kWrongRewardCode);
-        case GameCenterStore::CodeState::Used: return Ret(kRewardCodeUsed);
+        case GameCenterStore::CodeState::Unknown:
+            return Ret(kWrongRewardCode);
+        case GameCenterStore::CodeState::Used:
+            return Ret(kRewardCodeUsed);
         case GameCenterStore::CodeState::Overflow:
             return Ret(kRewardCodeErr);
-        case GameCenterStore::CodeState::Granted: break;
+        case GameCenterStore::CodeState::Granted:
+            break;
     }
     Answer answer = Ret(kOk);
     answer["gameitems"] = ItemsJson(changed);
     // The digest the client checks: MD5 of the compact items text followed by the session.
-    answer["sign"] = UtilCrypt::MD5Hash(std::string_view(answer["gameitems"].dump() + caller.session));
+    answer["sign"] =
+        UtilCrypt::MD5Hash(std::string_view(answer["gameitems"].dump() + caller.session));
     return answer;
 }
 

@@ -9,12 +9,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "devserver/gamecenter/GameCenterStore.h"
 
@@ -44,7 +43,7 @@ struct GameCenterOptions {
 };
 
 class GameCenterService : public std::enable_shared_from_this<GameCenterService> {
-public:
+  public:
     using Json = nlohmann::ordered_json;
 
     explicit GameCenterService(GameCenterOptions options);
@@ -63,7 +62,8 @@ public:
 
     // One call: the envelope text, the request's device cookie and the service's base URL
     // (for the server list). Returns the answer text.
-    std::string Handle(const std::string& body, const std::string& cookieDevice, const std::string& baseUrl);
+    std::string Handle(const std::string& body, const std::string& cookieDevice,
+                       const std::string& baseUrl);
     // One payment of the SDK stand-in: {"uid":N,"shopId":N,"sign":S} with, optionally,
     // "transaction":"T"; S is the HMAC of "uid=N&shopId=N" (then "&transaction=T") under the
     // shared key. Records a paid order and answers {"ret":200,"order_id":…,"shopId":N}; a
@@ -78,7 +78,7 @@ public:
     // (values as text); payments are signed so.
     static std::string SignEntity(const Json& entity, const std::string& key);
 
-private:
+  private:
     struct Caller {
         int64_t uid = 0;
         std::string openId, session, device;
@@ -86,7 +86,8 @@ private:
     using Answer = Json;
 
     Answer LoginGameCenter(const Json& data, const std::string& device, const std::string& baseUrl);
-    Answer LoginSDK(const Json& data, std::string_view body, const std::string& device, const std::string& baseUrl);
+    Answer LoginSDK(const Json& data, std::string_view body, const std::string& device,
+                    const std::string& baseUrl);
     Answer CheckSession(const Caller& caller);
     Answer CheckOrdId(const Caller& caller, const Json& data);
     Answer BuyItemFormShop(const Caller& caller, const Json& data);

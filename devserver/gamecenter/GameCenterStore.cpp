@@ -1,12 +1,11 @@
 #include "devserver/gamecenter/GameCenterStore.h"
 
+#include <openssl/rand.h>
 #include <sqlite3.h>
 
 #include <ctime>
 #include <map>
-
 #include <nlohmann/json.hpp>
-#include <openssl/rand.h>
 
 #include "engine/core/Log.h"
 
@@ -15,7 +14,7 @@ namespace {
 
 // One prepared statement, finalised on scope exit.
 class Statement {
-public:
+  public:
     Statement(sqlite3* db, const char* sql) {
         if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) {
             engine::Log::Error(std::string("game center store: ") + sqlite3_errmsg(db));
@@ -43,7 +42,7 @@ public:
         return p ? std::string(p, sqlite3_column_bytes(stmt_, col)) : std::string();
     }
 
-private:
+  private:
     sqlite3_stmt* stmt_ = nullptr;
 };
 
@@ -105,7 +104,9 @@ std::string RandomToken() {
     return out;
 }
 
-GameCenterStore::~GameCenterStore() { sqlite3_close(db_); }
+GameCenterStore::~GameCenterStore() {
+    sqlite3_close(db_);
+}
 
 bool GameCenterStore::Exec(const char* sql) {
     char* message = nullptr;
@@ -201,9 +202,10 @@ std::string GameCenterStore::NewSession(int64_t uid, const std::string& device) 
 bool GameCenterStore::FindSession(const std::string& session, int64_t& uid, std::string& accountKey,
                                   std::string& device) {
     std::lock_guard lock(mutex_);
-    Statement s(db_,
-                "SELECT s.uid, a.open_id, s.device FROM sessions s JOIN accounts a ON a.uid = s.uid "
-                "WHERE s.session = ?");
+    Statement s(
+        db_,
+        "SELECT s.uid, a.open_id, s.device FROM sessions s JOIN accounts a ON a.uid = s.uid "
+        "WHERE s.session = ?");
     s.Bind(1, session);
     if (!s.Row()) return false;
     uid = s.Int(0);
@@ -218,7 +220,8 @@ std::vector<StoredItem> GameCenterStore::Items(int64_t uid) {
     s.Bind(1, uid);
     std::vector<StoredItem> out;
     while (s.Row())
-        out.push_back({static_cast<int32_t>(s.Int(0)), static_cast<int32_t>(s.Int(1)), s.Int(2), s.Int(3), 0});
+        out.push_back({static_cast<int32_t>(s.Int(0)), static_cast<int32_t>(s.Int(1)), s.Int(2),
+                       s.Int(3), 0});
     return out;
 }
 
@@ -258,8 +261,15 @@ ItemChange GameCenterStore::ApplyItemsLocked(int64_t uid, const std::vector<Item
         item.deltanum = static_cast<int32_t>(d.num);
         item.num = static_cast<int32_t>(after);
         if (d.date) item.date = d.date;
-        Statement put(db_, "INSERT OR REPLACE INTO items(uid, item_id, num, date, time) VALUES(?, ?, ?, ?, ?)");
-        if (!put.Bind(1, uid).Bind(2, id).Bind(3, item.num).Bind(4, item.date).Bind(5, item.time).Run())
+        Statement put(
+            db_,
+            "INSERT OR REPLACE INTO items(uid, item_id, num, date, time) VALUES(?, ?, ?, ?, ?)");
+        if (!put.Bind(1, uid)
+                 .Bind(2, id)
+                 .Bind(3, item.num)
+                 .Bind(4, item.date)
+                 .Bind(5, item.time)
+                 .Run())
             return ItemChange::Failed;
         result.push_back(item);
     }
@@ -331,7 +341,8 @@ OrderGrant GameCenterStore::GrantOrder(const std::string& orderId, int64_t uid,
     Exec("BEGIN IMMEDIATE");
     bool marked = false;
     {
-        Statement mark(db_, "UPDATE orders SET granted = 1 WHERE order_id = ? AND uid = ? AND granted = 0");
+        Statement mark(
+            db_, "UPDATE orders SET granted = 1 WHERE order_id = ? AND uid = ? AND granted = 0");
         mark.Bind(1, orderId).Bind(2, uid).Run();
         marked = sqlite3_changes(db_) == 1;
     }

@@ -54,7 +54,7 @@ enum class AccountClaim {
 };
 
 class GameCenterStore {
-public:
+  public:
     GameCenterStore() = default;
     ~GameCenterStore();
     GameCenterStore(const GameCenterStore&) = delete;
@@ -64,7 +64,8 @@ public:
 
     // The account of an open id, created (with `initialItems`) when new; 0 when the database
     // refused.
-    int64_t FindOrCreateAccount(const std::string& openId, const std::vector<ItemGrant>& initialItems);
+    int64_t FindOrCreateAccount(const std::string& openId,
+                                const std::vector<ItemGrant>& initialItems);
     // The same for a device login: a new account is bound to `device`, an account without a
     // device is bound now, and an account bound to another device is refused.
     AccountClaim ClaimDeviceAccount(const std::string& openId, const std::string& device,
@@ -73,7 +74,8 @@ public:
     // A fresh random session for the account on this device (replacing the previous one).
     std::string NewSession(int64_t uid, const std::string& device);
     // The account (uid, stored open id) and device a session belongs to.
-    bool FindSession(const std::string& session, int64_t& uid, std::string& accountKey, std::string& device);
+    bool FindSession(const std::string& session, int64_t& uid, std::string& accountKey,
+                     std::string& device);
 
     std::vector<StoredItem> Items(int64_t uid);
     int32_t ItemCount(int64_t uid, int32_t itemId);
@@ -96,9 +98,10 @@ public:
     void AddRewardCode(const std::string& code, const std::vector<ItemGrant>& goods);
     enum class CodeState { Unknown, Used, Granted, Overflow };
     // Overflow: the goods would pass an item's largest count; the code stays unclaimed.
-    CodeState ClaimRewardCode(const std::string& code, int64_t uid, std::vector<StoredItem>& changed);
+    CodeState ClaimRewardCode(const std::string& code, int64_t uid,
+                              std::vector<StoredItem>& changed);
 
-private:
+  private:
     bool Exec(const char* sql);
     ItemChange ApplyItemsLocked(int64_t uid, const std::vector<ItemGrant>& deltas,
                                 std::vector<StoredItem>& changed);

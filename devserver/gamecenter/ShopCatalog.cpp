@@ -43,7 +43,8 @@ bool ShopCatalog::Load(const std::filesystem::path& configDir, std::string& erro
         int32_t amount = 0;
         const bool forCandy = entry->GetPrice(amount) == kCandyCurrency;
         if (forCandy) offer.candyPrice = shop.GetCandyPrice(*entry);
-        if (!forCandy && entry->CandyNum > 0) offer.goods.push_back({kCandyItem, entry->CandyNum, 0});
+        if (!forCandy && entry->CandyNum > 0)
+            offer.goods.push_back({kCandyItem, entry->CandyNum, 0});
         const bool counted = entry->Givings.size() == entry->GameItem_ID.size();
         for (size_t i = 0; i < entry->GameItem_ID.size(); ++i) {
             const int32_t id = entry->GameItem_ID[i];
@@ -53,7 +54,8 @@ bool ShopCatalog::Load(const std::filesystem::path& configDir, std::string& erro
                                      " gives unknown item " + std::to_string(id));
                 continue;
             }
-            offer.goods.push_back({id, counted && entry->Givings[i] > 0 ? entry->Givings[i] : 1, 0});
+            offer.goods.push_back(
+                {id, counted && entry->Givings[i] > 0 ? entry->Givings[i] : 1, 0});
         }
         offers_[entry->Id] = std::move(offer);
     }

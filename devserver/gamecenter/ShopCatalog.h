@@ -12,7 +12,7 @@
 namespace dh::devserver {
 
 class ShopCatalog {
-public:
+  public:
     // False (with `error`) when a table file cannot be read.
     bool Load(const std::filesystem::path& configDir, std::string& error);
     // Candy entries (price currency 1) cost their candy price; every entry gives its items
@@ -21,7 +21,7 @@ public:
     std::optional<ShopOffer> Find(int32_t shopId) const;
     size_t Size() const { return offers_.size(); }
 
-private:
+  private:
     std::map<int32_t, ShopOffer> offers_;
 };
 

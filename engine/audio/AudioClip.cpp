@@ -1,10 +1,9 @@
 #include "engine/audio/AudioClip.h"
 
-#include "engine/core/Services.h"
-
 #include <map>
 
 #include "engine/audio/AudioDecoder.h"
+#include "engine/core/Services.h"
 
 namespace dh::engine {
 

@@ -11,7 +11,8 @@ namespace dh::engine {
 
 // One per engine: a new engine starts with a mixer of its own.
 AudioMixer& AudioMixer::Instance() {
-    return Services::Current().Get<AudioMixer>([] { return std::unique_ptr<AudioMixer>(new AudioMixer()); });
+    return Services::Current().Get<AudioMixer>(
+        [] { return std::unique_ptr<AudioMixer>(new AudioMixer()); });
 }
 
 AudioMixer::AudioMixer() {

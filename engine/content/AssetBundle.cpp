@@ -5,10 +5,12 @@
 namespace dh::engine {
 namespace {
 
-Routine LoadAll(std::shared_ptr<const AssetBundle> bundle, std::shared_ptr<ContentOperationOf<std::vector<AssetPtr>>> op) {
+Routine LoadAll(std::shared_ptr<const AssetBundle> bundle,
+                std::shared_ptr<ContentOperationOf<std::vector<AssetPtr>>> op) {
     co_await Wait::NextFrame();
     for (const auto& name : bundle->GetAllAssetNames())
-        if (AssetPtr asset = bundle->LoadAsset(name, "Object")) op->MutableResult().push_back(asset);
+        if (AssetPtr asset = bundle->LoadAsset(name, "Object"))
+            op->MutableResult().push_back(asset);
     op->Succeed();
 }
 
@@ -19,7 +21,8 @@ AssetPtr AssetBundle::LoadAsset(std::string_view assetName, std::string_view typ
     return LoadAsset(assetName, type, error);
 }
 
-AssetPtr AssetBundle::LoadAsset(std::string_view assetName, std::string_view type, std::string& error) const {
+AssetPtr AssetBundle::LoadAsset(std::string_view assetName, std::string_view type,
+                                std::string& error) const {
     auto bytes = bundle_->Read(assetName, error);
     if (!bytes) return nullptr;
     auto it = types_.find(std::string(assetName));

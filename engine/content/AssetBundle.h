@@ -12,9 +12,10 @@
 namespace dh::engine {
 
 class AssetBundle : public std::enable_shared_from_this<AssetBundle> {
-public:
+  public:
     // `types` gives the catalog type of each asset path (missing paths read as text assets).
-    AssetBundle(std::unique_ptr<ContentBundle> bundle, std::string sha256, std::map<std::string, std::string> types)
+    AssetBundle(std::unique_ptr<ContentBundle> bundle, std::string sha256,
+                std::map<std::string, std::string> types)
         : bundle_(std::move(bundle)), sha256_(std::move(sha256)), types_(std::move(types)) {}
 
     const std::string& Name() const { return bundle_->Name(); }
@@ -28,7 +29,7 @@ public:
     // Every asset, decoded as its catalog type; completes on the next frame.
     std::shared_ptr<ContentOperationOf<std::vector<AssetPtr>>> LoadAllAssetsAsync() const;
 
-private:
+  private:
     std::unique_ptr<ContentBundle> bundle_;
     std::string sha256_;
     std::map<std::string, std::string> types_;

@@ -21,7 +21,7 @@ constexpr int kDownloadAttempts = 3;
 // SHA-256 of a staging file, fed as its bytes are written so that the file is never read back.
 // A resumed download starts from the hash of the partial file already there.
 class StagingDigest {
-public:
+  public:
     StagingDigest() : ctx_(EVP_MD_CTX_new(), &EVP_MD_CTX_free) { Restart(); }
 
     // Hashes the first `size` bytes of the partial file; false when they cannot be read.
@@ -29,7 +29,8 @@ public:
         std::ifstream in(partial, std::ios::binary);
         std::vector<char> buffer(1 << 16);
         while (size > 0 && in) {
-            in.read(buffer.data(), static_cast<std::streamsize>(std::min<uint64_t>(size, buffer.size())));
+            in.read(buffer.data(),
+                    static_cast<std::streamsize>(std::min<uint64_t>(size, buffer.size())));
             const auto got = static_cast<uint64_t>(in.gcount());
             EVP_DigestUpdate(ctx_.get(), buffer.data(), got);
             size -= got;
@@ -54,7 +55,7 @@ public:
         return ToHex(std::string_view(reinterpret_cast<const char*>(digest), length));
     }
 
-private:
+  private:
     void Restart() {
         EVP_DigestInit_ex(ctx_.get(), EVP_sha256(), nullptr);
         written_ = 0;
@@ -71,7 +72,8 @@ private:
 std::optional<std::string> Mismatch(const fs::path& staged, const BundleInfo& bundle,
                                     std::optional<std::string> streamed) {
     const uint64_t size = FileSize(staged);
-    if (size != bundle.size) return "size " + std::to_string(size) + " instead of " + std::to_string(bundle.size);
+    if (size != bundle.size)
+        return "size " + std::to_string(size) + " instead of " + std::to_string(bundle.size);
     auto digest = streamed ? std::move(streamed) : Sha256File(staged);
     if (!digest || *digest != bundle.sha256) return "SHA-256 mismatch";
     return std::nullopt;
@@ -86,7 +88,9 @@ BundleSource BundleSource::For(BundleInfo bundle, std::string url) {
 
 BundleCache::BundleCache(std::function<fs::path()> folder) : folder_(std::move(folder)) {}
 
-fs::path BundleCache::CachedPath(const BundleInfo& bundle) const { return Folder() / "bundles" / bundle.sha256; }
+fs::path BundleCache::CachedPath(const BundleInfo& bundle) const {
+    return Folder() / "bundles" / bundle.sha256;
+}
 
 fs::path BundleCache::StagingPath(const BundleInfo& bundle) const {
     return Folder() / "staging" / (bundle.sha256 + ".part");
@@ -117,7 +121,8 @@ RoutineOf<Result<void>> BundleCache::Download(BundleSource source, Progress prog
     co_return result;
 }
 
-RoutineOf<Result<void>> BundleCache::Fetch(BundleSource source, std::shared_ptr<InFlight> running, Progress progress) {
+RoutineOf<Result<void>> BundleCache::Fetch(BundleSource source, std::shared_ptr<InFlight> running,
+                                           Progress progress) {
     const BundleInfo& b = source.bundle;
     const fs::path staging = StagingPath(b), cached = CachedPath(b);
     std::error_code ec;
@@ -140,12 +145,14 @@ RoutineOf<Result<void>> BundleCache::Fetch(BundleSource source, std::shared_ptr<
             auto request = HttpRequest::Get(source.url);
             request->SetDownloadFile(staging.string());
             request->SetStallTimeout(stallTimeout_);
-            request->OnDownloadChunk(
-                [digest](uint64_t offset, std::string_view bytes) { digest->Write(offset, bytes); });
+            request->OnDownloadChunk([digest](uint64_t offset, std::string_view bytes) {
+                digest->Write(offset, bytes);
+            });
             if (have > 0) request->SetResumeFrom(have);
             request->Send();
             while (!request->IsDone()) {
-                running->received = (request->ResponseCode() == 206 ? have : 0) + request->DownloadedBytes();
+                running->received =
+                    (request->ResponseCode() == 206 ? have : 0) + request->DownloadedBytes();
                 if (progress) progress(running->received);
                 co_await Wait::NextFrame();
             }
@@ -192,9 +199,10 @@ RoutineOf<Result<std::string>> BundleCache::ReadVerified(BundleSource source) {
             if (!fetched) co_return Failure{fetched.Error()};
         }
         auto bytes = ReadFile(path);
-        if (bytes && bytes->size() == b.size && Sha256Hex(*bytes) == b.sha256) co_return std::move(*bytes);
-        error = "bundle " + b.name + ": " + (bytes ? "size or SHA-256 mismatch" : "cannot read") + " (" +
-                path.string() + ")";
+        if (bytes && bytes->size() == b.size && Sha256Hex(*bytes) == b.sha256)
+            co_return std::move(*bytes);
+        error = "bundle " + b.name + ": " + (bytes ? "size or SHA-256 mismatch" : "cannot read") +
+                " (" + path.string() + ")";
         if (!source.remote) break;  // a package file cannot be fetched again
         // A corrupt cache entry is never opened: remove it and download the bundle again.
         Log::Error("Content: " + error + "; fetching it again");

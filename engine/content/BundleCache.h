@@ -34,7 +34,7 @@ struct BundleSource {
 };
 
 class BundleCache {
-public:
+  public:
     // Hears the bytes of the bundle received so far, once per frame while it downloads.
     using Progress = std::function<void(uint64_t received)>;
 
@@ -64,7 +64,7 @@ public:
     // Deletes the whole content cache folder, cached catalogs included.
     Result<void> DeleteFolder() const;
 
-private:
+  private:
     // A running download that later callers wait for.
     struct InFlight {
         uint64_t received = 0;
@@ -72,7 +72,8 @@ private:
     };
 
     // The transfers and checks of one download, at most three tries.
-    RoutineOf<Result<void>> Fetch(BundleSource source, std::shared_ptr<InFlight> running, Progress progress);
+    RoutineOf<Result<void>> Fetch(BundleSource source, std::shared_ptr<InFlight> running,
+                                  Progress progress);
 
     std::function<std::filesystem::path()> folder_;
     float stallTimeout_ = 0;

@@ -19,19 +19,24 @@ std::string Trim(std::string s) {
     return s;
 }
 
-fs::path WithExtension(const fs::path& base, const char* extension) { return fs::path(base).concat(extension); }
+fs::path WithExtension(const fs::path& base, const char* extension) {
+    return fs::path(base).concat(extension);
+}
 
 }  // namespace
 
 CatalogStore::CatalogStore(std::function<fs::path()> cacheFolder, const ContentUrlResolver& urls)
     : cacheFolder_(std::move(cacheFolder)), urls_(urls) {}
 
-fs::path CatalogStore::CachedBase(std::string_view id) const { return cacheFolder_() / "catalogs" / id; }
+fs::path CatalogStore::CachedBase(std::string_view id) const {
+    return cacheFolder_() / "catalogs" / id;
+}
 
 Result<ContentCatalog> CatalogStore::Verify(std::string_view id, const std::string& json,
                                             const std::string& signature) const {
     if (publicKey_.empty()) return Failure{"no catalog public key is set"};
-    if (!Ed25519::Verify(publicKey_, json, Trim(signature))) return Failure{"signature check failed"};
+    if (!Ed25519::Verify(publicKey_, json, Trim(signature)))
+        return Failure{"signature check failed"};
     std::string error;
     auto catalog = ContentCatalog::Parse(json, error);
     if (!catalog) return Failure{error};
@@ -39,21 +44,26 @@ Result<ContentCatalog> CatalogStore::Verify(std::string_view id, const std::stri
     return std::move(*catalog);
 }
 
-std::optional<std::pair<ContentCatalog, std::string>> CatalogStore::ReadCatalog(const CatalogSource& source,
-                                                                                const fs::path& base) const {
+std::optional<std::pair<ContentCatalog, std::string>> CatalogStore::ReadCatalog(
+    const CatalogSource& source, const fs::path& base) const {
     auto json = ReadFile(WithExtension(base, ".json"));
     if (!json) return std::nullopt;
     auto signature = ReadFile(WithExtension(base, ".sig"));
-    Result<ContentCatalog> catalog = signature ? Verify(source.id, *json, *signature) : Failure{"no signature"};
+    Result<ContentCatalog> catalog =
+        signature ? Verify(source.id, *json, *signature) : Failure{"no signature"};
     if (catalog) return std::make_pair(std::move(catalog).Value(), std::move(*json));
-    Log::Error("Content: catalog " + source.id + " refused (" + base.string() + ".json): " + catalog.Error());
+    Log::Error("Content: catalog " + source.id + " refused (" + base.string() +
+               ".json): " + catalog.Error());
     return std::nullopt;
 }
 
-void CatalogStore::Cache(const ContentCatalog& catalog, const std::string& json, const std::string& signature) const {
+void CatalogStore::Cache(const ContentCatalog& catalog, const std::string& json,
+                         const std::string& signature) const {
     const fs::path base = CachedBase(catalog.id);
-    if (!WriteFileAtomic(WithExtension(base, ".sig"), signature) || !WriteFileAtomic(WithExtension(base, ".json"), json))
-        Log::Warning("Content: cannot cache catalog " + catalog.id + " in " + base.parent_path().string());
+    if (!WriteFileAtomic(WithExtension(base, ".sig"), signature) ||
+        !WriteFileAtomic(WithExtension(base, ".json"), json))
+        Log::Warning("Content: cannot cache catalog " + catalog.id + " in " +
+                     base.parent_path().string());
 }
 
 void CatalogStore::Hold(ContentCatalog catalog) {
@@ -111,22 +121,27 @@ RoutineOf<Result<bool>> CatalogStore::IsOutdated(std::string id) {
     if (it == held_.end() || it->second.source.remotePath.empty())
         co_return Failure{"catalog " + id + " has no remote location"};
     const std::string heldHash = it->second.hash;
-    Result<std::string> serverHash = co_await FetchText(urls_.RequestUrl(it->second.source.remotePath + ".hash"), urls_.StallTimeout());
+    Result<std::string> serverHash = co_await FetchText(
+        urls_.RequestUrl(it->second.source.remotePath + ".hash"), urls_.StallTimeout());
     if (!serverHash) co_return Failure{serverHash.Error()};
     co_return Trim(serverHash.Value()) != heldHash;
 }
 
 RoutineOf<Result<ResourceLocator>> CatalogStore::Update(std::string id) {
     auto it = held_.find(id);
-    if (it == held_.end() || it->second.source.remotePath.empty()) co_return Failure{"not an updatable catalog"};
+    if (it == held_.end() || it->second.source.remotePath.empty())
+        co_return Failure{"not an updatable catalog"};
     const std::string base = urls_.ResolvePlaceholders(it->second.source.remotePath);
-    Result<std::string> json = co_await FetchText(urls_.ApplyOverride(base + ".json"), urls_.StallTimeout());
+    Result<std::string> json =
+        co_await FetchText(urls_.ApplyOverride(base + ".json"), urls_.StallTimeout());
     Result<std::string> signature = Failure{json.Error()};
-    if (json) signature = co_await FetchText(urls_.ApplyOverride(base + ".sig"), urls_.StallTimeout());
+    if (json)
+        signature = co_await FetchText(urls_.ApplyOverride(base + ".sig"), urls_.StallTimeout());
     Result<ContentCatalog> catalog = Failure{signature.Error()};
     if (signature) catalog = Verify(id, json.Value(), signature.Value());
     if (!catalog) {
-        Log::Error("Content: catalog " + id + " from " + base + ".json refused: " + catalog.Error());
+        Log::Error("Content: catalog " + id + " from " + base +
+                   ".json refused: " + catalog.Error());
         co_return Failure{catalog.Error()};
     }
     Cache(catalog.Value(), json.Value(), signature.Value());

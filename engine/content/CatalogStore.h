@@ -26,13 +26,14 @@
 namespace dh::engine {
 
 class CatalogStore {
-public:
+  public:
     // The package file that lists the catalogs.
     static constexpr const char* kSettingsFile = "content_settings.json";
 
     // `cacheFolder` gives the content cache folder; `urls` turns a catalog's remote path into
     // the URL fetched.
-    CatalogStore(std::function<std::filesystem::path()> cacheFolder, const ContentUrlResolver& urls);
+    CatalogStore(std::function<std::filesystem::path()> cacheFolder,
+                 const ContentUrlResolver& urls);
 
     // Hex of the raw Ed25519 public key catalogs must be signed with; empty: every catalog is
     // refused.
@@ -58,7 +59,7 @@ public:
     // The digest of every bundle a held catalog lists.
     std::set<std::string> BundleDigests() const;
 
-private:
+  private:
     struct Held {
         CatalogSource source;
         std::string hash;
@@ -67,10 +68,12 @@ private:
     std::filesystem::path CachedBase(std::string_view id) const;
     // Reads "<base>.json" and "<base>.sig" and checks them as catalog `id`; nullopt (logged)
     // when absent or refused.
-    std::optional<std::pair<ContentCatalog, std::string>> ReadCatalog(const CatalogSource& source,
-                                                                      const std::filesystem::path& base) const;
-    Result<ContentCatalog> Verify(std::string_view id, const std::string& json, const std::string& signature) const;
-    void Cache(const ContentCatalog& catalog, const std::string& json, const std::string& signature) const;
+    std::optional<std::pair<ContentCatalog, std::string>> ReadCatalog(
+        const CatalogSource& source, const std::filesystem::path& base) const;
+    Result<ContentCatalog> Verify(std::string_view id, const std::string& json,
+                                  const std::string& signature) const;
+    void Cache(const ContentCatalog& catalog, const std::string& json,
+               const std::string& signature) const;
     void Hold(ContentCatalog catalog);
 
     std::function<std::filesystem::path()> cacheFolder_;

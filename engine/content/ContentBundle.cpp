@@ -20,7 +20,8 @@ ContentBundle::~ContentBundle() {
     if (archive_) zip_discard(static_cast<zip_t*>(archive_));
 }
 
-std::unique_ptr<ContentBundle> ContentBundle::Open(std::string name, std::string bytes, std::string& error) {
+std::unique_ptr<ContentBundle> ContentBundle::Open(std::string name, std::string bytes,
+                                                   std::string& error) {
     if (bytes.empty()) {
         error = name + ": empty bundle";
         return nullptr;
@@ -30,7 +31,8 @@ std::unique_ptr<ContentBundle> ContentBundle::Open(std::string name, std::string
     bundle->bytes_ = std::move(bytes);
     zip_error_t ze;
     zip_error_init(&ze);
-    zip_source_t* source = zip_source_buffer_create(bundle->bytes_.data(), bundle->bytes_.size(), 0, &ze);
+    zip_source_t* source =
+        zip_source_buffer_create(bundle->bytes_.data(), bundle->bytes_.size(), 0, &ze);
     if (!source) {
         error = bundle->name_ + ": " + ZipError(&ze);
         return nullptr;
@@ -54,9 +56,12 @@ std::unique_ptr<ContentBundle> ContentBundle::Open(std::string name, std::string
     return bundle;
 }
 
-bool ContentBundle::Contains(std::string_view assetName) const { return index_.find(assetName) != index_.end(); }
+bool ContentBundle::Contains(std::string_view assetName) const {
+    return index_.find(assetName) != index_.end();
+}
 
-std::optional<std::string> ContentBundle::Read(std::string_view assetName, std::string& error) const {
+std::optional<std::string> ContentBundle::Read(std::string_view assetName,
+                                               std::string& error) const {
     auto it = index_.find(assetName);
     if (it == index_.end()) {
         error = name_ + ": no asset \"" + std::string(assetName) + "\"";

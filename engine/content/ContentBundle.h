@@ -14,7 +14,7 @@
 namespace dh::engine {
 
 class ContentBundle {
-public:
+  public:
     // Largest asset this reader inflates (a guard against zip bombs).
     static constexpr uint64_t kMaxAssetSize = uint64_t{512} << 20;
 
@@ -23,7 +23,8 @@ public:
     ContentBundle& operator=(const ContentBundle&) = delete;
 
     // Null with `error` set when the bytes are not a readable zip archive.
-    static std::unique_ptr<ContentBundle> Open(std::string name, std::string bytes, std::string& error);
+    static std::unique_ptr<ContentBundle> Open(std::string name, std::string bytes,
+                                               std::string& error);
 
     const std::string& Name() const { return name_; }
     const std::vector<std::string>& AssetNames() const { return assetNames_; }
@@ -31,7 +32,7 @@ public:
     // The asset's bytes; nullopt with `error` set when absent, too large or corrupt.
     std::optional<std::string> Read(std::string_view assetName, std::string& error) const;
 
-private:
+  private:
     ContentBundle() = default;
     std::string name_;
     std::string bytes_;
@@ -42,12 +43,14 @@ private:
 
 // Writes a bundle deterministically: entries sorted by name, fixed times and attributes.
 class ContentBundleWriter {
-public:
-    void Add(std::string assetName, std::string bytes) { entries_[std::move(assetName)] = std::move(bytes); }
+  public:
+    void Add(std::string assetName, std::string bytes) {
+        entries_[std::move(assetName)] = std::move(bytes);
+    }
     // The archive's bytes; nullopt with `error` set when libzip fails.
     std::optional<std::string> Finish(std::string& error) const;
 
-private:
+  private:
     std::map<std::string, std::string> entries_;
 };
 

@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <functional>
-#include <set>
-
 #include <nlohmann/json.hpp>
+#include <set>
 
 namespace dh::engine {
 namespace {
@@ -14,8 +13,9 @@ using nlohmann::ordered_json;
 constexpr uint64_t kMaxBundleSize = uint64_t{1} << 40;
 
 bool IsHexDigest(std::string_view s) {
-    return s.size() == 64 &&
-           std::all_of(s.begin(), s.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+    return s.size() == 64 && std::all_of(s.begin(), s.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+           });
 }
 
 bool ReadString(const ordered_json& object, const char* name, std::string& out, std::string& error,
@@ -114,7 +114,8 @@ std::optional<ContentCatalog> ContentCatalog::Parse(std::string_view json, std::
     }
     auto bundles = doc.find("bundles");
     auto locations = doc.find("locations");
-    if (bundles == doc.end() || !bundles->is_array() || locations == doc.end() || !locations->is_array()) {
+    if (bundles == doc.end() || !bundles->is_array() || locations == doc.end() ||
+        !locations->is_array()) {
         error = "missing \"bundles\" or \"locations\" array";
         return std::nullopt;
     }
@@ -228,7 +229,8 @@ std::string ContentSettings::ToJson() const {
     ordered_json doc;
     doc["catalogs"] = ordered_json::array();
     for (const auto& s : catalogs)
-        doc["catalogs"].push_back({{"id", s.id}, {"localPath", s.localPath}, {"remotePath", s.remotePath}});
+        doc["catalogs"].push_back(
+            {{"id", s.id}, {"localPath", s.localPath}, {"remotePath", s.remotePath}});
     return doc.dump(2);
 }
 

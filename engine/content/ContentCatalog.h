@@ -33,7 +33,7 @@ struct ContentLocation {
 };
 
 class ContentCatalog {
-public:
+  public:
     std::string id;
     std::vector<BundleInfo> bundles;
     std::vector<ContentLocation> locations;

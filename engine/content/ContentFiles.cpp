@@ -37,7 +37,9 @@ uint64_t FileSize(const fs::path& path) {
     return ec ? 0 : size;
 }
 
-bool IsRemoteUrl(std::string_view url) { return url.starts_with("http://") || url.starts_with("https://"); }
+bool IsRemoteUrl(std::string_view url) {
+    return url.starts_with("http://") || url.starts_with("https://");
+}
 
 std::string LocalPath(std::string_view url) {
     if (url.starts_with("file://")) url.remove_prefix(7);

@@ -6,7 +6,8 @@ namespace dh::engine {
 namespace {
 
 // The catalog type of each asset path of `bundle`.
-std::map<std::string, std::string> AssetTypes(const ContentCatalog& catalog, std::string_view bundle) {
+std::map<std::string, std::string> AssetTypes(const ContentCatalog& catalog,
+                                              std::string_view bundle) {
     std::map<std::string, std::string> types;
     for (const auto& l : catalog.locations)
         if (l.bundle == bundle && !l.IsBundleResource()) types.emplace(l.path, l.type);
@@ -20,7 +21,9 @@ bool TypeMatches(const ContentLocation& l, std::string_view type) {
            (type == "Sprite" && l.type == "Texture2D");
 }
 
-void Start(Routine routine) { Engine::Current().Routines().Start(std::move(routine), nullptr); }
+void Start(Routine routine) {
+    Engine::Current().Routines().Start(std::move(routine), nullptr);
+}
 
 std::string NotFound(std::string_view key, std::string_view type) {
     return "No Location found for Key=" + std::string(key) + ", Type=" + std::string(type);
@@ -28,7 +31,8 @@ std::string NotFound(std::string_view key, std::string_view type) {
 
 }  // namespace
 
-ContentLoader::ContentLoader(const CatalogStore& catalogs, BundleCache& bundles, const ContentUrlResolver& urls)
+ContentLoader::ContentLoader(const CatalogStore& catalogs, BundleCache& bundles,
+                             const ContentUrlResolver& urls)
     : catalogs_(catalogs), bundles_(bundles), urls_(urls) {}
 
 BundleSource ContentLoader::SourceOf(const BundleInfo& bundle) const {
@@ -39,13 +43,15 @@ void ContentLoader::Release(const ContentHandle& handle) const {
     if (handle && handle->IsValid()) handle->Release();
 }
 
-std::shared_ptr<ContentLoader::LoadOperation> ContentLoader::LoadAssetAsync(std::string key, std::string type) {
+std::shared_ptr<ContentLoader::LoadOperation> ContentLoader::LoadAssetAsync(std::string key,
+                                                                            std::string type) {
     auto op = std::make_shared<LoadOperation>();
     Start(RunLoad(std::move(key), std::move(type), op));
     return op;
 }
 
-Routine ContentLoader::RunLoad(std::string key, std::string type, std::shared_ptr<LoadOperation> op) {
+Routine ContentLoader::RunLoad(std::string key, std::string type,
+                               std::shared_ptr<LoadOperation> op) {
     co_await Wait::NextFrame();
     const ContentCatalog* owner = nullptr;
     const ContentLocation* location = nullptr;
@@ -78,7 +84,8 @@ Routine ContentLoader::RunLoad(std::string key, std::string type, std::shared_pt
     op->Finish(std::move(asset));
 }
 
-std::shared_ptr<ContentLoader::BundlesOperation> ContentLoader::LoadBundleResourcesAsync(std::string key) {
+std::shared_ptr<ContentLoader::BundlesOperation> ContentLoader::LoadBundleResourcesAsync(
+    std::string key) {
     auto op = std::make_shared<BundlesOperation>();
     Start(RunLoadBundles(std::move(key), op));
     return op;
@@ -106,12 +113,13 @@ Routine ContentLoader::RunLoadBundles(std::string key, std::shared_ptr<BundlesOp
     op->Succeed();
 }
 
-RoutineOf<Result<std::vector<AssetBundlePtr>>> ContentLoader::AcquireWithDependencies(std::string catalogId,
-                                                                                      std::string bundle) {
+RoutineOf<Result<std::vector<AssetBundlePtr>>> ContentLoader::AcquireWithDependencies(
+    std::string catalogId, std::string bundle) {
     const ContentCatalog* catalog = catalogs_.Find(catalogId);
     if (!catalog) co_return Failure{"catalog " + catalogId + " is gone"};
     std::vector<std::pair<BundleSource, std::map<std::string, std::string>>> parts;
-    for (const BundleInfo* b : catalog->WithDependencies(bundle)) parts.emplace_back(SourceOf(*b), AssetTypes(*catalog, b->name));
+    for (const BundleInfo* b : catalog->WithDependencies(bundle))
+        parts.emplace_back(SourceOf(*b), AssetTypes(*catalog, b->name));
     std::vector<AssetBundlePtr> loaded;
     for (auto& [source, types] : parts) {
         Result<AssetBundlePtr> one = co_await Acquire(source, types);
@@ -121,7 +129,8 @@ RoutineOf<Result<std::vector<AssetBundlePtr>>> ContentLoader::AcquireWithDepende
     co_return std::move(loaded);
 }
 
-RoutineOf<Result<AssetBundlePtr>> ContentLoader::Acquire(BundleSource source, std::map<std::string, std::string> types) {
+RoutineOf<Result<AssetBundlePtr>> ContentLoader::Acquire(BundleSource source,
+                                                         std::map<std::string, std::string> types) {
     const BundleInfo& b = source.bundle;
     if (auto it = loaded_.find(b.sha256); it != loaded_.end())
         if (auto live = it->second.lock()) co_return live;

@@ -21,11 +21,12 @@
 namespace dh::engine {
 
 class ContentLoader {
-public:
+  public:
     using LoadOperation = ContentOperationOf<AssetPtr>;
     using BundlesOperation = ContentOperationOf<std::vector<AssetBundlePtr>>;
 
-    ContentLoader(const CatalogStore& catalogs, BundleCache& bundles, const ContentUrlResolver& urls);
+    ContentLoader(const CatalogStore& catalogs, BundleCache& bundles,
+                  const ContentUrlResolver& urls);
 
     // The asset at `key` as `type` ("Object": any type; "Sprite" also finds a "Texture2D").
     // Fails with "No Location found for Key=..." when no catalog has the key for that type.
@@ -37,13 +38,15 @@ public:
     // Where `bundle` comes from, its URL resolved.
     BundleSource SourceOf(const BundleInfo& bundle) const;
 
-private:
+  private:
     Routine RunLoad(std::string key, std::string type, std::shared_ptr<LoadOperation> op);
     Routine RunLoadBundles(std::string key, std::shared_ptr<BundlesOperation> op);
     // Loads `bundle` of the catalog and its dependencies, the bundle itself last.
-    RoutineOf<Result<std::vector<AssetBundlePtr>>> AcquireWithDependencies(std::string catalogId, std::string bundle);
+    RoutineOf<Result<std::vector<AssetBundlePtr>>> AcquireWithDependencies(std::string catalogId,
+                                                                           std::string bundle);
     // Loads one bundle, or shares it when it is loaded already.
-    RoutineOf<Result<AssetBundlePtr>> Acquire(BundleSource source, std::map<std::string, std::string> types);
+    RoutineOf<Result<AssetBundlePtr>> Acquire(BundleSource source,
+                                              std::map<std::string, std::string> types);
 
     const CatalogStore& catalogs_;
     BundleCache& bundles_;

@@ -4,9 +4,12 @@ namespace dh::engine {
 
 const char* OperationStatusName(OperationStatus status) {
     switch (status) {
-        case OperationStatus::Succeeded: return "Succeeded";
-        case OperationStatus::Failed: return "Failed";
-        default: return "None";
+        case OperationStatus::Succeeded:
+            return "Succeeded";
+        case OperationStatus::Failed:
+            return "Failed";
+        default:
+            return "None";
     }
 }
 

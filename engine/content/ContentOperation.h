@@ -17,7 +17,7 @@ enum class OperationStatus { None, Succeeded, Failed };
 const char* OperationStatusName(OperationStatus status);
 
 class ContentOperation : public AsyncOperation {
-public:
+  public:
     OperationStatus Status() const { return status_; }
     // Why the operation failed (empty otherwise).
     const std::string& Error() const { return error_; }
@@ -44,7 +44,7 @@ public:
     // Keeps something alive (a loaded bundle) until the operation is released.
     void Hold(std::shared_ptr<const void> thing) { holds_.push_back(std::move(thing)); }
 
-private:
+  private:
     void End(OperationStatus status, std::string error) {
         if (IsDone()) return;
         status_ = status;
@@ -61,7 +61,7 @@ private:
 
 template <class T>
 class ContentOperationOf : public ContentOperation {
-public:
+  public:
     const T& Result() const { return result_; }
     T& MutableResult() { return result_; }
     // Succeeds with the result's value or fails with its error.
@@ -79,7 +79,7 @@ public:
         ContentOperation::Release();
     }
 
-private:
+  private:
     T result_{};
 };
 

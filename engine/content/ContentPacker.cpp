@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <fstream>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "engine/content/ContentBundle.h"
 #include "engine/content/ContentCatalog.h"
@@ -42,12 +41,14 @@ fs::path Inside(const fs::path& root, const std::string& relative) {
     return root / p;
 }
 
-std::string Text(const nlohmann::json& j, const char* key, const std::optional<std::string>& fallback = {}) {
+std::string Text(const nlohmann::json& j, const char* key,
+                 const std::optional<std::string>& fallback = {}) {
     if (!j.contains(key)) {
         if (!fallback) throw Failure{std::string("manifest: missing \"") + key + "\""};
         return *fallback;
     }
-    if (!j[key].is_string()) throw Failure{std::string("manifest: \"") + key + "\" is not a string"};
+    if (!j[key].is_string())
+        throw Failure{std::string("manifest: \"") + key + "\" is not a string"};
     return j[key].get<std::string>();
 }
 
@@ -58,7 +59,8 @@ std::vector<std::pair<std::string, fs::path>> Files(const fs::path& src) {
         out.emplace_back(src.filename().generic_string(), src);
     } else if (fs::is_directory(src)) {
         for (const auto& e : fs::recursive_directory_iterator(src))
-            if (e.is_regular_file()) out.emplace_back(fs::relative(e.path(), src).generic_string(), e.path());
+            if (e.is_regular_file())
+                out.emplace_back(fs::relative(e.path(), src).generic_string(), e.path());
     } else {
         throw Failure{"no such file or folder: " + src.string()};
     }
@@ -83,25 +85,33 @@ void WriteCatalog(const fs::path& base, const ContentCatalog& catalog, const std
 
 // A file the manifest asks for needs a name to be written under.
 void RequireName(const char* manifestKey, const std::string& name) {
-    if (name.empty()) throw Failure{std::string("manifest: \"") + manifestKey + "\" is given but no file name is set for it"};
+    if (name.empty())
+        throw Failure{std::string("manifest: \"") + manifestKey +
+                      "\" is given but no file name is set for it"};
 }
 
 void CheckNames(const PackNames& names) {
     for (const std::string* name : {&names.builtInList, &names.versionFile, &names.firstScene})
-        if (!name->empty() && !IsSafeFileName(*name)) throw Failure{"unsafe pack file name \"" + *name + "\""};
+        if (!name->empty() && !IsSafeFileName(*name))
+            throw Failure{"unsafe pack file name \"" + *name + "\""};
 }
 
 PackResult Pack(const PackOptions& o) {
     PackResult result;
-    const nlohmann::json manifest = nlohmann::json::parse(ReadAll(o.source / "pack.json"), nullptr, false);
-    if (manifest.is_discarded() || !manifest.is_object()) throw Failure{"pack.json is not a JSON object"};
+    const nlohmann::json manifest =
+        nlohmann::json::parse(ReadAll(o.source / "pack.json"), nullptr, false);
+    if (manifest.is_discarded() || !manifest.is_object())
+        throw Failure{"pack.json is not a JSON object"};
     const std::string platform = Text(manifest, "platform", "Android");
     const std::string catalogId = Text(manifest, "catalogId", "main");
     const std::string remoteBase = Text(manifest, "remoteBase", o.names.remoteBase);
-    if (!IsSafeFileName(platform) || !IsSafeFileName(catalogId)) throw Failure{"manifest: unsafe platform or catalog id"};
-    if (!manifest.contains("bundles") || !manifest["bundles"].is_array()) throw Failure{"manifest: missing \"bundles\""};
+    if (!IsSafeFileName(platform) || !IsSafeFileName(catalogId))
+        throw Failure{"manifest: unsafe platform or catalog id"};
+    if (!manifest.contains("bundles") || !manifest["bundles"].is_array())
+        throw Failure{"manifest: missing \"bundles\""};
     CheckNames(o.names);
-    const bool hasFirstScene = manifest.contains("firstScene"), hasVersionInfo = manifest.contains("versionInfo");
+    const bool hasFirstScene = manifest.contains("firstScene"),
+               hasVersionInfo = manifest.contains("versionInfo");
     if (hasFirstScene) RequireName("firstScene", o.names.firstScene);
     if (hasVersionInfo) RequireName("versionInfo", o.names.versionFile);
 
@@ -115,8 +125,10 @@ PackResult Pack(const PackOptions& o) {
     for (const auto& entry : manifest["bundles"]) {
         BundleInfo info;
         info.name = Text(entry, "name");
-        if (!IsSafeFileName(info.name)) throw Failure{"manifest: unsafe bundle name \"" + info.name + "\""};
-        if (full.FindBundle(info.name)) throw Failure{"manifest: bundle " + info.name + " is listed twice"};
+        if (!IsSafeFileName(info.name))
+            throw Failure{"manifest: unsafe bundle name \"" + info.name + "\""};
+        if (full.FindBundle(info.name))
+            throw Failure{"manifest: bundle " + info.name + " is listed twice"};
         const bool isBuiltIn = entry.value("builtIn", false);
         ContentBundleWriter writer;
         std::vector<ContentLocation> locations;
@@ -136,14 +148,17 @@ PackResult Pack(const PackOptions& o) {
                 ++result.assets;
             }
         }
-        if (entry.contains("key")) locations.push_back({Text(entry, "key"), "", std::string(kBundleResourceType), info.name});
+        if (entry.contains("key"))
+            locations.push_back(
+                {Text(entry, "key"), "", std::string(kBundleResourceType), info.name});
         std::string error;
         auto bytes = writer.Finish(error);
         if (!bytes) throw Failure{"bundle " + info.name + ": " + error};
         info.size = bytes->size();
         info.sha256 = Sha256Hex(*bytes);
         info.url = remoteBase + platform + "/" + info.name;
-        for (const auto& d : entry.value("dependencies", nlohmann::json::array())) info.dependencies.push_back(d.get<std::string>());
+        for (const auto& d : entry.value("dependencies", nlohmann::json::array()))
+            info.dependencies.push_back(d.get<std::string>());
         WriteAll(server / platform / info.name, *bytes);
         if (isBuiltIn) {
             WriteAll(package / platform / info.name, *bytes);
@@ -160,13 +175,15 @@ PackResult Pack(const PackOptions& o) {
     if (!ContentCatalog::Parse(full.ToJson(), error)) throw Failure{"catalog: " + error};
     for (const auto& b : builtIn.bundles)
         for (const auto& d : b.dependencies)
-            if (!builtIn.FindBundle(d)) throw Failure{"built-in bundle " + b.name + " depends on remote bundle " + d};
+            if (!builtIn.FindBundle(d))
+                throw Failure{"built-in bundle " + b.name + " depends on remote bundle " + d};
 
     const std::string catalogFile = "catalog_" + catalogId;
     WriteCatalog(server / platform / catalogFile, full, o.privateKeyPem);
     WriteCatalog(package / platform / catalogFile, builtIn, o.privateKeyPem);
     ContentSettings settings;
-    settings.catalogs.push_back({catalogId, platform + "/" + catalogFile, remoteBase + platform + "/" + catalogFile});
+    settings.catalogs.push_back(
+        {catalogId, platform + "/" + catalogFile, remoteBase + platform + "/" + catalogFile});
     WriteAll(package / "content_settings.json", settings.ToJson());
     if (!o.names.builtInList.empty())
         WriteAll(package / platform / o.names.builtInList,
@@ -174,11 +191,13 @@ PackResult Pack(const PackOptions& o) {
     if (hasFirstScene) {
         const std::string scene = ReadAll(Inside(o.source, Text(manifest, "firstScene")));
         const auto doc = nlohmann::json::parse(scene, nullptr, false);
-        if (doc.is_discarded() || !doc.is_object()) throw Failure{"firstScene is not a JSON object template"};
+        if (doc.is_discarded() || !doc.is_object())
+            throw Failure{"firstScene is not a JSON object template"};
         WriteAll(package / o.names.firstScene, scene);
     }
     if (hasVersionInfo)
-        WriteAll(server / platform / o.names.versionFile, ReadAll(Inside(o.source, Text(manifest, "versionInfo"))));
+        WriteAll(server / platform / o.names.versionFile,
+                 ReadAll(Inside(o.source, Text(manifest, "versionInfo"))));
     result.ok = true;
     return result;
 }

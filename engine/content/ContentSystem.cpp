@@ -10,9 +10,13 @@ namespace dh::engine {
 namespace fs = std::filesystem;
 namespace {
 
-void Start(Routine routine) { Engine::Current().Routines().Start(std::move(routine), nullptr); }
+void Start(Routine routine) {
+    Engine::Current().Routines().Start(std::move(routine), nullptr);
+}
 
-void Append(std::string& list, const std::string& item) { list += (list.empty() ? "" : "; ") + item; }
+void Append(std::string& list, const std::string& item) {
+    list += (list.empty() ? "" : "; ") + item;
+}
 
 }  // namespace
 
@@ -29,7 +33,9 @@ ContentSystem::ContentSystem()
     SetPlaceholder("Device.PersistentDataPath", [] { return Device::PersistentDataPath(); });
 }
 
-fs::path ContentSystem::CacheFolder() const { return fs::path(ResolvePlaceholders(cacheFolder_)); }
+fs::path ContentSystem::CacheFolder() const {
+    return fs::path(ResolvePlaceholders(cacheFolder_));
+}
 
 void ContentSystem::Release(const ContentHandle& handle) {
     if (!handle || !handle->IsValid()) return;
@@ -73,14 +79,16 @@ Routine ContentSystem::RunCheck(std::shared_ptr<CatalogCheckOperation> op) {
         op->Fail("catalog check failed: " + failures);
 }
 
-std::shared_ptr<ContentSystem::CatalogUpdateOperation> ContentSystem::UpdateCatalogs(std::vector<std::string> ids) {
+std::shared_ptr<ContentSystem::CatalogUpdateOperation> ContentSystem::UpdateCatalogs(
+    std::vector<std::string> ids) {
     auto op = std::make_shared<CatalogUpdateOperation>();
     Start(RunUpdate(std::move(ids), op));
     return op;
 }
 
 // The catalogs that updated stay updated, and their locators in the result, when others fail.
-Routine ContentSystem::RunUpdate(std::vector<std::string> ids, std::shared_ptr<CatalogUpdateOperation> op) {
+Routine ContentSystem::RunUpdate(std::vector<std::string> ids,
+                                 std::shared_ptr<CatalogUpdateOperation> op) {
     std::string failures;
     for (const auto& id : ids) {
         Result<ResourceLocator> locator = co_await catalogs_.Update(id);
@@ -99,7 +107,8 @@ Routine ContentSystem::RunUpdate(std::vector<std::string> ids, std::shared_ptr<C
 
 // --- bundles
 
-std::vector<BundleSource> ContentSystem::MissingBundles(const std::vector<std::string>& keys) const {
+std::vector<BundleSource> ContentSystem::MissingBundles(
+    const std::vector<std::string>& keys) const {
     std::vector<BundleSource> missing;
     for (const BundleInfo& bundle : catalogs_.BundlesFor(keys)) {
         BundleSource source = loader_.SourceOf(bundle);
@@ -108,10 +117,12 @@ std::vector<BundleSource> ContentSystem::MissingBundles(const std::vector<std::s
     return missing;
 }
 
-std::shared_ptr<ContentSystem::SizeOperation> ContentSystem::GetDownloadSizeAsync(std::vector<std::string> keys) {
+std::shared_ptr<ContentSystem::SizeOperation> ContentSystem::GetDownloadSizeAsync(
+    std::vector<std::string> keys) {
     auto op = std::make_shared<SizeOperation>();
     int64_t size = 0;
-    for (const auto& source : MissingBundles(keys)) size += static_cast<int64_t>(source.bundle.size);
+    for (const auto& source : MissingBundles(keys))
+        size += static_cast<int64_t>(source.bundle.size);
     op->Finish(size);
     return op;
 }
@@ -136,7 +147,9 @@ Routine ContentSystem::RunDownloads(std::vector<BundleSource> sources, ContentHa
             std::min<double>(1.0, double(bytes->done + bytes->received) / double(bytes->total)));
     });
     // Named, not a temporary of the co_await below: g++ 12 destroys such a lambda temporary twice.
-    const BundleCache::Progress progress = [bytes](uint64_t received) { bytes->received = received; };
+    const BundleCache::Progress progress = [bytes](uint64_t received) {
+        bytes->received = received;
+    };
     std::string failures;
     for (auto& source : sources) {
         const uint64_t size = source.bundle.size;
@@ -154,21 +167,26 @@ Routine ContentSystem::RunDownloads(std::vector<BundleSource> sources, ContentHa
 
 // --- loads and texts
 
-std::shared_ptr<ContentSystem::LoadOperation> ContentSystem::LoadAssetAsync(std::string key, std::string type) {
+std::shared_ptr<ContentSystem::LoadOperation> ContentSystem::LoadAssetAsync(std::string key,
+                                                                            std::string type) {
     return loader_.LoadAssetAsync(std::move(key), std::move(type));
 }
 
-std::shared_ptr<ContentSystem::BundlesOperation> ContentSystem::LoadBundleResourcesAsync(std::string key) {
+std::shared_ptr<ContentSystem::BundlesOperation> ContentSystem::LoadBundleResourcesAsync(
+    std::string key) {
     return loader_.LoadBundleResourcesAsync(std::move(key));
 }
 
-std::shared_ptr<ContentSystem::TextOperation> ContentSystem::FetchText(std::string url, bool useOverride) {
+std::shared_ptr<ContentSystem::TextOperation> ContentSystem::FetchText(std::string url,
+                                                                       bool useOverride) {
     auto op = std::make_shared<TextOperation>();
-    Start(RunFetch(useOverride ? urls_.ApplyOverride(std::move(url)) : std::move(url), urls_.StallTimeout(), op));
+    Start(RunFetch(useOverride ? urls_.ApplyOverride(std::move(url)) : std::move(url),
+                   urls_.StallTimeout(), op));
     return op;
 }
 
-Routine ContentSystem::RunFetch(std::string url, float stallTimeout, std::shared_ptr<TextOperation> op) {
+Routine ContentSystem::RunFetch(std::string url, float stallTimeout,
+                                std::shared_ptr<TextOperation> op) {
     op->Finish(co_await engine::FetchText(std::move(url), stallTimeout));
 }
 

@@ -37,7 +37,7 @@ namespace dh::engine {
 // Holds the settings the pieces share (built-in root, cache folder, placeholders, override) and
 // runs their work as operations.
 class ContentSystem {
-public:
+  public:
     using CatalogCheckOperation = ContentOperationOf<std::vector<std::string>>;
     using CatalogUpdateOperation = ContentOperationOf<std::vector<ResourceLocator>>;
     using SizeOperation = ContentOperationOf<int64_t>;
@@ -67,12 +67,16 @@ public:
         urls_.SetStallTimeout(seconds);
         bundles_.SetStallTimeout(seconds);
     }
-    void SetWebRequestOverride(std::function<void(ContentRequest&)> hook) { urls_.SetOverride(std::move(hook)); }
+    void SetWebRequestOverride(std::function<void(ContentRequest&)> hook) {
+        urls_.SetOverride(std::move(hook));
+    }
     // "{name}" in URLs and paths is replaced by the provider's value.
     void SetPlaceholder(std::string name, std::function<std::string()> provider) {
         urls_.SetPlaceholder(std::move(name), std::move(provider));
     }
-    std::string ResolvePlaceholders(std::string_view text) const { return urls_.ResolvePlaceholders(text); }
+    std::string ResolvePlaceholders(std::string_view text) const {
+        return urls_.ResolvePlaceholders(text);
+    }
     void SetCacheFolder(std::string placeholderPath) { cacheFolder_ = std::move(placeholderPath); }
     const std::string& CacheFolderSetting() const { return cacheFolder_; }
     std::filesystem::path CacheFolder() const;
@@ -108,7 +112,7 @@ public:
     std::string CatalogHash(std::string_view id) const { return catalogs_.Hash(id); }
     bool IsCached(const BundleInfo& bundle) const { return bundles_.IsCached(bundle); }
 
-private:
+  private:
     ContentSystem();
     // The remote bundles the keys need that are not cached yet.
     std::vector<BundleSource> MissingBundles(const std::vector<std::string>& keys) const;

@@ -1,7 +1,7 @@
 #include "engine/content/Ed25519.h"
 
-#include <openssl/evp.h>
 #include <fcntl.h>
+#include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <unistd.h>
 
@@ -37,7 +37,8 @@ std::optional<std::string> RawPublic(EVP_PKEY* key) {
 
 std::optional<std::string> WritePem(EVP_PKEY* key) {
     Bio bio(BIO_new(BIO_s_mem()), &BIO_free);
-    if (!bio || PEM_write_bio_PrivateKey(bio.get(), key, nullptr, nullptr, 0, nullptr, nullptr) != 1)
+    if (!bio ||
+        PEM_write_bio_PrivateKey(bio.get(), key, nullptr, nullptr, 0, nullptr, nullptr) != 1)
         return std::nullopt;
     char* data = nullptr;
     long length = BIO_get_mem_data(bio.get(), &data);
@@ -73,7 +74,8 @@ std::optional<std::string> Ed25519::Sign(std::string_view privatePem, std::strin
     return ToHex(std::string_view(reinterpret_cast<const char*>(signature), length));
 }
 
-bool Ed25519::Verify(std::string_view publicHex, std::string_view data, std::string_view signatureHex) {
+bool Ed25519::Verify(std::string_view publicHex, std::string_view data,
+                     std::string_view signatureHex) {
     auto raw = FromHex(publicHex);
     auto signature = FromHex(signatureHex);
     if (!raw || raw->size() != 32 || !signature || signature->size() != 64) return false;

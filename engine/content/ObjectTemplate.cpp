@@ -44,7 +44,7 @@ bool ReadRect(const nlohmann::json& j, GameObject& go, std::string& error) {
     glm::vec2 sizeDelta = rect.SizeDelta(), anchored = rect.AnchoredPosition();
     glm::vec2 offsetMin{0}, offsetMax{0};
     const std::pair<const char*, glm::vec2*> keys[] = {
-        {"anchorMin", &anchorMin}, {"anchorMax", &anchorMax}, {"pivot", &pivot},
+        {"anchorMin", &anchorMin}, {"anchorMax", &anchorMax},       {"pivot", &pivot},
         {"sizeDelta", &sizeDelta}, {"anchoredPosition", &anchored}, {"offsetMin", &offsetMin},
         {"offsetMax", &offsetMax}};
     for (auto [key, out] : keys)
@@ -100,7 +100,8 @@ struct Created {
 
 // Every component of the tree is created before any fields are read, so a field may refer to
 // a component anywhere in the tree.
-bool AddComponents(const std::vector<Pending>& pending, std::vector<Created>& created, std::string& error) {
+bool AddComponents(const std::vector<Pending>& pending, std::vector<Created>& created,
+                   std::string& error) {
     static const nlohmann::json kNoFields = nlohmann::json::object();
     for (const auto& p : pending)
         for (const auto& c : *p.components) {
@@ -114,12 +115,14 @@ bool AddComponents(const std::vector<Pending>& pending, std::vector<Created>& cr
                 error = p.object->Name() + ": unknown component type " + type;
                 return false;
             }
-            created.push_back({entry->create(*p.object), entry, c.contains("fields") ? &c["fields"] : &kNoFields});
+            created.push_back({entry->create(*p.object), entry,
+                               c.contains("fields") ? &c["fields"] : &kNoFields});
         }
     return true;
 }
 
-bool ReadFields(const std::vector<Created>& created, const ReferenceResolver& resolve, std::string& error) {
+bool ReadFields(const std::vector<Created>& created, const ReferenceResolver& resolve,
+                std::string& error) {
     for (const auto& c : created)
         if (c.entry->readFields && !c.entry->readFields(*c.component, *c.fields, resolve, error)) {
             error = c.component->GetGameObject().Name() + "/" + c.entry->typeName + ": " + error;
@@ -130,7 +133,8 @@ bool ReadFields(const std::vector<Created>& created, const ReferenceResolver& re
 
 }  // namespace
 
-GameObject* ObjectTemplate::Instantiate(const nlohmann::json& tpl, Transform* parent, std::string& error) {
+GameObject* ObjectTemplate::Instantiate(const nlohmann::json& tpl, Transform* parent,
+                                        std::string& error) {
     error.clear();
     std::vector<Pending> pending;
     GameObject* root = BuildTree(tpl, parent, pending, error);

@@ -11,21 +11,21 @@
 //
 // Component types come from the ComponentRegistry; a field that names another object gives
 // its path from the template's root ("" is the root itself).
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "engine/core/GameObject.h"
 
 namespace dh::engine {
 
 class ObjectTemplate {
-public:
+  public:
     // Builds the tree in the active scene, under `parent` when given. Objects are created and
     // placed first; components are added and their fields applied afterwards, so references
     // may point anywhere in the tree. Null with `error` set (and nothing left behind) when the
     // template is malformed or names an unregistered component.
-    static GameObject* Instantiate(const nlohmann::json& tpl, Transform* parent, std::string& error);
+    static GameObject* Instantiate(const nlohmann::json& tpl, Transform* parent,
+                                   std::string& error);
 };
 
 }  // namespace dh::engine

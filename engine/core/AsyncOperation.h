@@ -8,7 +8,7 @@
 namespace dh::engine {
 
 class AsyncOperation : public std::enable_shared_from_this<AsyncOperation> {
-public:
+  public:
     using Callback = std::function<void(AsyncOperation&)>;
 
     virtual ~AsyncOperation() = default;
@@ -19,11 +19,11 @@ public:
     // Runs at once when the operation is already done.
     void OnCompleted(Callback callback);
 
-protected:
+  protected:
     // Marks the operation done and runs the completion callbacks once, in order.
     void Complete();
 
-private:
+  private:
     bool done_ = false;
     std::vector<Callback> callbacks_;
 };
@@ -32,7 +32,7 @@ using AsyncOperationPtr = std::shared_ptr<AsyncOperation>;
 
 // An operation completed by whoever holds it; useful for adapters and tests.
 class ManualOperation : public AsyncOperation {
-public:
+  public:
     void Finish() { Complete(); }
 };
 

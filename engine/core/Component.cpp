@@ -13,7 +13,9 @@ namespace dh::engine {
 
 Component::~Component() = default;
 
-Transform& Component::GetTransform() const { return owner_->GetTransform(); }
+Transform& Component::GetTransform() const {
+    return owner_->GetTransform();
+}
 
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
@@ -50,9 +52,13 @@ void Component::StopCoroutine(const RoutineHandle& handle) {
     Engine::Current().Routines().Stop(handle);
 }
 
-void Component::StopAllCoroutines() { Engine::Current().Routines().StopAll(this); }
+void Component::StopAllCoroutines() {
+    Engine::Current().Routines().StopAll(this);
+}
 
-std::string Component::TypeName() const { return ShortTypeName(typeid(*this)); }
+std::string Component::TypeName() const {
+    return ShortTypeName(typeid(*this));
+}
 
 std::string ShortTypeName(const std::type_info& type) {
     int status = 0;

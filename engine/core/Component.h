@@ -16,7 +16,7 @@ class Transform;
 class Scene;
 
 class Component : public Object {
-public:
+  public:
     ~Component() override;
 
     GameObject& GetGameObject() const { return *owner_; }
@@ -34,7 +34,7 @@ public:
     // The class name without namespaces, e.g. "UpdateManager".
     virtual std::string TypeName() const;
 
-protected:
+  protected:
     Component() = default;
 
     virtual void Awake() {}
@@ -54,7 +54,7 @@ protected:
         return false;
     }
 
-private:
+  private:
     friend class Engine;
     friend class GameObject;
 

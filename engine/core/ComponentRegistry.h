@@ -3,10 +3,9 @@
 // object trees) can be turned into live objects.
 #include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/core/GameObject.h"
 
@@ -16,7 +15,7 @@ namespace dh::engine {
 using ReferenceResolver = std::function<Object*(std::string_view path)>;
 
 class ComponentRegistry {
-public:
+  public:
     // Applies a component's template fields; false with `error` set for a field it rejects.
     using FieldReader = std::function<bool(Component& component, const nlohmann::json& fields,
                                            const ReferenceResolver& resolve, std::string& error)>;
@@ -37,7 +36,7 @@ public:
 
     const Entry* Find(std::string_view typeName) const;
 
-private:
+  private:
     std::map<std::string, Entry, std::less<>> entries_;
 };
 

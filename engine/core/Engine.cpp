@@ -50,8 +50,12 @@ void Engine::DestroyEveryObject() {
     std::erase_if(components_, [](Component* c) { return c == nullptr; });
 }
 
-Engine& Engine::Current() { return *g_current; }
-bool Engine::HasCurrent() { return g_current != nullptr; }
+Engine& Engine::Current() {
+    return *g_current;
+}
+bool Engine::HasCurrent() {
+    return g_current != nullptr;
+}
 
 // ---------------------------------------------------------------- frames
 
@@ -223,8 +227,12 @@ void Engine::DeliverQueuedEvents() {
     }
     for (auto& e : events) {
         switch (e.kind) {
-            case QueuedEvent::Kind::Focus: SetApplicationFocus(e.flag); break;
-            case QueuedEvent::Kind::Pause: SetApplicationPause(e.flag); break;
+            case QueuedEvent::Kind::Focus:
+                SetApplicationFocus(e.flag);
+                break;
+            case QueuedEvent::Kind::Pause:
+                SetApplicationPause(e.flag);
+                break;
             case QueuedEvent::Kind::Message: {
                 GameObject* target = Find(e.objectName);
                 if (!target || !target->SendMessage(e.method, e.argument))
@@ -333,7 +341,8 @@ void Engine::DestroyComponentNow(Component* c) {
     for (Component*& entry : components_)
         if (entry == c) entry = nullptr;
     c->Kill();
-    std::erase_if(owner.components_, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+    std::erase_if(owner.components_,
+                  [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
 }
 
 void Engine::DestroyObjectNow(GameObject* go) {

@@ -26,29 +26,29 @@
 namespace dh::engine {
 
 struct FrameTime {
-    float deltaTime = 0;           // scaled
+    float deltaTime = 0;  // scaled
     float unscaledDeltaTime = 0;
     float fixedDeltaTime = 0.02f;  // length of one fixed step
     float maximumDeltaTime = 1.0f / 3.0f;
     float timeScale = 1;
-    double time = 0;               // scaled time since start-up
+    double time = 0;  // scaled time since start-up
     double unscaledTime = 0;
     double fixedTime = 0;
     double realtimeSinceStartup = 0;
     int64_t frameCount = 0;
-    int targetFrameRate = -1;      // -1: the platform default (60 when running paced)
+    int targetFrameRate = -1;  // -1: the platform default (60 when running paced)
 };
 
 struct RunOptions {
-    int64_t maxFrames = -1;     // stop after this many frames (-1: no limit)
-    double maxSeconds = -1;     // stop after this much real time (-1: no limit)
-    bool fast = false;          // fixed steps of 1/target frame rate, no sleeping
+    int64_t maxFrames = -1;  // stop after this many frames (-1: no limit)
+    double maxSeconds = -1;  // stop after this much real time (-1: no limit)
+    bool fast = false;       // fixed steps of 1/target frame rate, no sleeping
 };
 
 enum class FrameHook { BeforeUpdate, AfterLateUpdate };
 
 class Engine {
-public:
+  public:
     Engine();
     ~Engine();
     Engine(const Engine&) = delete;
@@ -95,7 +95,8 @@ public:
     T* FindObjectOfType(bool includeInactive = false) const {
         for (Component* c : components_)
             if (auto* t = dynamic_cast<T*>(c);
-                t && !c->IsDestroying() && (includeInactive || c->GetGameObject().ActiveInHierarchy()))
+                t && !c->IsDestroying() &&
+                (includeInactive || c->GetGameObject().ActiveInHierarchy()))
                 return t;
         return nullptr;
     }
@@ -104,7 +105,8 @@ public:
         std::vector<T*> out;
         for (Component* c : components_)
             if (auto* t = dynamic_cast<T*>(c);
-                t && !c->IsDestroying() && (includeInactive || c->GetGameObject().ActiveInHierarchy()))
+                t && !c->IsDestroying() &&
+                (includeInactive || c->GetGameObject().ActiveInHierarchy()))
                 out.push_back(t);
         return out;
     }
@@ -126,7 +128,7 @@ public:
     int AddFrameHook(FrameHook phase, std::function<void()> hook);
     void RemoveFrameHook(int id);
 
-private:
+  private:
     friend class GameObject;
     friend class Component;
     void RegisterComponent(Component* c) { components_.push_back(c); }

@@ -2,15 +2,15 @@
 // Readers of component fields from an object template's JSON, shared by the component types of
 // the engine and the system. Each leaves `out` alone when the field is absent and returns false
 // with `error` set when it is malformed.
-#include <nlohmann/json.hpp>
-
 #include <array>
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
 
 namespace dh::engine::fields {
 
-inline bool ReadNumber(const nlohmann::json& fields, const char* key, float& out, std::string& error) {
+inline bool ReadNumber(const nlohmann::json& fields, const char* key, float& out,
+                       std::string& error) {
     if (!fields.contains(key)) return true;
     if (!fields[key].is_number()) {
         error = std::string(key) + " must be a number";
@@ -42,7 +42,7 @@ inline bool ReadBool(const nlohmann::json& fields, const char* key, bool& out, s
 
 template <size_t N>
 inline bool ReadFloats(const nlohmann::json& fields, const char* key, std::array<float, N>& out,
-                std::string& error) {
+                       std::string& error) {
     if (!fields.contains(key)) return true;
     const auto& v = fields[key];
     bool ok = v.is_array() && v.size() == N;
@@ -57,8 +57,8 @@ inline bool ReadFloats(const nlohmann::json& fields, const char* key, std::array
 
 // An enumeration written as the name of one of its values or as its number.
 template <class E, size_t N>
-inline bool ReadEnum(const nlohmann::json& fields, const char* key, const std::array<const char*, N>& names, E& out,
-                     std::string& error) {
+inline bool ReadEnum(const nlohmann::json& fields, const char* key,
+                     const std::array<const char*, N>& names, E& out, std::string& error) {
     if (!fields.contains(key)) return true;
     const nlohmann::json& v = fields[key];
     for (size_t i = 0; i < N; ++i)

@@ -20,7 +20,9 @@ GameObject* GameObject::Find(std::string_view nameOrPath) {
     return Engine::Current().Find(nameOrPath);
 }
 
-void GameObject::Destroy(Object* object) { Engine::Current().Destroy(object); }
+void GameObject::Destroy(Object* object) {
+    Engine::Current().Destroy(object);
+}
 
 void GameObject::DontDestroyOnLoad(GameObject* object) {
     if (!object) return;

@@ -14,7 +14,7 @@ namespace dh::engine {
 class Scene;
 
 class GameObject : public Object {
-public:
+  public:
     ~GameObject() override;
 
     // Creates a root object in the active scene of the current engine.
@@ -70,7 +70,7 @@ public:
     // Delivers a message to every component; true when one handled it.
     bool SendMessage(std::string_view method, std::string_view argument);
 
-private:
+  private:
     friend class Engine;
     friend class Transform;
     GameObject(std::string name, Scene* scene);

@@ -34,9 +34,12 @@ LogState& State() {
 
 spdlog::level::level_enum SpdlogLevel(LogLevel level) {
     switch (level) {
-        case LogLevel::Info: return spdlog::level::info;
-        case LogLevel::Warning: return spdlog::level::warn;
-        case LogLevel::Error: return spdlog::level::err;
+        case LogLevel::Info:
+            return spdlog::level::info;
+        case LogLevel::Warning:
+            return spdlog::level::warn;
+        case LogLevel::Error:
+            return spdlog::level::err;
     }
     return spdlog::level::info;
 }
@@ -45,9 +48,12 @@ spdlog::level::level_enum SpdlogLevel(LogLevel level) {
 
 const char* LogLevelName(LogLevel level) {
     switch (level) {
-        case LogLevel::Info: return "info";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
     }
     return "?";
 }
@@ -56,7 +62,8 @@ void Log::Write(LogLevel level, std::string_view message) {
     LogState& s = State();
     std::lock_guard lock(s.mutex);
     if (s.console.load(std::memory_order_relaxed)) {
-        s.consoleLogger->log(SpdlogLevel(level), spdlog::string_view_t(message.data(), message.size()));
+        s.consoleLogger->log(SpdlogLevel(level),
+                             spdlog::string_view_t(message.data(), message.size()));
     }
     if (s.sinks.empty()) return;
     LogRecord record{level, std::string(message)};
@@ -77,8 +84,12 @@ void Log::RemoveSink(int id) {
     s.sinks.erase(id);
 }
 
-void Log::SetConsoleEnabled(bool enabled) { State().console = enabled; }
-bool Log::ConsoleEnabled() { return State().console; }
+void Log::SetConsoleEnabled(bool enabled) {
+    State().console = enabled;
+}
+bool Log::ConsoleEnabled() {
+    return State().console;
+}
 
 LogCapture::LogCapture()
     : sinkId_(Log::AddSink([this](const LogRecord& r) {
@@ -86,7 +97,9 @@ LogCapture::LogCapture()
           records_.push_back(r);
       })) {}
 
-LogCapture::~LogCapture() { Log::RemoveSink(sinkId_); }
+LogCapture::~LogCapture() {
+    Log::RemoveSink(sinkId_);
+}
 
 std::vector<LogRecord> LogCapture::Records() const {
     std::lock_guard lock(mutex_);

@@ -17,7 +17,7 @@ struct LogRecord {
 };
 
 class Log {
-public:
+  public:
     using Sink = std::function<void(const LogRecord&)>;
 
     static void Info(std::string_view message) { Write(LogLevel::Info, message); }
@@ -36,7 +36,7 @@ const char* LogLevelName(LogLevel level);
 
 // Collects every record logged while it lives. Thread-safe.
 class LogCapture {
-public:
+  public:
     LogCapture();
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
@@ -49,7 +49,7 @@ public:
     size_t CountPrefix(LogLevel level, std::string_view prefix) const;
     void Clear();
 
-private:
+  private:
     int sinkId_;
     mutable std::mutex mutex_;
     std::vector<LogRecord> records_;

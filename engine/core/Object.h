@@ -17,7 +17,7 @@ struct Life {
 }  // namespace detail
 
 class Object {
-public:
+  public:
     Object();
     virtual ~Object();
     Object(const Object&) = delete;
@@ -29,14 +29,14 @@ public:
 
     const std::shared_ptr<detail::Life>& LifeToken() const { return life_; }
 
-protected:
+  protected:
     friend class Engine;
     friend class GameObject;
     void MarkDestroying() { destroying_ = true; }
     // Called by the owner right before deletion: every handle reads null from now on.
     void Kill() { life_->object = nullptr; }
 
-private:
+  private:
     int64_t id_;
     bool destroying_ = false;
     std::shared_ptr<detail::Life> life_;
@@ -44,13 +44,12 @@ private:
 
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* object) : life_(object ? object->LifeToken() : nullptr) {}
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& other) : Ref(other.Get()) {}
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : Ref(other.Get()) {}
 
     T* Get() const { return life_ && life_->object ? static_cast<T*>(life_->object) : nullptr; }
     bool IsNull() const { return Get() == nullptr; }
@@ -61,7 +60,7 @@ public:
 
     friend bool operator==(const Ref& a, const Ref& b) { return a.Get() == b.Get(); }
 
-private:
+  private:
     template <class U>
     friend class Ref;
     std::shared_ptr<detail::Life> life_;

@@ -66,6 +66,8 @@ void RoutinePromise::Adopt(RoutinePromise& awaited) {
     wait = Wait();
 }
 
-Routine EmptyRoutine() { co_return; }
+Routine EmptyRoutine() {
+    co_return;
+}
 
 }  // namespace dh::engine

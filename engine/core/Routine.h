@@ -32,7 +32,7 @@ class RoutineState;
 
 // Identifies a started routine. Empty handles are never running.
 class RoutineHandle {
-public:
+  public:
     RoutineHandle() = default;
     explicit RoutineHandle(std::shared_ptr<RoutineState> state) : state_(std::move(state)) {}
 
@@ -45,14 +45,14 @@ public:
         return a.state_ == b.state_;
     }
 
-private:
+  private:
     friend class RoutineScheduler;
     std::shared_ptr<RoutineState> state_;
 };
 
 // What a routine waits for. A plain value: cheap to copy and to cache.
 class Wait {
-public:
+  public:
     enum class Kind : uint8_t {
         None,
         NextFrame,
@@ -78,7 +78,7 @@ public:
     float SecondsToWait() const { return seconds_; }
     AsyncOperationPtr Operation() const { return target_ ? target_->operation : nullptr; }
 
-private:
+  private:
     friend class RoutineScheduler;
     // What the rarer kinds wait on; shared so that copying a wait stays cheap.
     struct Target {
@@ -100,7 +100,7 @@ using Routine = RoutineOf<void>;
 // The part of every routine's promise that the scheduler drives: what the routine waits for,
 // when that wait was armed, and its place in a chain of routines awaiting one another.
 class RoutinePromise {
-public:
+  public:
     struct WaitAwaiter {
         RoutinePromise& promise;
         Wait wait;
@@ -136,8 +136,12 @@ public:
         lastIsWait = true;
         return WaitAwaiter{*this, std::move(w)};
     }
-    WaitAwaiter await_transform(AsyncOperationPtr op) { return await_transform(Wait::For(std::move(op))); }
-    WaitAwaiter await_transform(RoutineHandle h) { return await_transform(Wait::For(std::move(h))); }
+    WaitAwaiter await_transform(AsyncOperationPtr op) {
+        return await_transform(Wait::For(std::move(op)));
+    }
+    WaitAwaiter await_transform(RoutineHandle h) {
+        return await_transform(Wait::For(std::move(h)));
+    }
     template <class U>
     ChildAwaiter<U> await_transform(RoutineOf<U> r);
 
@@ -183,7 +187,7 @@ struct RoutineReturn<void> {
 // owner destroyed, say), and an exception escaping it ends the whole chain.
 template <class T>
 class RoutineOf {
-public:
+  public:
     struct promise_type : RoutinePromise, detail::RoutineReturn<T> {
         RoutineOf get_return_object() {
             auto handle = std::coroutine_handle<promise_type>::from_promise(*this);
@@ -217,7 +221,7 @@ public:
         handle_ = {};
     }
 
-private:
+  private:
     Handle handle_;
 };
 
@@ -237,7 +241,8 @@ struct RoutinePromise::ChildAwaiter {
     void await_suspend(std::coroutine_handle<>) { parent.Adopt(child.promise()); }
     U await_resume() {
         if constexpr (!std::is_void_v<U>) {
-            if (!child || !child.promise().value) throw std::logic_error("awaited a routine that has no value");
+            if (!child || !child.promise().value)
+                throw std::logic_error("awaited a routine that has no value");
             return std::move(*child.promise().value);
         }
     }

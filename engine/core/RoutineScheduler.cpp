@@ -29,9 +29,13 @@ void LogRoutineError(const std::exception_ptr& error) {
 
 }  // namespace
 
-bool RoutineScheduler::EarlierStarted(const RoutineState* a, const RoutineState* b) { return a->order < b->order; }
+bool RoutineScheduler::EarlierStarted(const RoutineState* a, const RoutineState* b) {
+    return a->order < b->order;
+}
 
-RoutineScheduler::~RoutineScheduler() { StopEverything(); }
+RoutineScheduler::~RoutineScheduler() {
+    StopEverything();
+}
 
 RoutineHandle RoutineScheduler::Start(Routine routine, const Object* owner) {
     if (!routine.Valid() || routine.Done()) return {};
@@ -110,7 +114,8 @@ void RoutineScheduler::RunEndOfFrame(const FrameTime& time) {
     if (endOfFrame_.empty()) return;
     std::vector<RoutineState*> due = std::move(endOfFrame_);
     endOfFrame_.clear();
-    if (!std::is_sorted(due.begin(), due.end(), EarlierStarted)) std::sort(due.begin(), due.end(), EarlierStarted);
+    if (!std::is_sorted(due.begin(), due.end(), EarlierStarted))
+        std::sort(due.begin(), due.end(), EarlierStarted);
     for (RoutineState* s : due) {
         s->endOfFrameListed = false;
         if (s->finished) continue;
@@ -118,7 +123,8 @@ void RoutineScheduler::RunEndOfFrame(const FrameTime& time) {
             Finish(*s);
             continue;
         }
-        if (s->leaf->wait.GetKind() == Wait::Kind::EndOfFrame) Advance(*s, RoutinePhase::EndOfFrame, time);
+        if (s->leaf->wait.GetKind() == Wait::Kind::EndOfFrame)
+            Advance(*s, RoutinePhase::EndOfFrame, time);
     }
 }
 
@@ -141,8 +147,8 @@ void RoutineScheduler::WakeDue(const FrameTime& time) {
         awakeUnordered_ = needsCompact_ = true;  // an outer walk is running: sorted once it ends
         return;
     }
-    std::inplace_merge(awake_.begin(), awake_.begin() + static_cast<std::ptrdiff_t>(before), awake_.end(),
-                       EarlierStarted);
+    std::inplace_merge(awake_.begin(), awake_.begin() + static_cast<std::ptrdiff_t>(before),
+                       awake_.end(), EarlierStarted);
 }
 
 void RoutineScheduler::WakeFrom(TimerQueue& queue, double now, int64_t frame) {
@@ -161,22 +167,30 @@ void RoutineScheduler::WakeFrom(TimerQueue& queue, double now, int64_t frame) {
 bool RoutineScheduler::Ready(const RoutinePromise& p, RoutinePhase phase, const FrameTime& t) {
     const bool laterFrame = p.armedFrame < t.frameCount;
     switch (p.wait.GetKind()) {
-        case Wait::Kind::None: return true;
+        case Wait::Kind::None:
+            return true;
         case Wait::Kind::EndOfFrame:
             return phase == RoutinePhase::EndOfFrame &&
                    (laterFrame || p.armedPhase < static_cast<int>(RoutinePhase::EndOfFrame));
-        default: break;
+        default:
+            break;
     }
     if (phase != RoutinePhase::Update || !laterFrame) return false;
     switch (p.wait.GetKind()) {
-        case Wait::Kind::NextFrame: return true;
-        case Wait::Kind::Seconds: return t.time >= p.deadline;
-        case Wait::Kind::SecondsRealtime: return t.realtimeSinceStartup >= p.deadline;
-        case Wait::Kind::Until: return !p.wait.target_->predicate || p.wait.target_->predicate();
-        case Wait::Kind::Routine: return !p.wait.target_->routine.IsRunning();
+        case Wait::Kind::NextFrame:
+            return true;
+        case Wait::Kind::Seconds:
+            return t.time >= p.deadline;
+        case Wait::Kind::SecondsRealtime:
+            return t.realtimeSinceStartup >= p.deadline;
+        case Wait::Kind::Until:
+            return !p.wait.target_->predicate || p.wait.target_->predicate();
+        case Wait::Kind::Routine:
+            return !p.wait.target_->routine.IsRunning();
         case Wait::Kind::Operation:
             return !p.wait.target_->operation || p.wait.target_->operation->IsDone();
-        default: return true;
+        default:
+            return true;
     }
 }
 
@@ -217,15 +231,20 @@ void RoutineScheduler::Advance(RoutineState& s, RoutinePhase phase, const FrameT
 
 void RoutineScheduler::Park(RoutineState& s) {
     switch (s.leaf->wait.GetKind()) {
-        case Wait::Kind::Seconds: Sleep(s, scaledTimers_); break;
-        case Wait::Kind::SecondsRealtime: Sleep(s, realTimers_); break;
+        case Wait::Kind::Seconds:
+            Sleep(s, scaledTimers_);
+            break;
+        case Wait::Kind::SecondsRealtime:
+            Sleep(s, realTimers_);
+            break;
         case Wait::Kind::EndOfFrame:
             if (!s.endOfFrameListed) {
                 s.endOfFrameListed = true;
                 endOfFrame_.push_back(&s);
             }
             break;
-        default: break;
+        default:
+            break;
     }
 }
 

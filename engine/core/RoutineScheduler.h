@@ -21,7 +21,7 @@ struct FrameTime;
 enum class RoutinePhase { Immediate = 0, Update = 1, EndOfFrame = 2 };
 
 class RoutineState {
-public:
+  public:
     Routine routine;
     std::shared_ptr<detail::Life> owner;  // null: no owner
     bool running = false;
@@ -29,19 +29,19 @@ public:
     bool stopRequested = false;
     std::any lastYielded;
 
-private:
+  private:
     friend class RoutineScheduler;
     using TimerQueue = std::multimap<double, RoutineState*>;
-    uint64_t order = 0;              // start order
-    RoutinePromise* leaf = nullptr;  // the routine of the chain that runs and holds the wait
-    bool listed = false;             // has a place in the per-frame walk
-    bool endOfFrameListed = false;   // listed for this frame's end-of-frame pass
+    uint64_t order = 0;                // start order
+    RoutinePromise* leaf = nullptr;    // the routine of the chain that runs and holds the wait
+    bool listed = false;               // has a place in the per-frame walk
+    bool endOfFrameListed = false;     // listed for this frame's end-of-frame pass
     TimerQueue* sleepingIn = nullptr;  // the timer queue it waits in (null: awake)
     TimerQueue::iterator timer;
 };
 
 class RoutineScheduler {
-public:
+  public:
     RoutineScheduler() = default;
     ~RoutineScheduler();
     RoutineScheduler(const RoutineScheduler&) = delete;
@@ -56,7 +56,7 @@ public:
     void RunPass(RoutinePhase phase);
     size_t Count() const;
 
-private:
+  private:
     using TimerQueue = RoutineState::TimerQueue;
     void Advance(RoutineState& state, RoutinePhase phase, const FrameTime& time);
     static bool Ready(const RoutinePromise& p, RoutinePhase phase, const FrameTime& time);
@@ -73,11 +73,11 @@ private:
     static bool EarlierStarted(const RoutineState* a, const RoutineState* b);
 
     std::vector<std::shared_ptr<RoutineState>> states_;  // every routine, in start order
-    std::vector<RoutineState*> awake_;       // the per-frame walk, in start order
-    std::vector<RoutineState*> endOfFrame_;  // waiting for the end of this frame
-    std::vector<RoutineState*> woken_;       // scratch of WakeDue
-    TimerQueue scaledTimers_;                // by scaled wake time
-    TimerQueue realTimers_;                  // by real wake time
+    std::vector<RoutineState*> awake_;                   // the per-frame walk, in start order
+    std::vector<RoutineState*> endOfFrame_;              // waiting for the end of this frame
+    std::vector<RoutineState*> woken_;                   // scratch of WakeDue
+    TimerQueue scaledTimers_;                            // by scaled wake time
+    TimerQueue realTimers_;                              // by real wake time
     uint64_t started_ = 0;
     size_t sleepersListed_ = 0;  // sleeping routines still holding a place in the walk
     bool awakeUnordered_ = false;

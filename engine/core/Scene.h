@@ -8,7 +8,7 @@ namespace dh::engine {
 class GameObject;
 
 class Scene {
-public:
+  public:
     Scene(std::string name, int handle) : name_(std::move(name)), handle_(handle) {}
 
     const std::string& Name() const { return name_; }
@@ -16,7 +16,7 @@ public:
     const std::vector<GameObject*>& GetRootGameObjects() const { return roots_; }
     int RootCount() const { return static_cast<int>(roots_.size()); }
 
-private:
+  private:
     friend class Engine;
     friend class GameObject;
     std::string name_;

@@ -87,7 +87,9 @@ void Transform::SetSiblingIndex(int index) {
     s.insert(s.begin() + index, this);
 }
 
-void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
+void Transform::SetAsLastSibling() {
+    SetSiblingIndex(1 << 30);
+}
 
 glm::vec3 Transform::LocalEulerAngles() const {
     return glm::degrees(glm::eulerAngles(localRotation_));

@@ -10,7 +10,7 @@ namespace dh::engine {
 class GameObject;
 
 class Transform {
-public:
+  public:
     explicit Transform(GameObject& owner) : owner_(owner) {}
     virtual ~Transform();
     Transform(const Transform&) = delete;
@@ -53,7 +53,7 @@ public:
     glm::vec3 TransformPoint(glm::vec3 local) const;
     glm::vec3 InverseTransformPoint(glm::vec3 world) const;
 
-private:
+  private:
     friend class GameObject;
     friend class Engine;
     void DetachFromParent();

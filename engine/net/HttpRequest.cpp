@@ -20,7 +20,7 @@ namespace {
 
 // Writes a download file on a thread of its own, so that receiving never waits for the disk.
 class FileWriter {
-public:
+  public:
     explicit FileWriter(std::FILE* file) : file_(file), thread_([this] { Run(); }) {}
     ~FileWriter() { Close(); }
     FileWriter(const FileWriter&) = delete;
@@ -51,7 +51,7 @@ public:
         return error_;
     }
 
-private:
+  private:
     static constexpr size_t kMaxQueuedBytes = 16 << 20;
 
     void Run() {
@@ -91,7 +91,7 @@ struct HttpRequest::Transfer {
     curl_slist* headers = nullptr;
     char errorBuffer[CURL_ERROR_SIZE] = {};
     std::unique_ptr<FileWriter> file;  // the download file, while it is written
-    uint64_t fileOffset = 0;            // where the next body byte lands in the file
+    uint64_t fileOffset = 0;           // where the next body byte lands in the file
     bool bodyStarted = false;
     bool toFile = false;
     std::string writeError;  // set when the download file could not be written
@@ -412,7 +412,8 @@ void HttpRequest::FinishTransfer(int curlCode) {
     curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &code);
     if (t.file) {
         const std::string error = t.file->Close();
-        if (!error.empty() && t.writeError.empty()) t.writeError = "cannot write " + downloadFile_ + ": " + error;
+        if (!error.empty() && t.writeError.empty())
+            t.writeError = "cannot write " + downloadFile_ + ": " + error;
         t.file.reset();
     }
     if (!t.writeError.empty()) {

@@ -168,7 +168,8 @@ bool WriteDeviceIdFile(const fs::path& file, const std::string& id) {
     }
     if (!ec) fs::rename(staging, file, ec);
     if (!ec) return true;
-    Log::Warning("Device: cannot keep the device identifier in " + file.string() + ": " + ec.message());
+    Log::Warning("Device: cannot keep the device identifier in " + file.string() + ": " +
+                 ec.message());
     fs::remove(staging, ec);
     return false;
 }
@@ -178,10 +179,12 @@ bool WriteDeviceIdFile(const fs::path& file, const std::string& id) {
 void SetDamagedFileAside(const fs::path& file) {
     fs::path aside = file.string() + ".damaged";
     std::error_code ec;
-    for (int n = 2; fs::exists(aside, ec); ++n) aside = file.string() + ".damaged-" + std::to_string(n);
+    for (int n = 2; fs::exists(aside, ec); ++n)
+        aside = file.string() + ".damaged-" + std::to_string(n);
     fs::rename(file, aside, ec);
     if (ec)
-        Log::Warning("Device: cannot move the damaged " + file.string() + " aside: " + ec.message());
+        Log::Warning("Device: cannot move the damaged " + file.string() +
+                     " aside: " + ec.message());
     else
         Log::Warning("Device: the damaged device identifier file was moved to " + aside.string());
 }

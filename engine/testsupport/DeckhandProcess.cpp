@@ -1,9 +1,10 @@
 #include "engine/testsupport/DeckhandProcess.h"
 
-#include <csignal>
-#include <cstdlib>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
 
 #include "engine/testsupport/EngineFixture.h"
 

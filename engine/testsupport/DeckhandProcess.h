@@ -2,9 +2,10 @@
 // The build tree's `deckhand` executable run as a child process, its stdout readable line by
 // line (tests of the commands that serve or play). The child's user data folder ($XDG_DATA_HOME)
 // is a temporary folder of its own, so a test never writes into the user's.
+#include <sys/types.h>
+
 #include <filesystem>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 #include "engine/testsupport/EngineFixture.h"

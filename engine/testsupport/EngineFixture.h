@@ -13,7 +13,7 @@
 namespace dh::test {
 
 class EngineFixture : public ::testing::Test {
-protected:
+  protected:
     EngineFixture();
     ~EngineFixture() override;
 
@@ -33,7 +33,7 @@ protected:
 
     engine::LogCapture log;
 
-private:
+  private:
     void StartEngine();
 
     std::filesystem::path tempDir_;
@@ -42,12 +42,12 @@ private:
 
 // A fresh, empty temporary folder removed when the object dies.
 class TempFolder {
-public:
+  public:
     TempFolder();
     ~TempFolder();
     const std::filesystem::path& Path() const { return path_; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 

@@ -16,7 +16,7 @@ struct Action {
 
 struct PointerState {
     bool hooked = false;  // the engine's frame start advances the queue
-    int64_t frame = -1;             // the frame the state belongs to
+    int64_t frame = -1;   // the frame the state belongs to
     std::deque<Action> queue;
     glm::vec2 position{0};
     glm::vec2 delta{0};
@@ -28,7 +28,9 @@ struct PointerState {
 };
 
 // One per engine: a new engine starts with a fresh pointer.
-PointerState& State() { return Services::Current().Get<PointerState>(); }
+PointerState& State() {
+    return Services::Current().Get<PointerState>();
+}
 
 // The frame start of the current engine advances the pointer.
 void Attach() {

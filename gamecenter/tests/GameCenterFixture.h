@@ -42,7 +42,7 @@ struct Counter {
 };
 
 class GameCenterFixture : public EngineFixture {
-protected:
+  protected:
     void SetUp() override {
         engine::Device::SetDeviceUniqueIdentifier("0123456789abcdef0123456789abcdef");
         Engine().SetWallClockBase(double(kServerClock));

@@ -11,7 +11,7 @@ namespace dh::test {
 namespace {
 
 class GameItemTest : public EngineFixture {
-protected:
+  protected:
     void SetUp() override {
         auto& config = ConfigManager::Instance();
         config.Init();
@@ -45,7 +45,8 @@ protected:
 
 TEST_F(GameItemTest, UsableItemsAreAnnouncedAndCached) {
     Add(R"([{"id":1,"num":20,"deltanum":5,"extra":"x"},{"id":"1001","num":"3"}])");
-    EXPECT_EQ(calls, (std::vector<std::string>{"OriginModeItemCountChange:1|20", "OriginModeItemCountChange:1001|3"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"OriginModeItemCountChange:1|20",
+                                               "OriginModeItemCountChange:1001|3"}));
     EXPECT_EQ(notified, (std::vector<int32_t>{1, 1001}));
     EXPECT_EQ(mgr.GetNetCaches().size(), 2u);
     EXPECT_EQ(mgr.GetItem(1)->Data().deltanum, 5);
@@ -92,7 +93,8 @@ TEST_F(GameItemTest, ExpirySignalAfterItsDateAndASecondAnswerCancelsTheFirstTime
     Json first = {{{"id", 1001}, {"num", 1}, {"date", Now() + 10}}};
     mgr.AddItems(&first);
     StepSeconds(5, 0.05);
-    Json second = {{{"id", 1001}, {"num", 2}, {"date", Now() + 10}}};  // now expires 15 s after the first
+    Json second = {
+        {{"id", 1001}, {"num", 2}, {"date", Now() + 10}}};  // now expires 15 s after the first
     mgr.AddItems(&second);
     StepSeconds(6, 0.05);
     EXPECT_TRUE(expired.empty());

@@ -20,9 +20,11 @@ TEST(JsonText, MaskedWhateverTheValueTheNameOrTheText) {
         {R"({"session":["a","b"]})", R"({"session":"***"})"},
         {R"({"sess\u0069on":"abc"})", R"({"sess\u0069on":"***"})"},
         {R"({"\u0073ession":12})", R"({"\u0073ession":"***"})"},
-        {R"({"data":{"session":"abc"},"list":[{"session":5}]})", R"({"data":{"session":"***"},"list":[{"session":"***"}]})"},
+        {R"({"data":{"session":"abc"},"list":[{"session":5}]})",
+         R"({"data":{"session":"***"},"list":[{"session":"***"}]})"},
         // Texts that are no member of that name keep it.
-        {R"({"name":"session","sessions":"x","note":"\"session\":1"})", R"({"name":"session","sessions":"x","note":"\"session\":1"})"},
+        {R"({"name":"session","sessions":"x","note":"\"session\":1"})",
+         R"({"name":"session","sessions":"x","note":"\"session\":1"})"},
         // Broken answers, masked as far as they read.
         {R"({"ret":200,"session":"abc)", R"({"ret":200,"session":"***")"},
         {R"({"ret":200,"session":730045219)", R"({"ret":200,"session":"***")"},
@@ -34,10 +36,13 @@ TEST(JsonText, MaskedWhateverTheValueTheNameOrTheText) {
 }
 
 TEST(JsonText, AMembersTextIsTakenAsWritten) {
-    EXPECT_EQ(JsonMemberText(R"({"sign":"s","entity": {"n":1.50,"t":"a\/b"} })", "entity"), R"({"n":1.50,"t":"a\/b"})");
+    EXPECT_EQ(JsonMemberText(R"({"sign":"s","entity": {"n":1.50,"t":"a\/b"} })", "entity"),
+              R"({"n":1.50,"t":"a\/b"})");
     EXPECT_EQ(JsonMemberText(R"({"a":[1,{"entity":2}],"\u0065ntity":-0.0})", "entity"), "-0.0");
-    EXPECT_EQ(JsonMemberText(R"({"entity":1,"entity":"last"})", "entity"), R"("last")");  // as a parser keeps it
-    for (const char* text : {R"({"entity":1)", R"([{"entity":1}])", R"({"other":1})", R"({"entity":1} x)"})
+    EXPECT_EQ(JsonMemberText(R"({"entity":1,"entity":"last"})", "entity"),
+              R"("last")");  // as a parser keeps it
+    for (const char* text :
+         {R"({"entity":1)", R"([{"entity":1}])", R"({"other":1})", R"({"entity":1} x)"})
         EXPECT_FALSE(JsonMemberText(text, "entity")) << text;
 }
 

@@ -2,19 +2,19 @@
 #include <gtest/gtest.h>
 
 #include "core/TimeMgr.h"
+#include "core/UtilCrypt.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/Preferences.h"
 #include "engine/testsupport/EngineFixture.h"
 #include "gamecenter/LoginDataExtension.h"
 #include "gamecenter/Proto.h"
 #include "gamecenter/UserInfo.h"
-#include "core/UtilCrypt.h"
 
 namespace dh::test {
 namespace {
 
 class LoginDataTest : public EngineFixture {
-protected:
+  protected:
     void SetUp() override { Engine().SetWallClockBase(1'800'000'000); }
     ProtoLogin& Login() { return Proto::Instance().Login(); }
     LoginData& Data() { return Login().LoginData(); }
@@ -24,8 +24,10 @@ TEST_F(LoginDataTest, NewRecordDefaults) {
     EXPECT_EQ(Data().IsRealName, 2);
     ASSERT_TRUE(Data().accountCenterData);
     EXPECT_EQ(Data().accountCenterData->equipDecoration, (std::vector<int32_t>{1000, 2000, 3000}));
-    EXPECT_EQ(AccountCenterDataExtentions::GetState(*Data().accountCenterData, 2000), DecorationState::Equip);
-    EXPECT_EQ(AccountCenterDataExtentions::GetState(*Data().accountCenterData, 5), DecorationState::Lock);
+    EXPECT_EQ(AccountCenterDataExtentions::GetState(*Data().accountCenterData, 2000),
+              DecorationState::Equip);
+    EXPECT_EQ(AccountCenterDataExtentions::GetState(*Data().accountCenterData, 5),
+              DecorationState::Lock);
     EXPECT_FALSE(Data().IsValidSession);
 }
 
@@ -61,7 +63,8 @@ TEST_F(LoginDataTest, DeleteStateNeedsAFutureIntegerTime) {
 }
 
 TEST_F(LoginDataTest, LoginAnswerFillsTheRecord) {
-    ProtoResponseParse answer(R"({"ret":200,"uid":77,"openId":"o","openIdForSdk":"s","del":"","adTime":30,
+    ProtoResponseParse answer(
+        R"({"ret":200,"uid":77,"openId":"o","openIdForSdk":"s","del":"","adTime":30,
         "quickloginmsg":"True","svrTime":1800000500,"session":"sess","isTrueName":1,"achieve":[1,"2"],
         "gold":5,"batGold":6,"finishAchieves":[3],"discount":1,"m":9,"bindFrom":"qq,1","cardId":"c",
         "name":"n","adCount":[1,2,3],"rcdVer":4,"rcdLen":12345678901,"newFish":true,"totalPay":600,
@@ -85,7 +88,7 @@ TEST_F(LoginDataTest, LoginAnswerFillsTheRecord) {
     EXPECT_EQ(d.accountCenterData->nickName, "Nick");
     EXPECT_EQ(TimeMgr::Instance().ServerTime, 1'800'000'500);
     ASSERT_TRUE(d.discountActivityData);
-    EXPECT_EQ(d.discountActivityData->endTime, 1'900'000'000);  // truncated
+    EXPECT_EQ(d.discountActivityData->endTime, 1'900'000'000);     // truncated
     ASSERT_EQ(d.discountActivityData->purchasePrices.size(), 1u);  // bad elements skipped
     EXPECT_EQ(d.discountActivityData->FindPrice(201)->collectionPrice, 90);
     ASSERT_TRUE(d.shopTimeLimitData && d.shopTimeLimitData->limitItems);
@@ -99,7 +102,8 @@ TEST_F(LoginDataTest, LoginAnswerFillsTheRecord) {
 TEST_F(LoginDataTest, AnswerWithoutServerTimeUsesLocalTimeAndKeepsTheActivity) {
     Data().discountActivityData = std::make_shared<DiscountActivityData>();
     Data().discountActivityData->activityId = 8;
-    Login().ParseBaseDataFromServer(ProtoResponseParse(R"({"ret":200,"discountActivity":[1],"timeLimitShopItem":{}})"));
+    Login().ParseBaseDataFromServer(
+        ProtoResponseParse(R"({"ret":200,"discountActivity":[1],"timeLimitShopItem":{}})"));
     TimeMgr& clock = TimeMgr::Instance();
     EXPECT_EQ(clock.ServerTime, clock.LocalTime);
     EXPECT_EQ(Data().discountActivityData->activityId, 8);

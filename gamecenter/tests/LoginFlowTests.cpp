@@ -1,7 +1,6 @@
 // The client's login, session, order and user-message calls against the real service.
-#include <gtest/gtest.h>
-
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -24,7 +23,7 @@ using engine::LogLevel;
 
 // A peer that accepts connections (through the kernel's backlog) and never answers.
 class SilentPeer {
-public:
+  public:
     SilentPeer() {
         fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in addr{};
@@ -39,7 +38,7 @@ public:
     ~SilentPeer() { ::close(fd_); }
     std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
 
-private:
+  private:
     int fd_ = -1;
     int port_ = 0;
 };
@@ -48,14 +47,16 @@ private:
 bool OpensWithAShippedKey(const std::string& text) {
     std::string error;
     for (const bool isTest : {false, true}) {
-        auto bytes = UtilCrypt::Base64Decode(text.starts_with(SessionVault::kPrefix) ? text.substr(4) : text, &error);
-        if (bytes && UtilCrypt::AesCbcDecrypt(*bytes, UtilCrypt::GameCenterKey(isTest), &error)) return true;
+        auto bytes = UtilCrypt::Base64Decode(
+            text.starts_with(SessionVault::kPrefix) ? text.substr(4) : text, &error);
+        if (bytes && UtilCrypt::AesCbcDecrypt(*bytes, UtilCrypt::GameCenterKey(isTest), &error))
+            return true;
     }
     return false;
 }
 
 class LoginFlowTest : public GameCenterFixture {
-protected:
+  protected:
     int LoginStateChanges() const { return loginStateChanges; }
 
     void SetUp() override {
@@ -96,15 +97,19 @@ TEST_F(LoginFlowTest, DeviceLoginEndToEnd) {
     const std::string sealed = record["Session"].get<std::string>();
     EXPECT_EQ(SessionVault::Open(sealed), data.Session);
     EXPECT_FALSE(OpensWithAShippedKey(sealed));
-    const auto keyFile = std::filesystem::path(engine::Device::PersistentDataPath()) / SessionVault::kKeyFile;
+    const auto keyFile =
+        std::filesystem::path(engine::Device::PersistentDataPath()) / SessionVault::kKeyFile;
     EXPECT_EQ(std::filesystem::status(keyFile).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     EXPECT_GT(record["ExpireTime"].get<int64_t>(), kServerClock + 604000);
 
     // The request line names the call; the answer's session never reaches the log.
-    EXPECT_EQ(log.CountPrefix(LogLevel::Warning, "[Call(" + server.BaseUrl() + "user)]Method:POST Sign:1_6"), 1u);
+    EXPECT_EQ(log.CountPrefix(LogLevel::Warning,
+                              "[Call(" + server.BaseUrl() + "user)]Method:POST Sign:1_6"),
+              1u);
     EXPECT_EQ(log.CountPrefix(LogLevel::Warning, "1_6 Response:"), 1u);
-    for (const auto& line : log.Messages(LogLevel::Warning)) EXPECT_EQ(line.find(data.Session), std::string::npos);
+    for (const auto& line : log.Messages(LogLevel::Warning))
+        EXPECT_EQ(line.find(data.Session), std::string::npos);
 
     // The answer's server list names this service.
     ProtoResponseParse answer = Proto::SocialProto()->parse;
@@ -116,9 +121,11 @@ TEST_F(LoginFlowTest, DeviceLoginEndToEnd) {
 // A test build (its manifest says isTest) encrypts its keys with the test key: a service that
 // reads them with the test key lets it in, one that reads them with the release key refuses it.
 TEST_F(LoginFlowTest, ATestBuildIsReadByATestKeyServiceOnly) {
-    server.Routes().Get("/Android/VersionInfo.json", [](const devserver::Request&, devserver::Response& res) {
-        res.SetContent(R"({"luaBundleName":"lua","isTest":true,"isSDKLogin":false})", "application/json");
-    });
+    server.Routes().Get(
+        "/Android/VersionInfo.json", [](const devserver::Request&, devserver::Response& res) {
+            res.SetContent(R"({"luaBundleName":"lua","isTest":true,"isSDKLogin":false})",
+                           "application/json");
+        });
     auto& versions = VersionManager::Instance();
     versions.appCDN = server.BaseUrl();
     CoroutineManager::StartCoroutine(versions.Init());
@@ -143,7 +150,8 @@ TEST_F(LoginFlowTest, ATestBuildIsReadByATestKeyServiceOnly) {
 // A record stored under the old key is read once and stored again sealed with the device key;
 // the seal opens only with this device's key file.
 TEST_F(LoginFlowTest, AnOldStoredSessionIsSealedWithTheDeviceKey) {
-    Json old = {{"UId", 7}, {"Session", UtilCrypt::EncodeAES("old-session")}, {"OpenId", "someone"}};
+    Json old = {
+        {"UId", 7}, {"Session", UtilCrypt::EncodeAES("old-session")}, {"OpenId", "someone"}};
     engine::Preferences::SetString("Prefs_PlayerLocalData", old.dump());
     Login().LoginData();
     Json record = Json::parse(engine::Preferences::GetString("Prefs_PlayerLocalData"));
@@ -156,7 +164,8 @@ TEST_F(LoginFlowTest, AnOldStoredSessionIsSealedWithTheDeviceKey) {
 
     Login().ClearLoginData();
     Login().LoginData();  // read once: a sealed record stays as it is
-    EXPECT_EQ(Json::parse(engine::Preferences::GetString("Prefs_PlayerLocalData"))["Session"], sealed);
+    EXPECT_EQ(Json::parse(engine::Preferences::GetString("Prefs_PlayerLocalData"))["Session"],
+              sealed);
 
     engine::Device::SetPersistentDataPath((TempDir() / "another-device").string());
     EXPECT_EQ(SessionVault::Open(sealed), std::nullopt);
@@ -165,10 +174,12 @@ TEST_F(LoginFlowTest, AnOldStoredSessionIsSealedWithTheDeviceKey) {
 // A damaged key file is replaced; what it sealed is lost, never read with a guessed key.
 TEST_F(LoginFlowTest, ADamagedSessionKeyFileIsReplaced) {
     const std::string sealed = SessionVault::Seal("s-1");
-    const auto keyFile = std::filesystem::path(engine::Device::PersistentDataPath()) / SessionVault::kKeyFile;
+    const auto keyFile =
+        std::filesystem::path(engine::Device::PersistentDataPath()) / SessionVault::kKeyFile;
     std::ofstream(keyFile, std::ios::trunc) << "not a key";
     EXPECT_EQ(SessionVault::Open(sealed), std::nullopt);
-    EXPECT_TRUE(log.Contains(LogLevel::Warning, "SessionVault: the key file " + keyFile.string() + " is damaged; a new key replaces it"));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "SessionVault: the key file " + keyFile.string() +
+                                                    " is damaged; a new key replaces it"));
     EXPECT_EQ(SessionVault::Open(SessionVault::Seal("s-2")), "s-2");
 }
 
@@ -205,8 +216,10 @@ TEST_F(LoginFlowTest, SameSignTwiceSendsOneRequest) {
     const int before = requests;
     Counter first, second;
     ProtoLogin::MessageArgs args{{"purchaseID", "101"}, {"plat", "1"}};
-    Login().Call_UserMessage(first.Success(), first.Failed(), 20, 1, "buyItemFormShop", &args, nullptr);
-    Login().Call_UserMessage(second.Success(), second.Failed(), 20, 1, "buyItemFormShop", &args, nullptr);
+    Login().Call_UserMessage(first.Success(), first.Failed(), 20, 1, "buyItemFormShop", &args,
+                             nullptr);
+    Login().Call_UserMessage(second.Success(), second.Failed(), 20, 1, "buyItemFormShop", &args,
+                             nullptr);
     ASSERT_TRUE(StepUntil([&] { return first.Done(); }));
     StepFrames(30);
     EXPECT_EQ(requests - before, 1);
@@ -274,7 +287,8 @@ TEST_F(LoginFlowTest, APeerThatNeverAnswersTimesOutAtTheRequestTimeOut) {
     double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_GE(waited, 0.25);
     EXPECT_EQ(c.failed, 1);
-    EXPECT_TRUE(log.Contains(LogLevel::Warning, "url:" + peer.BaseUrl() + "user,网络错误,访问失败"));
+    EXPECT_TRUE(
+        log.Contains(LogLevel::Warning, "url:" + peer.BaseUrl() + "user,网络错误,访问失败"));
     EXPECT_EQ(log.Messages(LogLevel::Error).size(), 1u);  // the transport's reason
     EXPECT_TRUE(ProtoServer::callCount().empty());
 }
@@ -312,7 +326,8 @@ TEST_F(LoginFlowTest, OrdersOfOtherAccountsAreRefused) {
     Login().Call_CheckOrdId(c.Success(), c.Failed(), {order});
     ASSERT_TRUE(StepUntil([&] { return c.Done(); }));
     EXPECT_EQ(c.failed, 1);
-    EXPECT_EQ(Proto::SocialProto()->parse.GetInt("ret"), int32_t(ProtoError::ProtoStatusOrderNotExist));
+    EXPECT_EQ(Proto::SocialProto()->parse.GetInt("ret"),
+              int32_t(ProtoError::ProtoStatusOrderNotExist));
     EXPECT_EQ(LoginDataExtension::GetCandyNum(), 100);
 }
 
@@ -320,7 +335,8 @@ TEST_F(LoginFlowTest, CandyPurchaseWithTooLittleCandyFails) {
     ASSERT_TRUE(DeviceLogin());
     Counter c;
     int32_t ret = 0;
-    ProtoLogin::MessageArgs args{{"purchaseID", "101"}, {"amount", "4"}, {"plat", "1"}};  // 120 candy
+    ProtoLogin::MessageArgs args{
+        {"purchaseID", "101"}, {"amount", "4"}, {"plat", "1"}};  // 120 candy
     Login().Call_UserMessage(c.Success(), c.Failed(), 20, 1, "buyItemFormShop", &args, nullptr);
     ASSERT_TRUE(StepUntil([&] {
         ret = Proto::SocialProto()->parse.GetInt("ret");
@@ -340,7 +356,8 @@ TEST_F(LoginFlowTest, CandyPurchaseGrantsTheTableGoods) {
     });
     Counter c;
     bool gotData = false;
-    ProtoLogin::MessageArgs args{{"purchaseID", "201"}, {"plat", "1"}};  // 60 candy: 2 potions, 2 tickets
+    ProtoLogin::MessageArgs args{{"purchaseID", "201"},
+                                 {"plat", "1"}};  // 60 candy: 2 potions, 2 tickets
     Login().Call_UserMessage(c.Success(), c.Failed(), 20, 1, "buyItemFormShop", &args,
                              [&](ProtoResponseParse&) { gotData = c.success == 0; });
     ASSERT_TRUE(StepUntil([&] { return c.Done(); }));
@@ -349,7 +366,8 @@ TEST_F(LoginFlowTest, CandyPurchaseGrantsTheTableGoods) {
     EXPECT_EQ(GameItemMgr::Instance().GetItem(1001)->Num(), 2);
     EXPECT_EQ(GameItemMgr::Instance().GetItem(1002)->Num(), 2);
     EXPECT_EQ(GameItemMgr::Instance().GetItem(1)->Data().deltanum, -60);
-    EXPECT_EQ(calls, (std::vector<std::string>{"OriginModeItemCountChange:1|40", "OriginModeItemCountChange:1001|2",
+    EXPECT_EQ(calls, (std::vector<std::string>{"OriginModeItemCountChange:1|40",
+                                               "OriginModeItemCountChange:1001|2",
                                                "OriginModeItemCountChange:1002|2"}));
 }
 
@@ -358,17 +376,19 @@ TEST_F(LoginFlowTest, RewardCodeAnswersAreCheckedWithTheirSign) {
     ASSERT_TRUE(DeviceLogin());
     Counter c;
     ProtoLogin::MessageArgs args{{"code", "GIFT"}};
-    Login().Call_UserMessage(c.Success(), c.Failed(), 1, ProtoLogin::GetRewardCode, "getRewardCode", &args, nullptr);
+    Login().Call_UserMessage(c.Success(), c.Failed(), 1, ProtoLogin::GetRewardCode, "getRewardCode",
+                             &args, nullptr);
     ASSERT_TRUE(StepUntil([&] { return c.Done(); }));
     EXPECT_EQ(c.success, 1);
     EXPECT_EQ(LoginDataExtension::GetCandyNum(), 150);
 
     Counter used;
-    Login().Call_UserMessage(used.Success(), used.Failed(), 1, ProtoLogin::GetRewardCode, "getRewardCode", &args,
-                             nullptr);
+    Login().Call_UserMessage(used.Success(), used.Failed(), 1, ProtoLogin::GetRewardCode,
+                             "getRewardCode", &args, nullptr);
     ASSERT_TRUE(StepUntil([&] { return used.Done(); }));
     EXPECT_EQ(used.failed, 1);
-    EXPECT_EQ(Proto::SocialProto()->parse.GetInt("ret"), int32_t(ProtoError::ErrorCodeRewardCodeUsed));
+    EXPECT_EQ(Proto::SocialProto()->parse.GetInt("ret"),
+              int32_t(ProtoError::ErrorCodeRewardCodeUsed));
 }
 
 TEST_F(LoginFlowTest, RewardCodeAnswerWithABadSignGrantsNothing) {
@@ -382,8 +402,8 @@ TEST_F(LoginFlowTest, RewardCodeAnswerWithABadSignGrantsNothing) {
     int32_t seenRet = 0;
     Counter c;
     ProtoLogin::MessageArgs args{{"code", "GIFT"}};
-    Login().Call_UserMessage(c.Success(), c.Failed(), 1, ProtoLogin::GetRewardCode, "getRewardCode", &args,
-                             [&](ProtoResponseParse& p) { seenRet = p.GetInt("ret"); });
+    Login().Call_UserMessage(c.Success(), c.Failed(), 1, ProtoLogin::GetRewardCode, "getRewardCode",
+                             &args, [&](ProtoResponseParse& p) { seenRet = p.GetInt("ret"); });
     ASSERT_TRUE(StepUntil([&] { return c.Done(); }));
     EXPECT_EQ(seenRet, 200);  // the handler still sees the answer
     EXPECT_EQ(LoginDataExtension::GetCandyNum(), 100);
@@ -399,7 +419,8 @@ TEST_F(LoginFlowTest, ItemsExpireAtTheirDateInSteppedTime) {
     SignalFactory::Create<NotifyExpireSignal>().AddListener(onExpire);
     Counter c;
     ProtoLogin::MessageArgs args{{"code", "TIMED"}};
-    Login().Call_UserMessage(c.Success(), c.Failed(), 1, ProtoLogin::GetRewardCode, "getRewardCode", &args, nullptr);
+    Login().Call_UserMessage(c.Success(), c.Failed(), 1, ProtoLogin::GetRewardCode, "getRewardCode",
+                             &args, nullptr);
     ASSERT_TRUE(StepUntil([&] { return c.Done(); }));
     EXPECT_EQ(notified, std::vector<int32_t>{1001});
     StepSeconds(8.5);
@@ -414,9 +435,11 @@ TEST_F(LoginFlowTest, ItemsExpireAtTheirDateInSteppedTime) {
 // The SDK signed the entity's exact text; the client sends it on byte for byte, number forms
 // and escapes included.
 TEST_F(LoginFlowTest, SdkLoginWithTheStandInSignature) {
-    const std::string entity = R"({"openId":"sdk-user-7","time":1700000000,"ratio":1.50,"name":"caf\u00e9","path":"a\/b"})";
+    const std::string entity =
+        R"({"openId":"sdk-user-7","time":1700000000,"ratio":1.50,"name":"caf\u00e9","path":"a\/b"})";
     SDKManager::Instance().loginCompleteJson =
-        R"({"entity":)" + entity + R"(,"sign":")" + devserver::GameCenterService::SignLoginEntity(entity, kSdkKey) + "\"}";
+        R"({"entity":)" + entity + R"(,"sign":")" +
+        devserver::GameCenterService::SignLoginEntity(entity, kSdkKey) + "\"}";
     VersionManager::Instance().vInfo.isSDKLogin = true;
     auto& driver = LoginToPVEServer::Instance();
     driver.StartLogin();
@@ -424,20 +447,28 @@ TEST_F(LoginFlowTest, SdkLoginWithTheStandInSignature) {
     EXPECT_EQ(driver.State, PVEServerLoginState::Success);
     EXPECT_EQ(Login().LoginData().OpenId, "sdk-user-7");
     EXPECT_EQ(SDKManager::LoginMode(), "WXMINIGAME");
-    EXPECT_TRUE(log.Contains(LogLevel::Warning, "LoginSDKAndServer Success: " + std::to_string(Login().LoginData().UId)));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "LoginSDKAndServer Success: " +
+                                                    std::to_string(Login().LoginData().UId)));
     ASSERT_FALSE(Bodies().empty());
-    EXPECT_NE(Bodies().front().find(R"("entity":)" + entity + ","), std::string::npos) << Bodies().front();
+    EXPECT_NE(Bodies().front().find(R"("entity":)" + entity + ","), std::string::npos)
+        << Bodies().front();
     // Entity and signature are masked in the request line.
-    EXPECT_EQ(log.CountPrefix(LogLevel::Warning, "[Call(" + server.BaseUrl() + "user)]Method:POST Sign:1_1 Route:user Args:***,"), 1u);
-    for (const auto& line : log.Messages(LogLevel::Warning)) EXPECT_EQ(line.find(entity), std::string::npos) << line;
+    EXPECT_EQ(
+        log.CountPrefix(LogLevel::Warning, "[Call(" + server.BaseUrl() +
+                                               "user)]Method:POST Sign:1_1 Route:user Args:***,"),
+        1u);
+    for (const auto& line : log.Messages(LogLevel::Warning))
+        EXPECT_EQ(line.find(entity), std::string::npos) << line;
 }
 
 // An entity that is not exactly one JSON value is refused before anything is sent.
 TEST_F(LoginFlowTest, AnSdkEntityThatIsNotOneJsonValueIsRefused) {
-    for (const char* entity : {"", R"({"openId":"secret-id")", R"({"openId":"secret-id"} {})", "secret-id"}) {
+    for (const char* entity :
+         {"", R"({"openId":"secret-id")", R"({"openId":"secret-id"} {})", "secret-id"}) {
         log.Clear();
         Counter c;
-        Login().Call_LoginSDK(c.Success(), c.Failed(), {entity, "channel", Proto::GetDeviceId(), "sign"});
+        Login().Call_LoginSDK(c.Success(), c.Failed(),
+                              {entity, "channel", Proto::GetDeviceId(), "sign"});
         EXPECT_EQ(c.failed, 1) << entity;
         EXPECT_EQ(c.success, 0) << entity;
         EXPECT_FALSE(Login().isCallLogin) << entity;
@@ -474,7 +505,8 @@ TEST_F(LoginFlowTest, UnreadableSdkLoginRecordSendsNothing) {
 
 TEST_F(LoginFlowTest, RequestsWithAForeignDeviceKeyAreRefused) {
     ASSERT_TRUE(DeviceLogin());
-    engine::Device::SetDeviceUniqueIdentifier("ffffffffffffffffffffffffffffffff");  // another cookie
+    engine::Device::SetDeviceUniqueIdentifier(
+        "ffffffffffffffffffffffffffffffff");  // another cookie
     Counter c;
     Login().Call_CheckSession(c.Success(), c.Failed());
     ASSERT_TRUE(StepUntil([&] { return c.Done(); }));
@@ -498,7 +530,8 @@ TEST_F(LoginFlowTest, MalformedAnswersReadAsDefaults) {
         {R"([{"ret":200}])", false, 0, 0},
         {R"({"ret":"200","uid":"12"})", true, 200, 12},
         {R"({"ret":[200],"uid":{"a":1},"gameitems":"none"})", true, 0, 0},
-        {R"({"ret":200,"uid":123456789012345678901234567890,"gameitems":[{"id":1,"num":1e400}]})", false, 0, 0},
+        {R"({"ret":200,"uid":123456789012345678901234567890,"gameitems":[{"id":1,"num":1e400}]})",
+         false, 0, 0},
         {R"({"ret":200,"uid":1e300,"gameitems":[{"id":1,"num":99999999999}]})", true, 200, 0},
     };
     Proto::mServerList()["Server_game"] = server.BaseUrl() + "bad/";
@@ -517,9 +550,12 @@ TEST_F(LoginFlowTest, MalformedAnswersReadAsDefaults) {
         ASSERT_TRUE(StepUntil([&] { return ret != -1; })) << c.body;
         EXPECT_EQ(ret, c.ret) << c.body;
         EXPECT_EQ(uid, c.uid) << c.body;
-        EXPECT_EQ(log.Contains(LogLevel::Warning, std::string("服务端返回Json解析错误：") + c.body), !c.parses) << c.body;
+        EXPECT_EQ(log.Contains(LogLevel::Warning, std::string("服务端返回Json解析错误：") + c.body),
+                  !c.parses)
+            << c.body;
     }
-    ASSERT_NE(GameItemMgr::Instance().GetItem(1), nullptr);  // the last answer's item, count unreadable
+    ASSERT_NE(GameItemMgr::Instance().GetItem(1),
+              nullptr);  // the last answer's item, count unreadable
     EXPECT_EQ(GameItemMgr::Instance().GetItem(1)->Num(), 0);
 }
 
@@ -527,12 +563,14 @@ TEST_F(LoginFlowTest, MalformedAnswersReadAsDefaults) {
 // the answer parses.
 TEST_F(LoginFlowTest, NoAnswerLogsTheSessionInClear) {
     std::string body;
-    server.Routes().Post("/leaky/user", [&body](const devserver::Request&, devserver::Response& res) {
-        res.SetContent(body, "application/json");
-    });
+    server.Routes().Post("/leaky/user",
+                         [&body](const devserver::Request&, devserver::Response& res) {
+                             res.SetContent(body, "application/json");
+                         });
     Proto::mServerList()["Server_game"] = server.BaseUrl() + "leaky/";
-    for (const char* answer : {R"({"ret":200,"session":730045219})", R"({"ret":200,"sess\u0069on":"730045219"})",
-                               R"({"ret":200,"session":"730045219")", R"({"ret":200,"session":[730045219]})"}) {
+    for (const char* answer :
+         {R"({"ret":200,"session":730045219})", R"({"ret":200,"sess\u0069on":"730045219"})",
+          R"({"ret":200,"session":"730045219")", R"({"ret":200,"session":[730045219]})"}) {
         body = answer;
         log.Clear();
         bool answered = false;
@@ -544,7 +582,8 @@ TEST_F(LoginFlowTest, NoAnswerLogsTheSessionInClear) {
         ASSERT_TRUE(StepUntil([&] { return answered; })) << answer;
         EXPECT_EQ(log.CountPrefix(LogLevel::Warning, "1_2 Response:"), 1u) << answer;
         for (const LogLevel level : {LogLevel::Info, LogLevel::Warning, LogLevel::Error})
-            for (const auto& line : log.Messages(level)) EXPECT_EQ(line.find("730045219"), std::string::npos) << line;
+            for (const auto& line : log.Messages(level))
+                EXPECT_EQ(line.find("730045219"), std::string::npos) << line;
     }
 }
 
@@ -555,7 +594,8 @@ TEST_F(LoginFlowTest, AnswerWithoutHandlerFails) {
     request->OnFailed = c.Failed();
     Proto::SocialProto()->Call(request);
     ASSERT_TRUE(StepUntil([&] { return c.Done(); }));
-    EXPECT_TRUE(log.Contains(LogLevel::Warning, server.BaseUrl() + "userrequest.OnResponse 为null"));
+    EXPECT_TRUE(
+        log.Contains(LogLevel::Warning, server.BaseUrl() + "userrequest.OnResponse 为null"));
 }
 
 TEST_F(LoginFlowTest, UserMessageWithEmptySessionKeepsTheStoredOne) {

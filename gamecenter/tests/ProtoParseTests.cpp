@@ -35,8 +35,14 @@ TEST(ProtoParse, GeneralDecimalForm) {
     struct Case {
         double v;
         const char* text;
-    } cases[] = {{1, "1"}, {-0.0, "0"}, {0.1, "0.1"}, {1e15, "1E+15"}, {123456789012345, "123456789012345"},
-                 {1e-5, "1E-05"}, {0.0001, "0.0001"}, {2.5e20, "2.5E+20"}};
+    } cases[] = {{1, "1"},
+                 {-0.0, "0"},
+                 {0.1, "0.1"},
+                 {1e15, "1E+15"},
+                 {123456789012345, "123456789012345"},
+                 {1e-5, "1E-05"},
+                 {0.0001, "0.0001"},
+                 {2.5e20, "2.5E+20"}};
     for (const Case& c : cases) EXPECT_EQ(ProtoParse::FormatGeneral(c.v), c.text) << c.v;
 }
 
@@ -68,7 +74,8 @@ TEST(ProtoParse, NonObjectAnswersReadAsDefaultsWithAWarning) {
         EXPECT_EQ(p.json(), nullptr) << text;
         EXPECT_EQ(p.GetInt("ret"), 0);
         EXPECT_EQ(p.parseText, text);
-        EXPECT_TRUE(log.Contains(LogLevel::Warning, std::string("服务端返回Json解析错误：") + text));
+        EXPECT_TRUE(
+            log.Contains(LogLevel::Warning, std::string("服务端返回Json解析错误：") + text));
     }
 }
 
@@ -114,10 +121,12 @@ TEST(ProtoParam, FormText) {
 }
 
 TEST(ProtoCheckValid, CompactFormEscapesOutsidePrintableAscii) {
-    ProtoResponseParse p(R"({"gameitems":[{"id":1,"num":20,"f":0.5,"s":"é\"\\\n/😀","b":false,"z":null}]})");
+    ProtoResponseParse p(
+        R"({"gameitems":[{"id":1,"num":20,"f":0.5,"s":"é\"\\\n/😀","b":false,"z":null}]})");
     std::string out;
     ASSERT_TRUE(ProtoCheckValid::CompactJson(p.GetArray("gameitems"), out));
-    EXPECT_EQ(out, R"([{"id":1,"num":20,"f":0.5,"s":"\u00e9\"\\\n/\ud83d\ude00","b":false,"z":null}])");
+    EXPECT_EQ(out,
+              R"([{"id":1,"num":20,"f":0.5,"s":"\u00e9\"\\\n/\ud83d\ude00","b":false,"z":null}])");
     out.clear();
     ProtoCheckValid::CompactJson(nullptr, out);
     EXPECT_EQ(out, "null");
@@ -128,7 +137,8 @@ TEST(ProtoCheckValid, OnlyTheRewardCodeSignIsChecked) {
     const std::string digest = ProtoCheckValid::Digest(
         ProtoResponseParse(R"({"gameitems":[{"id":1,"num":5}]})").GetArray("gameitems"), "sess");
     EXPECT_EQ(digest, "f70d37c4db3e846c8d2c88d30f390f99");
-    ProtoResponseParse good(R"({"ret":200,"gameitems":[{"id":1,"num":5}],"sign":")" + digest + "\"}");
+    ProtoResponseParse good(R"({"ret":200,"gameitems":[{"id":1,"num":5}],"sign":")" + digest +
+                            "\"}");
     ProtoResponseParse none(R"({"ret":200,"gameitems":[{"id":1,"num":5}]})");
     EXPECT_TRUE(ProtoCheckValid::IsDataValid("1_23", good, "sess"));
     EXPECT_FALSE(ProtoCheckValid::IsDataValid("1_23", good, "other"));

@@ -14,17 +14,26 @@ namespace {
 namespace fs = std::filesystem;
 
 class ServeCommandTest : public GameCenterFixture {
-protected:
+  protected:
     // Starts `deckhand serve` with the game center under "/gc/"; its base URL, or "" on failure.
     std::string StartServe(std::unique_ptr<DeckhandProcess>& serve, bool testKeys = false) {
-        std::vector<std::string> args{"serve", "--root", TempDir().string(), "--gamecenter", "/gc/", "--gamecenter-db",
-                                      (TempDir() / "serve.sqlite3").string(), "--candy", "90"};
+        std::vector<std::string> args{"serve",
+                                      "--root",
+                                      TempDir().string(),
+                                      "--gamecenter",
+                                      "/gc/",
+                                      "--gamecenter-db",
+                                      (TempDir() / "serve.sqlite3").string(),
+                                      "--candy",
+                                      "90"};
         if (testKeys) args.push_back("--test-keys");
         serve = std::make_unique<DeckhandProcess>(args);
         const std::string files = serve->ReadLine();
         const std::string gameCenter = serve->ReadLine();
         const std::string lead = "game center on ", route = "user";
-        if (!gameCenter.starts_with(lead + "http://127.0.0.1:") || !gameCenter.ends_with("/gc/" + route)) return {};
+        if (!gameCenter.starts_with(lead + "http://127.0.0.1:") ||
+            !gameCenter.ends_with("/gc/" + route))
+            return {};
         return gameCenter.substr(lead.size(), gameCenter.size() - lead.size() - route.size());
     }
 };
@@ -40,7 +49,8 @@ TEST_F(ServeCommandTest, DeviceLoginAndCandyPurchaseAgainstTheServeCommand) {
     EXPECT_EQ(LoginDataExtension::GetCandyNum(), 90);
     int done = 0;
     ProtoLogin::MessageArgs args{{"purchaseID", "101"}, {"plat", "1"}};  // one potion for 30 candy
-    Login().Call_UserMessage([&] { done = 1; }, [&] { done = 2; }, 20, 1, "buyItemFormShop", &args, nullptr);
+    Login().Call_UserMessage([&] { done = 1; }, [&] { done = 2; }, 20, 1, "buyItemFormShop", &args,
+                             nullptr);
     ASSERT_TRUE(StepUntil([&] { return done != 0; }));
     EXPECT_EQ(done, 1);
     EXPECT_EQ(LoginDataExtension::GetCandyNum(), 60);
@@ -70,7 +80,8 @@ TEST_F(ServeCommandTest, TheTestKeysFlagChoosesTheKeyOfTheRequestKeys) {
         for (const bool testBuild : {false, true}) {
             UtilCrypt::SetTestMode(testBuild);
             LoginToPVEServer::Instance().State = PVEServerLoginState::None;
-            EXPECT_EQ(DeviceLogin(), testBuild == testKeys) << "test keys " << testKeys << ", test build " << testBuild;
+            EXPECT_EQ(DeviceLogin(), testBuild == testKeys)
+                << "test keys " << testKeys << ", test build " << testBuild;
         }
         UtilCrypt::SetTestMode(false);
         EXPECT_EQ(serve->Stop(SIGTERM), 0);

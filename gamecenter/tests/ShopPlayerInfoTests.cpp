@@ -13,7 +13,7 @@ namespace dh::test {
 namespace {
 
 class ShopPlayerInfoTest : public EngineFixture {
-protected:
+  protected:
     void SetUp() override {
         auto& config = ConfigManager::Instance();
         config.Init();
@@ -25,7 +25,9 @@ protected:
         PurchaseShopConfig::SetLanguage(nullptr);
         PurchaseShopConfig::SetIsDesktopBuild(nullptr);
     }
-    static PurchaseShopConfig& Shop() { return *ConfigManager::Instance().GetConfig<PurchaseShopConfig>(); }
+    static PurchaseShopConfig& Shop() {
+        return *ConfigManager::Instance().GetConfig<PurchaseShopConfig>();
+    }
 };
 
 // The candy bag of entry 1 costs the money pair 0,600.
@@ -56,7 +58,8 @@ TEST_F(ShopPlayerInfoTest, EntriesFollowThePlatform) {
         PurchaseShopConfig shop;  // read and mapped on this platform
         shop.loadConfig();
         shop.AfterParse();
-        EXPECT_EQ(shop.GetPurchaseIdByGameId(1001), c.entry) << engine::RuntimePlatformName(c.platform);
+        EXPECT_EQ(shop.GetPurchaseIdByGameId(1001), c.entry)
+            << engine::RuntimePlatformName(c.platform);
     }
     engine::Device::SetPlatform(before);
 }

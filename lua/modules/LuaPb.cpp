@@ -9,9 +9,9 @@
 #include <google/protobuf/message.h>
 
 #include <algorithm>
-#include <mutex>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -491,7 +491,8 @@ int Type(lua_State* L) {
 // libprotobuf's own messages (a message missing required fields, a bad descriptor) go to the
 // engine log rather than to raw stderr.
 void ProtobufLog(gp::LogLevel level, const char* filename, int line, const std::string& message) {
-    const std::string text = "libprotobuf: " + message + " (" + filename + ":" + std::to_string(line) + ")";
+    const std::string text =
+        "libprotobuf: " + message + " (" + filename + ":" + std::to_string(line) + ")";
     if (level == gp::LOGLEVEL_INFO)
         dh::engine::Log::Info(text);
     else if (level == gp::LOGLEVEL_WARNING)

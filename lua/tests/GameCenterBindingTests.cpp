@@ -15,7 +15,7 @@ namespace dh::test {
 namespace {
 
 class LuaBindingTest : public GameCenterFixture {
-protected:
+  protected:
     void SetUp() override {
         GameCenterFixture::SetUp();
         lua::BindEngine(env.L());
@@ -43,7 +43,8 @@ protected:
 
 TEST_F(LuaBindingTest, DeviceLoginCandyAndAPurchaseFromLua) {
     Run("LoginToPVEServer.Instance:StartLogin()");
-    ASSERT_TRUE(StepUntil([&] { return LoginToPVEServer::Instance().State != PVEServerLoginState::None; }));
+    ASSERT_TRUE(
+        StepUntil([&] { return LoginToPVEServer::Instance().State != PVEServerLoginState::None; }));
     Run(R"(
         state = LoginToPVEServer.Instance.State
         candy = LoginDataExtension.GetCandyNum()
@@ -83,12 +84,14 @@ TEST_F(LuaBindingTest, ScriptBuiltRequestThroughSocialProto) {
     )");
     EXPECT_EQ(Text("server"), server.BaseUrl());
     EXPECT_FALSE(Flag("ok"));
-    EXPECT_NE(Text("err").find("request.OnData must be a function or nil"), std::string::npos) << Text("err");
+    EXPECT_NE(Text("err").find("request.OnData must be a function or nil"), std::string::npos)
+        << Text("err");
     ASSERT_TRUE(StepUntil([&] { return Flag("succeeded"); }));
     EXPECT_TRUE(Flag("sameRequest"));
     EXPECT_EQ(Text("ret"), "200");
-    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning,
-                             "[Call(" + server.BaseUrl() + "user)]Method:POST Sign:1_2 Route:user Args:a,b"));
+    EXPECT_TRUE(log.Contains(
+        engine::LogLevel::Warning,
+        "[Call(" + server.BaseUrl() + "user)]Method:POST Sign:1_2 Route:user Args:a,b"));
 }
 
 TEST_F(LuaBindingTest, ServerListIsTheProcessWideList) {
@@ -102,7 +105,8 @@ TEST_F(LuaBindingTest, ServerListIsTheProcessWideList) {
         for name, url in pairs(Proto.mServerList) do count = count + 1 end
         server = Proto.GameServer
     )");
-    EXPECT_EQ(Proto::mServerList(), (std::map<std::string, std::string>{{"Server_game", "http://a/"}}));
+    EXPECT_EQ(Proto::mServerList(),
+              (std::map<std::string, std::string>{{"Server_game", "http://a/"}}));
     EXPECT_EQ(Text("game"), "http://a/");
     EXPECT_EQ(Text("count"), "1");
     EXPECT_EQ(Text("server"), "http://a/");

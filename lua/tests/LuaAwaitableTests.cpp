@@ -25,7 +25,8 @@ class LuaAwaitableTest : public ContentFixture {
 
     // Runs `body` as a Lua coroutine until it sets the global `finished`.
     ::testing::AssertionResult RunCoroutine(const std::string& body) {
-        auto started = RunLua(env, "Coroutine.Start(function()\n" + body + "\nfinished = true end)");
+        auto started =
+            RunLua(env, "Coroutine.Start(function()\n" + body + "\nfinished = true end)");
         if (!started) return started;
         StepUntil([&] { return Flag("finished"); });
         if (!Flag("finished")) {

@@ -221,7 +221,9 @@ TEST_F(LuaPbTest, LibprotobufMessagesGoThroughTheEngineLog) {
     const std::string stderrText = testing::internal::GetCapturedStderr();
     const auto errors = log.Messages(engine::LogLevel::Error);
     ASSERT_EQ(errors.size(), 1u) << stderrText;
-    EXPECT_TRUE(errors[0].starts_with("libprotobuf: Can't parse message of type \"probe.needs\" because it is missing required fields: a"))
+    EXPECT_TRUE(
+        errors[0].starts_with("libprotobuf: Can't parse message of type \"probe.needs\" because it "
+                              "is missing required fields: a"))
         << errors[0];
     EXPECT_EQ(stderrText.find("[libprotobuf"), std::string::npos) << stderrText;
 }

@@ -15,7 +15,7 @@ namespace dh::test {
 namespace {
 
 class RecordUnFinishOrderTest : public EngineFixture {
-protected:
+  protected:
     void SetUp() override { StartRun(); }
     // The demo tables and the account 42, in the current engine.
     void StartRun() {
@@ -48,9 +48,10 @@ TEST_F(RecordUnFinishOrderTest, SavedAtOnceInTheStoredForm) {
     // Saved on every change, not only on pause: a crash right after a payment keeps the order.
     Record().AddUnFinishOrder("o1", 101);
     Record().AddUnFinishOrder("o2", std::vector<std::string>{"dlc1", "dlc2"});
-    EXPECT_EQ(engine::Preferences::GetString("SaveUnfinishOrder"),
-              R"({"o1":"{\"UId\":42,\"OrderId\":\"o1\",\"Dlcs\":[],\"PurchaseShopId\":101,\"RetryCount\":0}",)"
-              R"("o2":"{\"UId\":42,\"OrderId\":\"o2\",\"Dlcs\":[\"dlc1\",\"dlc2\"],\"PurchaseShopId\":0,\"RetryCount\":0}"})");
+    EXPECT_EQ(
+        engine::Preferences::GetString("SaveUnfinishOrder"),
+        R"({"o1":"{\"UId\":42,\"OrderId\":\"o1\",\"Dlcs\":[],\"PurchaseShopId\":101,\"RetryCount\":0}",)"
+        R"("o2":"{\"UId\":42,\"OrderId\":\"o2\",\"Dlcs\":[\"dlc1\",\"dlc2\"],\"PurchaseShopId\":0,\"RetryCount\":0}"})");
     EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "UnfinishOrder:42 Id:o1"));
     Record().RemoveUnFinishOrder("o1");
     EXPECT_EQ(engine::Preferences::GetString("SaveUnfinishOrder").find("o1"), std::string::npos);
@@ -65,7 +66,8 @@ TEST_F(RecordUnFinishOrderTest, SavedAtOnceInTheStoredForm) {
 }
 
 TEST_F(RecordUnFinishOrderTest, LoadIgnoresMalformedRecords) {
-    engine::Preferences::SetString("SaveUnfinishOrder", R"({"a":"{\"UId\":42,\"OrderId\":\"a\"}","b":5,"c":"[1]"})");
+    engine::Preferences::SetString("SaveUnfinishOrder",
+                                   R"({"a":"{\"UId\":42,\"OrderId\":\"a\"}","b":5,"c":"[1]"})");
     Record().Load();
     EXPECT_EQ(Record().unFinishOrders.size(), 1u);
     engine::Preferences::SetString("SaveUnfinishOrder", "not json");
@@ -79,7 +81,8 @@ TEST_F(RecordUnFinishOrderTest, ShopOrdersStayUnfinishedUntilTheirItemsArrive) {
     Json items = {{{"id", 1001}, {"num", 1}}};
     GameItemMgr::Instance().AddItems(&items);
     EXPECT_FALSE(Record().IsHaveUnFinishOrder());
-    Record().AddUnFinishOrder("dlc", std::vector<std::string>{"x"});  // content orders count as finished
+    Record().AddUnFinishOrder("dlc",
+                              std::vector<std::string>{"x"});  // content orders count as finished
     EXPECT_FALSE(Record().IsHaveUnFinishOrder());
 }
 

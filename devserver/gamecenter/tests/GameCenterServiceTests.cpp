@@ -162,12 +162,14 @@ TEST_F(GameCenterServiceTest, TheSdkSignatureCoversTheEntitysExactText) {
     const std::string sign = GameCenterService::SignLoginEntity(entity, kSdkKey);
     const std::string key = UrlSafe(UtilCrypt::EncodeAES(Json{{"device", "device-a"}}.dump()));
     auto login = [&](const std::string& data) {
-        auto answer = Post("/user", R"({"Cmd":"loginSDK","Data":{)" + data + R"(,"device":"device-a","key":")" + key +
-                                        R"(","sign":")" + sign + "\"}}");
+        auto answer = Post("/user", R"({"Cmd":"loginSDK","Data":{)" + data +
+                                        R"(,"device":"device-a","key":")" + key + R"(","sign":")" +
+                                        sign + "\"}}");
         return answer ? Json::parse(answer->body)["ret"] : Json();
     };
     EXPECT_EQ(login(R"("entity":)" + entity), 200);
-    EXPECT_EQ(login(R"("entity": )" + entity + " "), 200);  // blanks around the value are no part of it
+    EXPECT_EQ(login(R"("entity": )" + entity + " "),
+              200);  // blanks around the value are no part of it
     EXPECT_EQ(login(R"("entity":{"openId":"sdk-user","ratio":1.5,"name":"café"})"), 10000);
     EXPECT_EQ(login(R"("entity":)" + entity + R"(,"entity":{"openId":"someone-else"})"), 10000);
 }

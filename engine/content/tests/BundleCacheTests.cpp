@@ -30,11 +30,14 @@ std::string Filler(size_t size) {
 // One bundle on loopback. Range requests get the library's partial answers; the next answer can
 // be made to fail or to stop after some bytes (and, held, to wait for Release before it drops).
 class BundlePeer {
-public:
+  public:
     explicit BundlePeer(std::string body) : body_(std::move(body)) {
-        server_.Get("/b.bundle", [this](const httplib::Request& req, httplib::Response& res) { Serve(req, res); });
-        server_.set_post_routing_handler(
-            [](const httplib::Request&, httplib::Response& res) { res.set_header("Connection", "close"); });
+        server_.Get("/b.bundle", [this](const httplib::Request& req, httplib::Response& res) {
+            Serve(req, res);
+        });
+        server_.set_post_routing_handler([](const httplib::Request&, httplib::Response& res) {
+            res.set_header("Connection", "close");
+        });
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
         while (!server_.is_running()) std::this_thread::yield();
@@ -66,7 +69,7 @@ public:
         return ranges_;
     }
 
-private:
+  private:
     void Serve(const httplib::Request& req, httplib::Response& res) {
         std::lock_guard lock(mutex_);
         ranges_.push_back(req.get_header_value("Range"));
@@ -77,13 +80,14 @@ private:
         }
         if (cut_) {
             const size_t cut = *std::exchange(cut_, std::nullopt);
-            res.set_content_provider(body_.size(), "application/octet-stream",
-                                     [this, cut, hold = hold_](size_t offset, size_t, httplib::DataSink& sink) {
-                                         if (offset < cut) return sink.write(body_.data() + offset, cut - offset);
-                                         std::unique_lock wait(mutex_);
-                                         if (hold) releasedChanged_.wait(wait, [this] { return released_; });
-                                         return false;  // drop the connection
-                                     });
+            res.set_content_provider(
+                body_.size(), "application/octet-stream",
+                [this, cut, hold = hold_](size_t offset, size_t, httplib::DataSink& sink) {
+                    if (offset < cut) return sink.write(body_.data() + offset, cut - offset);
+                    std::unique_lock wait(mutex_);
+                    if (hold) releasedChanged_.wait(wait, [this] { return released_; });
+                    return false;  // drop the connection
+                });
             return;
         }
         res.set_content(body_, "application/octet-stream");
@@ -103,9 +107,13 @@ private:
 };
 
 class BundleCacheTest : public dh::test::EngineFixture {
-protected:
-    BundleInfo Bundle() const { return BundleInfo{"b.bundle", peer.Url(), body.size(), Sha256Hex(body), {}}; }
-    static BundleSource Remote(const BundleInfo& bundle) { return BundleSource::For(bundle, bundle.url); }
+  protected:
+    BundleInfo Bundle() const {
+        return BundleInfo{"b.bundle", peer.Url(), body.size(), Sha256Hex(body), {}};
+    }
+    static BundleSource Remote(const BundleInfo& bundle) {
+        return BundleSource::For(bundle, bundle.url);
+    }
 
     Result<void> Download(const BundleInfo& bundle) {
         auto result = dh::test::RunToEnd(Engine(), cache.Download(Remote(bundle)));
@@ -127,7 +135,8 @@ TEST_F(BundleCacheTest, DownloadIsCheckedThenMovedIntoTheCache) {
     std::vector<uint64_t> progress;
     const BundleCache::Progress record = [&](uint64_t received) { progress.push_back(received); };
     std::optional<Result<void>> done;
-    Engine().Routines().Start(dh::test::StoreResult(cache.Download(Remote(b), record), done), nullptr);
+    Engine().Routines().Start(dh::test::StoreResult(cache.Download(Remote(b), record), done),
+                              nullptr);
     ASSERT_TRUE(dh::test::PumpUntil(Engine(), [&] { return done.has_value(); }));
     ASSERT_TRUE(done->Ok()) << done->Error();
     EXPECT_EQ(cache.CachedPath(b), TempDir() / "cache/bundles" / b.sha256);
@@ -152,8 +161,10 @@ TEST_F(BundleCacheTest, FileThatFailsTheCheckIsTriedThreeTimesAndNeverCached) {
         std::string error;
     };
     const std::vector<Case> cases = {
-        {[](BundleInfo& b) { b.sha256 = std::string(64, 'a'); }, "bundle b.bundle: refused, SHA-256 mismatch"},
-        {[](BundleInfo& b) { ++b.size; }, "bundle b.bundle: refused, size 300000 instead of 300001"},
+        {[](BundleInfo& b) { b.sha256 = std::string(64, 'a'); },
+         "bundle b.bundle: refused, SHA-256 mismatch"},
+        {[](BundleInfo& b) { ++b.size; },
+         "bundle b.bundle: refused, size 300000 instead of 300001"},
     };
     for (const auto& c : cases) {
         BundleInfo b = Bundle();
@@ -166,7 +177,9 @@ TEST_F(BundleCacheTest, FileThatFailsTheCheckIsTriedThreeTimesAndNeverCached) {
         EXPECT_FALSE(fs::exists(cache.CachedPath(b)));
         EXPECT_FALSE(fs::exists(cache.StagingPath(b)));
         // The third refusal is the last: it is reported as the download's error, not as a retry.
-        EXPECT_EQ(log.CountPrefix(LogLevel::Error, "Content: " + c.error + " (" + b.url + "); fetching it again"), 2u);
+        EXPECT_EQ(log.CountPrefix(LogLevel::Error,
+                                  "Content: " + c.error + " (" + b.url + "); fetching it again"),
+                  2u);
         EXPECT_TRUE(log.Contains(LogLevel::Error, "Content: " + c.error));
     }
 }
@@ -183,8 +196,10 @@ TEST_F(BundleCacheTest, ServerRefusalEndsTheDownloadAtOnce) {
 
 TEST_F(BundleCacheTest, DownloadsOfOneBundleAtOnceShareOneTransfer) {
     std::optional<Result<void>> first, second;
-    Engine().Routines().Start(dh::test::StoreResult(cache.Download(Remote(Bundle())), first), nullptr);
-    Engine().Routines().Start(dh::test::StoreResult(cache.Download(Remote(Bundle())), second), nullptr);
+    Engine().Routines().Start(dh::test::StoreResult(cache.Download(Remote(Bundle())), first),
+                              nullptr);
+    Engine().Routines().Start(dh::test::StoreResult(cache.Download(Remote(Bundle())), second),
+                              nullptr);
     ASSERT_TRUE(dh::test::PumpUntil(Engine(), [&] { return first && second; }));
     EXPECT_TRUE(first->Ok()) << first->Error();
     EXPECT_TRUE(second->Ok()) << second->Error();
@@ -199,7 +214,8 @@ TEST_F(BundleCacheTest, CorruptCachedCopyIsDownloadedAgainBeforeItIsRead) {
     ASSERT_TRUE(bytes.Ok()) << bytes.Error();
     EXPECT_EQ(bytes.Value(), body);
     EXPECT_EQ(peer.Ranges().size(), 2u);
-    EXPECT_EQ(log.CountPrefix(LogLevel::Error, "Content: bundle b.bundle: size or SHA-256 mismatch"), 1u);
+    EXPECT_EQ(
+        log.CountPrefix(LogLevel::Error, "Content: bundle b.bundle: size or SHA-256 mismatch"), 1u);
 }
 
 TEST_F(BundleCacheTest, PackageFileIsCheckedAndNeverFetched) {

@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 namespace {
 
 class CatalogStoreTest : public dh::test::EngineFixture {
-protected:
+  protected:
     void SetUp() override {
         dh::test::WriteContentSource(TempDir() / "src");
         auto packed = dh::test::PackTestContent(TempDir() / "src", TempDir() / "out");
@@ -46,14 +46,16 @@ protected:
 TEST_F(CatalogStoreTest, UpdateCachesTheServerCopyAndTheNextLoadPrefersIt) {
     ASSERT_TRUE(store.Load(Package()).Ok());
     ASSERT_EQ(store.Catalogs().size(), 1u);
-    EXPECT_TRUE(store.Catalogs()[0].Locate("data").empty());  // the package lists built-in bundles only
+    EXPECT_TRUE(
+        store.Catalogs()[0].Locate("data").empty());  // the package lists built-in bundles only
     EXPECT_EQ(store.Hash("main"), Sha256Hex(ReadBytes(Package() / "Android/catalog_main.json")));
     EXPECT_EQ(store.UpdatableIds(), std::vector<std::string>{"main"});
 
     auto locator = Update(store, "main");
     ASSERT_TRUE(locator.Ok()) << locator.Error();
     EXPECT_EQ(locator.Value().LocatorId, "main");
-    EXPECT_NE(std::find(locator.Value().Keys.begin(), locator.Value().Keys.end(), "data"), locator.Value().Keys.end());
+    EXPECT_NE(std::find(locator.Value().Keys.begin(), locator.Value().Keys.end(), "data"),
+              locator.Value().Keys.end());
     EXPECT_EQ(store.Hash("main"), ReadBytes(Server() / "Android/catalog_main.hash"));
     EXPECT_EQ(ReadBytes(CachedCatalog()), ReadBytes(Server() / "Android/catalog_main.json"));
 
@@ -64,7 +66,8 @@ TEST_F(CatalogStoreTest, UpdateCachesTheServerCopyAndTheNextLoadPrefersIt) {
 }
 
 TEST_F(CatalogStoreTest, RefusedPackageCatalogIsNeverHeld) {
-    const fs::path json = Package() / "Android/catalog_main.json", sig = Package() / "Android/catalog_main.sig";
+    const fs::path json = Package() / "Android/catalog_main.json",
+                   sig = Package() / "Android/catalog_main.sig";
     const std::string goodJson = ReadBytes(json), goodSig = ReadBytes(sig);
     struct Case {
         std::string why;
@@ -73,7 +76,9 @@ TEST_F(CatalogStoreTest, RefusedPackageCatalogIsNeverHeld) {
     const std::vector<Case> cases = {
         {"no catalog public key is set", [&] { store.SetPublicKey(""); }},
         {"signature check failed",
-         [&] { WriteBytes(json, std::string(goodJson).replace(goodJson.find("Base/"), 5, "Evil/")); }},
+         [&] {
+             WriteBytes(json, std::string(goodJson).replace(goodJson.find("Base/"), 5, "Evil/"));
+         }},
         {"no signature", [&] { fs::remove(sig); }},
         {"its id is other",
          [&] {
@@ -95,8 +100,10 @@ TEST_F(CatalogStoreTest, RefusedPackageCatalogIsNeverHeld) {
         EXPECT_EQ(loaded.Error(), "no usable catalog: main");
         EXPECT_TRUE(store.Catalogs().empty()) << c.why;
         EXPECT_EQ(store.Hash("main"), "") << c.why;
-        EXPECT_TRUE(log.Contains(LogLevel::Error, "Content: catalog main refused (" +
-                                                      (Package() / "Android/catalog_main").string() + ".json): " + c.why))
+        EXPECT_TRUE(
+            log.Contains(LogLevel::Error, "Content: catalog main refused (" +
+                                              (Package() / "Android/catalog_main").string() +
+                                              ".json): " + c.why))
             << c.why;
     }
 }
@@ -107,7 +114,8 @@ TEST_F(CatalogStoreTest, TamperedCachedCopyIsRemovedAndThePackageCopyUsed) {
     std::string cached = ReadBytes(CachedCatalog());
     WriteBytes(CachedCatalog(), cached.replace(cached.find("Data/"), 5, "Evil/"));
     ASSERT_TRUE(store.Load(Package()).Ok());
-    EXPECT_EQ(log.CountPrefix(LogLevel::Error, "Content: catalog main refused (" + (TempDir() / "cache/catalogs/main").string()),
+    EXPECT_EQ(log.CountPrefix(LogLevel::Error, "Content: catalog main refused (" +
+                                                   (TempDir() / "cache/catalogs/main").string()),
               1u);
     EXPECT_FALSE(fs::exists(CachedCatalog()));
     EXPECT_FALSE(fs::exists(TempDir() / "cache/catalogs/main.sig"));
@@ -118,7 +126,8 @@ TEST_F(CatalogStoreTest, MissingSettingsFailLoadClearly) {
     fs::remove(Package() / CatalogStore::kSettingsFile);
     auto loaded = store.Load(Package());
     EXPECT_FALSE(loaded.Ok());
-    EXPECT_EQ(loaded.Error(), "content settings: cannot read " + (Package() / CatalogStore::kSettingsFile).string());
+    EXPECT_EQ(loaded.Error(), "content settings: cannot read " +
+                                  (Package() / CatalogStore::kSettingsFile).string());
 }
 
 TEST_F(CatalogStoreTest, IsOutdatedComparesTheServerHashWithTheHeldOne) {
@@ -134,14 +143,16 @@ TEST_F(CatalogStoreTest, IsOutdatedComparesTheServerHashWithTheHeldOne) {
     fs::remove(Server() / "Android/catalog_main.hash");
     auto unreachable = IsOutdated();
     EXPECT_FALSE(unreachable.Ok());
-    EXPECT_EQ(unreachable.Error(), (Server() / "Android/catalog_main.hash").string() + ": cannot read the file");
+    EXPECT_EQ(unreachable.Error(),
+              (Server() / "Android/catalog_main.hash").string() + ": cannot read the file");
 }
 
 TEST_F(CatalogStoreTest, RefusedServerCatalogLeavesTheHeldOneAndCachesNothing) {
     ASSERT_TRUE(store.Load(Package()).Ok());
     const std::string packageHash = store.Hash("main");
     std::string json = ReadBytes(Server() / "Android/catalog_main.json");
-    WriteBytes(Server() / "Android/catalog_main.json", json.replace(json.find("Data/"), 5, "Evil/"));
+    WriteBytes(Server() / "Android/catalog_main.json",
+               json.replace(json.find("Data/"), 5, "Evil/"));
 
     auto refused = Update(store, "main");
     EXPECT_FALSE(refused.Ok());
@@ -160,7 +171,8 @@ TEST_F(CatalogStoreTest, BundlesForGivesEachBundleOnceDependenciesFirst) {
     ASSERT_TRUE(store.Load(Package()).Ok());
     ASSERT_TRUE(Update(store, "main").Ok());
     std::vector<std::string> names;
-    for (const auto& b : store.BundlesFor({"data", "Data/hello.txt", "Base/info.txt"})) names.push_back(b.name);
+    for (const auto& b : store.BundlesFor({"data", "Data/hello.txt", "Base/info.txt"}))
+        names.push_back(b.name);
     EXPECT_EQ(names, (std::vector<std::string>{"base.bundle", "data.bundle"}));
     EXPECT_EQ(store.BundleDigests().size(), 2u);
     EXPECT_TRUE(store.BundlesFor({"no such key"}).empty());

@@ -17,9 +17,10 @@ namespace {
 const std::string kDigest(64, 'a');
 
 std::string CatalogWith(const std::string& bundleName, const std::string& extra = "") {
-    return R"({"catalogId":"main","bundles":[{"name":")" + bundleName + R"(","url":"u","size":3,"sha256":")" +
-           kDigest + R"(","dependencies":[]})" + extra + R"(],"locations":[{"key":"k","type":"TextAsset","bundle":")" +
-           bundleName + R"(","path":"p"}]})";
+    return R"({"catalogId":"main","bundles":[{"name":")" + bundleName +
+           R"(","url":"u","size":3,"sha256":")" + kDigest + R"(","dependencies":[]})" + extra +
+           R"(],"locations":[{"key":"k","type":"TextAsset","bundle":")" + bundleName +
+           R"(","path":"p"}]})";
 }
 
 }  // namespace
@@ -49,14 +50,21 @@ TEST(ContentCatalogTest, RefusesMalformedOrUnsafeCatalogs) {
         {CatalogWith("..\\\\x"), "unsafe bundle name"},
         {CatalogWith(".hidden"), "unsafe bundle name"},
         {R"({"catalogId":"../c","bundles":[],"locations":[]})", "unsafe catalog id"},
-        {R"({"catalogId":"m","bundles":[{"name":"a","url":"u","size":1,"sha256":"XYZ"}],"locations":[]})", "sha256"},
-        {R"({"catalogId":"m","bundles":[{"name":"a","url":"u","size":-1,"sha256":")" + kDigest + R"("}],"locations":[]})", "size"},
+        {R"({"catalogId":"m","bundles":[{"name":"a","url":"u","size":1,"sha256":"XYZ"}],"locations":[]})",
+         "sha256"},
+        {R"({"catalogId":"m","bundles":[{"name":"a","url":"u","size":-1,"sha256":")" + kDigest +
+             R"("}],"locations":[]})",
+         "size"},
         {R"({"catalogId":"m","bundles":[{"name":"a","url":"u","size":1,"sha256":")" + kDigest +
-             R"(","dependencies":["b"]}],"locations":[]})", "unknown bundle \"b\""},
-        {R"({"catalogId":"m","bundles":[],"locations":[{"key":"k","type":"TextAsset","bundle":"z","path":"p"}]})", "unknown bundle"},
+             R"(","dependencies":["b"]}],"locations":[]})",
+         "unknown bundle \"b\""},
+        {R"({"catalogId":"m","bundles":[],"locations":[{"key":"k","type":"TextAsset","bundle":"z","path":"p"}]})",
+         "unknown bundle"},
         {R"({"catalogId":"m","bundles":[{"name":"a","url":"u","size":1,"sha256":")" + kDigest +
-             R"("}],"locations":[{"key":"k","type":"TextAsset","bundle":"a"}]})", "missing path"},
-        {CatalogWith("a", R"(,{"name":"a","url":"u","size":1,"sha256":")" + kDigest + R"("})"), "listed twice"},
+             R"("}],"locations":[{"key":"k","type":"TextAsset","bundle":"a"}]})",
+         "missing path"},
+        {CatalogWith("a", R"(,{"name":"a","url":"u","size":1,"sha256":")" + kDigest + R"("})"),
+         "listed twice"},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -69,8 +77,10 @@ TEST(ContentCatalogTest, DependenciesComeFirstAndCyclesEnd) {
     std::string error;
     auto catalog = ContentCatalog::Parse(
         R"({"catalogId":"m","bundles":[
-            {"name":"a","url":"u","size":1,"sha256":")" + kDigest + R"(","dependencies":["b"]},
-            {"name":"b","url":"u","size":1,"sha256":")" + kDigest + R"(","dependencies":["a"]}],"locations":[]})",
+            {"name":"a","url":"u","size":1,"sha256":")" +
+            kDigest + R"(","dependencies":["b"]},
+            {"name":"b","url":"u","size":1,"sha256":")" +
+            kDigest + R"(","dependencies":["a"]}],"locations":[]})",
         error);
     ASSERT_TRUE(catalog) << error;
     auto chain = catalog->WithDependencies("a");
@@ -101,7 +111,8 @@ TEST(ContentBundleTest, RefusesTruncatedAndGarbageBytes) {
     ContentBundleWriter writer;
     writer.Add("x", "payload");
     auto bytes = *writer.Finish(error);
-    for (const std::string& bad : {bytes.substr(0, bytes.size() / 2), std::string("garbage"), std::string()}) {
+    for (const std::string& bad :
+         {bytes.substr(0, bytes.size() / 2), std::string("garbage"), std::string()}) {
         error.clear();
         EXPECT_FALSE(ContentBundle::Open("bad.bundle", bad, error));
         EXPECT_NE(error.find("bad.bundle"), std::string::npos) << error;

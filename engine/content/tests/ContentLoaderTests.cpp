@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 namespace {
 
 class ContentLoaderTest : public dh::test::EngineFixture {
-protected:
+  protected:
     void SetUp() override {
         dh::test::WriteContentSource(TempDir() / "src");
         auto packed = dh::test::PackTestContent(TempDir() / "src", TempDir() / "out");
@@ -37,7 +37,8 @@ protected:
     std::string LoadText(const std::string& key, const std::string& type = "TextAsset") {
         auto op = Done(loader.LoadAssetAsync(key, type));
         auto* text = dynamic_cast<TextAsset*>(op->Result().get());
-        return op->Status() == OperationStatus::Succeeded && text ? text->Text() : "failed: " + op->Error();
+        return op->Status() == OperationStatus::Succeeded && text ? text->Text()
+                                                                  : "failed: " + op->Error();
     }
 
     ContentUrlResolver urls;
@@ -61,11 +62,13 @@ TEST_F(ContentLoaderTest, TypeDecidesWhichLocationsMatch) {
     const std::vector<Case> cases = {
         {"Base/info.txt", "Object", "base info"},
         {"Base/info.txt", "TextAsset", "base info"},
-        {"Base/info.txt", "Texture2D", "failed: No Location found for Key=Base/info.txt, Type=Texture2D"},
+        {"Base/info.txt", "Texture2D",
+         "failed: No Location found for Key=Base/info.txt, Type=Texture2D"},
         {"data", "TextAsset", "failed: No Location found for Key=data, Type=TextAsset"},
         {"Nothing", "Object", "failed: No Location found for Key=Nothing, Type=Object"},
     };
-    for (const auto& c : cases) EXPECT_EQ(LoadText(c.key, c.type), c.expected) << c.key << " as " << c.type;
+    for (const auto& c : cases)
+        EXPECT_EQ(LoadText(c.key, c.type), c.expected) << c.key << " as " << c.type;
 }
 
 TEST_F(ContentLoaderTest, BundleResourcesAreFoundByTheirKeyOnly) {
@@ -103,7 +106,8 @@ TEST_F(ContentLoaderTest, DependencyThatFailsItsCheckFailsTheLoad) {
     std::string bytes = ReadBytes(base);
     bytes[bytes.size() / 2] ^= 0x55;
     WriteBytes(base, bytes);
-    EXPECT_EQ(LoadText("Data/hello.txt"), "failed: bundle base.bundle: size or SHA-256 mismatch (" + base.string() + ")");
+    EXPECT_EQ(LoadText("Data/hello.txt"),
+              "failed: bundle base.bundle: size or SHA-256 mismatch (" + base.string() + ")");
 }
 
 }  // namespace

@@ -17,7 +17,8 @@ namespace {
 std::map<std::string, std::string> Tree(const fs::path& root) {
     std::map<std::string, std::string> out;
     for (const auto& e : fs::recursive_directory_iterator(root))
-        if (e.is_regular_file()) out[fs::relative(e.path(), root).generic_string()] = ReadBytes(e.path());
+        if (e.is_regular_file())
+            out[fs::relative(e.path(), root).generic_string()] = ReadBytes(e.path());
     return out;
 }
 
@@ -33,23 +34,27 @@ TEST(ContentPackerTest, WritesServerAndPackageTreesDeterministically) {
     auto tree = Tree(tmp.Path() / "out1");
     EXPECT_EQ(tree, Tree(tmp.Path() / "out2"));
 
-    for (const char* f : {"ServerData/Android/VersionInfo.json", "ServerData/Android/catalog_main.json",
-                          "ServerData/Android/catalog_main.hash", "ServerData/Android/catalog_main.sig",
-                          "ServerData/Android/data.bundle", "ServerData/Android/base.bundle",
-                          "Package/content_settings.json", "Package/Android/catalog_main.json",
-                          "Package/Android/base.bundle", "Package/Android/buildInBundleData.json"})
+    for (const char* f :
+         {"ServerData/Android/VersionInfo.json", "ServerData/Android/catalog_main.json",
+          "ServerData/Android/catalog_main.hash", "ServerData/Android/catalog_main.sig",
+          "ServerData/Android/data.bundle", "ServerData/Android/base.bundle",
+          "Package/content_settings.json", "Package/Android/catalog_main.json",
+          "Package/Android/base.bundle", "Package/Android/buildInBundleData.json"})
         EXPECT_TRUE(tree.contains(f)) << f;
     EXPECT_FALSE(tree.contains("Package/Android/data.bundle"));
-    EXPECT_EQ(tree["Package/Android/buildInBundleData.json"], "{\n  \"BuildInBundleNames\": [\n    \"base.bundle\"\n  ]\n}");
+    EXPECT_EQ(tree["Package/Android/buildInBundleData.json"],
+              "{\n  \"BuildInBundleNames\": [\n    \"base.bundle\"\n  ]\n}");
 
     const std::string& json = tree["ServerData/Android/catalog_main.json"];
     EXPECT_EQ(tree["ServerData/Android/catalog_main.hash"], Sha256Hex(json));
-    EXPECT_TRUE(Ed25519::Verify(dh::test::TestKey().publicHex, json, tree["ServerData/Android/catalog_main.sig"]));
+    EXPECT_TRUE(Ed25519::Verify(dh::test::TestKey().publicHex, json,
+                                tree["ServerData/Android/catalog_main.sig"]));
     std::string error;
     auto full = ContentCatalog::Parse(json, error);
     ASSERT_TRUE(full) << error;
     EXPECT_EQ(full->FindBundle("data.bundle")->url, "{ContentKeyInfo.appCDN}Android/data.bundle");
-    EXPECT_EQ(full->FindBundle("data.bundle")->sha256, Sha256Hex(tree["ServerData/Android/data.bundle"]));
+    EXPECT_EQ(full->FindBundle("data.bundle")->sha256,
+              Sha256Hex(tree["ServerData/Android/data.bundle"]));
     EXPECT_EQ(full->Locate("data")[0]->type, "AssetBundle");
     auto builtIn = ContentCatalog::Parse(tree["Package/Android/catalog_main.json"], error);
     ASSERT_TRUE(builtIn);
@@ -59,16 +64,21 @@ TEST(ContentPackerTest, WritesServerAndPackageTreesDeterministically) {
 
 TEST(ContentPackerTest, EncryptsMarkedAssets) {
     dh::test::TempFolder tmp;
-    dh::test::WriteBytes(tmp.Path() / "src/pack.json", R"({"bundles":[{"name":"lua.bundle","key":"lua",
+    dh::test::WriteBytes(tmp.Path() / "src/pack.json",
+                         R"({"bundles":[{"name":"lua.bundle","key":"lua",
         "assets":[{"src":"lua","address":"L/{path}.bytes","encrypt":true}]}]})");
     dh::test::WriteBytes(tmp.Path() / "src/lua/Common/Main.lua", "print(1)");
-    PackOptions options{tmp.Path() / "src", tmp.Path() / "out", dh::test::TestKey().privatePem,
-                        [](std::string_view s) { return std::optional<std::string>("enc:" + std::string(s)); },
-                        {}};
+    PackOptions options{
+        tmp.Path() / "src",
+        tmp.Path() / "out",
+        dh::test::TestKey().privatePem,
+        [](std::string_view s) { return std::optional<std::string>("enc:" + std::string(s)); },
+        {}};
     auto result = PackContent(options);
     ASSERT_TRUE(result.ok) << result.error;
     std::string error;
-    auto bundle = ContentBundle::Open("lua.bundle", ReadBytes(tmp.Path() / "out/ServerData/Android/lua.bundle"), error);
+    auto bundle = ContentBundle::Open(
+        "lua.bundle", ReadBytes(tmp.Path() / "out/ServerData/Android/lua.bundle"), error);
     ASSERT_TRUE(bundle) << error;
     EXPECT_EQ(bundle->Read("L/Common/Main.lua.bytes", error), "enc:print(1)");
 }
@@ -81,9 +91,12 @@ TEST(ContentPackerTest, RefusesBadManifests) {
     const std::vector<Case> cases = {
         {"[]", "not a JSON object"},
         {R"({"bundles":[{"name":"../x","assets":[]}]})", "unsafe bundle name"},
-        {R"({"bundles":[{"name":"x","assets":[{"src":"../etc","address":"a"}]}]})", "leaves the source folder"},
-        {R"({"bundles":[{"name":"x","assets":[{"src":"/etc/passwd","address":"a"}]}]})", "leaves the source folder"},
-        {R"({"bundles":[{"name":"x","assets":[{"src":"nothing","address":"a"}]}]})", "no such file"},
+        {R"({"bundles":[{"name":"x","assets":[{"src":"../etc","address":"a"}]}]})",
+         "leaves the source folder"},
+        {R"({"bundles":[{"name":"x","assets":[{"src":"/etc/passwd","address":"a"}]}]})",
+         "leaves the source folder"},
+        {R"({"bundles":[{"name":"x","assets":[{"src":"nothing","address":"a"}]}]})",
+         "no such file"},
         {R"({"bundles":[{"name":"x","assets":[{"src":"f.txt"}]}]})", "missing \"address\""},
     };
     for (const auto& c : cases) {
@@ -92,7 +105,8 @@ TEST(ContentPackerTest, RefusesBadManifests) {
         dh::test::WriteBytes(tmp.Path() / "src/f.txt", "x");
         auto result = dh::test::PackTestContent(tmp.Path() / "src", tmp.Path() / "out");
         EXPECT_FALSE(result.ok) << c.manifest;
-        EXPECT_NE(result.error.find(c.errorPart), std::string::npos) << c.manifest << " -> " << result.error;
+        EXPECT_NE(result.error.find(c.errorPart), std::string::npos)
+            << c.manifest << " -> " << result.error;
     }
 }
 
@@ -105,15 +119,16 @@ TEST(ContentPackerTest, ClientFileNamesAreInputs) {
     dh::test::WriteBytes(src / "v.json", R"({"version": 1})");
     dh::test::WriteBytes(src / "scene.json", R"({"name": "Start"})");
     const PackNames names{"{Cdn}", "list.json", "Names", "version.json", "first.json"};
-    auto packed = PackContent(PackOptions{src, tmp.Path() / "out", dh::test::TestKey().privatePem, {}, names});
+    auto packed = PackContent(
+        PackOptions{src, tmp.Path() / "out", dh::test::TestKey().privatePem, {}, names});
     ASSERT_TRUE(packed.ok) << packed.error;
 
     auto tree = Tree(tmp.Path() / "out");
     EXPECT_EQ(tree["Package/Android/list.json"], "{\n  \"Names\": [\n    \"b.bundle\"\n  ]\n}");
     EXPECT_EQ(tree["ServerData/Android/version.json"], R"({"version": 1})");
     EXPECT_EQ(tree["Package/first.json"], R"({"name": "Start"})");
-    for (const char* f : {"Package/Android/buildInBundleData.json", "ServerData/Android/VersionInfo.json",
-                          "Package/FirstScene.json"})
+    for (const char* f : {"Package/Android/buildInBundleData.json",
+                          "ServerData/Android/VersionInfo.json", "Package/FirstScene.json"})
         EXPECT_FALSE(tree.contains(f)) << f;
     std::string error;
     auto catalog = ContentCatalog::Parse(tree["ServerData/Android/catalog_main.json"], error);
@@ -129,29 +144,40 @@ TEST(ContentPackerTest, FilesWithoutANameAreLeftOutOrRefused) {
     };
     const std::vector<Case> cases = {
         {"", {}, ""},
-        {R"("versionInfo": "v.json",)", {}, "\"versionInfo\" is given but no file name is set for it"},
-        {R"("firstScene": "v.json",)", {}, "\"firstScene\" is given but no file name is set for it"},
+        {R"("versionInfo": "v.json",)",
+         {},
+         "\"versionInfo\" is given but no file name is set for it"},
+        {R"("firstScene": "v.json",)",
+         {},
+         "\"firstScene\" is given but no file name is set for it"},
         {"", PackNames{"", "../list.json", "", "", ""}, "unsafe pack file name \"../list.json\""},
     };
     for (const auto& c : cases) {
         dh::test::TempFolder tmp;
         const fs::path src = tmp.Path() / "src";
-        dh::test::WriteBytes(src / "pack.json", "{" + c.manifestExtra +
-                                                    R"("bundles": [{"name": "b.bundle", "assets": [{"src": "v.json", "address": "V"}]}]})");
+        dh::test::WriteBytes(
+            src / "pack.json",
+            "{" + c.manifestExtra +
+                R"("bundles": [{"name": "b.bundle", "assets": [{"src": "v.json", "address": "V"}]}]})");
         dh::test::WriteBytes(src / "v.json", "{}");
-        auto packed = PackContent(PackOptions{src, tmp.Path() / "out", dh::test::TestKey().privatePem, {}, c.names});
+        auto packed = PackContent(
+            PackOptions{src, tmp.Path() / "out", dh::test::TestKey().privatePem, {}, c.names});
         if (c.errorPart.empty()) {
             ASSERT_TRUE(packed.ok) << packed.error;
             auto tree = Tree(tmp.Path() / "out");
             std::vector<std::string> files;
             for (const auto& [name, bytes] : tree) files.push_back(name);
-            EXPECT_EQ(files, (std::vector<std::string>{
-                                 "Package/Android/catalog_main.hash", "Package/Android/catalog_main.json",
-                                 "Package/Android/catalog_main.sig", "Package/content_settings.json",
-                                 "ServerData/Android/b.bundle", "ServerData/Android/catalog_main.hash",
-                                 "ServerData/Android/catalog_main.json", "ServerData/Android/catalog_main.sig"}));
+            EXPECT_EQ(files,
+                      (std::vector<std::string>{
+                          "Package/Android/catalog_main.hash", "Package/Android/catalog_main.json",
+                          "Package/Android/catalog_main.sig", "Package/content_settings.json",
+                          "ServerData/Android/b.bundle", "ServerData/Android/catalog_main.hash",
+                          "ServerData/Android/catalog_main.json",
+                          "ServerData/Android/catalog_main.sig"}));
             std::string error;
-            EXPECT_EQ(ContentCatalog::Parse(tree["ServerData/Android/catalog_main.json"], error)->FindBundle("b.bundle")->url,
+            EXPECT_EQ(ContentCatalog::Parse(tree["ServerData/Android/catalog_main.json"], error)
+                          ->FindBundle("b.bundle")
+                          ->url,
                       "Android/b.bundle");
             continue;
         }

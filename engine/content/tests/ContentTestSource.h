@@ -22,7 +22,8 @@ inline std::string ReadBytes(const std::filesystem::path& path) {
 
 inline void WriteBytes(const std::filesystem::path& path, std::string_view bytes) {
     std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 // Steps frames (letting the network work between them) until `done` holds or ~10 s passed.
@@ -86,7 +87,8 @@ inline engine::PackNames TestPackNames() {
                              .firstScene = "FirstScene.json"};
 }
 
-inline engine::PackResult PackTestContent(const std::filesystem::path& src, const std::filesystem::path& out) {
+inline engine::PackResult PackTestContent(const std::filesystem::path& src,
+                                          const std::filesystem::path& out) {
     engine::PackOptions options{src, out, TestKey().privatePem, {}, TestPackNames()};
     return engine::PackContent(options);
 }

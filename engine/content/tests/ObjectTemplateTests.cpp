@@ -11,13 +11,14 @@ using namespace dh::engine;
 namespace {
 
 class Pointer : public Component {
-public:
+  public:
     Ref<GameObject> target;
     int value = 0;
 };
 class Marker : public Component {};
 
-bool ReadPointer(Component& c, const nlohmann::json& fields, const ReferenceResolver& resolve, std::string& error) {
+bool ReadPointer(Component& c, const nlohmann::json& fields, const ReferenceResolver& resolve,
+                 std::string& error) {
     auto& p = static_cast<Pointer&>(c);
     p.value = fields.value("value", 0);
     if (fields.contains("target")) {
@@ -32,7 +33,7 @@ bool ReadPointer(Component& c, const nlohmann::json& fields, const ReferenceReso
 }
 
 class ObjectTemplateTest : public dh::test::EngineFixture {
-protected:
+  protected:
     ObjectTemplateTest() {
         ComponentRegistry::Instance().Register<Pointer>("Pointer", ReadPointer);
         ComponentRegistry::Instance().Register<Marker>("Marker");
@@ -82,7 +83,8 @@ TEST_F(ObjectTemplateTest, RefusesBadTemplatesAndLeavesNothingBehind) {
     for (const auto& [text, expected] : cases) {
         const size_t before = Engine().ObjectCount();
         std::string error;
-        EXPECT_FALSE(ObjectTemplate::Instantiate(nlohmann::json::parse(text), nullptr, error)) << text;
+        EXPECT_FALSE(ObjectTemplate::Instantiate(nlohmann::json::parse(text), nullptr, error))
+            << text;
         EXPECT_EQ(error, expected);
         EXPECT_EQ(Engine().ObjectCount(), before);
     }

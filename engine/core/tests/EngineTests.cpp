@@ -13,7 +13,7 @@ namespace {
 using Trace = std::vector<std::string>;
 
 class Probe : public Component {
-public:
+  public:
     // Shared: the probe's last hooks run when the fixture tears the engine down.
     std::shared_ptr<Trace> trace;
     std::string tag = "p";
@@ -110,10 +110,12 @@ TEST_F(EngineTest, TransformHierarchyAndWorldPose) {
     a->GetTransform().SetLocalScale({2, 2, 2});
     b->GetTransform().SetParent(&a->GetTransform(), false);
     b->GetTransform().SetLocalPosition({1, 0, 0});
-    EXPECT_TRUE(glm::all(glm::epsilonEqual(b->GetTransform().Position(), glm::vec3(12, 0, 0), 1e-5f)));
+    EXPECT_TRUE(
+        glm::all(glm::epsilonEqual(b->GetTransform().Position(), glm::vec3(12, 0, 0), 1e-5f)));
     c->GetTransform().SetPosition({5, 5, 5});
     c->GetTransform().SetParent(&a->GetTransform(), true);  // keeps its world position
-    EXPECT_TRUE(glm::all(glm::epsilonEqual(c->GetTransform().Position(), glm::vec3(5, 5, 5), 1e-4f)));
+    EXPECT_TRUE(
+        glm::all(glm::epsilonEqual(c->GetTransform().Position(), glm::vec3(5, 5, 5), 1e-4f)));
     EXPECT_EQ(a->GetTransform().ChildCount(), 2);
     c->GetTransform().SetAsFirstSibling();
     EXPECT_EQ(a->GetTransform().GetChild(0), &c->GetTransform());
@@ -194,11 +196,11 @@ TEST_F(EngineTest, FindByTypeAndRegistry) {
     Probe* p = AddProbe(go, traceOwner);
     EXPECT_EQ(Engine().FindObjectOfType<Probe>(), p);
     EXPECT_EQ(p->TypeName(), "Tracing");
-    ComponentRegistry::Instance().Register<Probe>("Probe", [](Component& c, const nlohmann::json& f,
-                                                              const ReferenceResolver&, std::string&) {
-        static_cast<Probe&>(c).tag = f.value("tag", "");
-        return true;
-    });
+    ComponentRegistry::Instance().Register<Probe>(
+        "Probe", [](Component& c, const nlohmann::json& f, const ReferenceResolver&, std::string&) {
+            static_cast<Probe&>(c).tag = f.value("tag", "");
+            return true;
+        });
     const auto* entry = ComponentRegistry::Instance().Find("Probe");
     ASSERT_NE(entry, nullptr);
     Component* made = entry->create(*GameObject::Create("y"));

@@ -11,7 +11,7 @@ namespace {
 class Holder : public Component {};
 
 class RoutineOfTest : public test::EngineFixture {
-protected:
+  protected:
     Component* Owner() { return GameObject::Create("owner")->AddComponent<Holder>(); }
 };
 
@@ -26,7 +26,9 @@ RoutineOf<int> AfterFrames(int frames, int value) {
     co_return value;
 }
 
-Routine Store(RoutineOf<int> child, std::optional<int>& out) { out = co_await std::move(child); }
+Routine Store(RoutineOf<int> child, std::optional<int>& out) {
+    out = co_await std::move(child);
+}
 
 TEST_F(RoutineOfTest, ValueReachesTheAwaitingRoutineInTheFrameTheChildEnds) {
     std::optional<int> got;
@@ -50,7 +52,9 @@ RoutineOf<Result<std::string>> Lookup(std::string key) {
     co_return "value of " + key;
 }
 
-Routine StoreLookup(std::string key, std::optional<Result<std::string>>& out) { out = co_await Lookup(key); }
+Routine StoreLookup(std::string key, std::optional<Result<std::string>>& out) {
+    out = co_await Lookup(key);
+}
 
 TEST_F(RoutineOfTest, ResultCarriesTheValueOrTheError) {
     std::optional<Result<std::string>> found, missing;
@@ -69,7 +73,8 @@ TEST_F(RoutineOfTest, AwaitingAnEmptyRoutineEndsTheAwaiterWithALoggedError) {
     auto handle = Owner()->StartCoroutine(Store(RoutineOf<int>{}, got));
     EXPECT_FALSE(handle.IsRunning());
     EXPECT_FALSE(got);
-    EXPECT_TRUE(log.Contains(LogLevel::Error, "routine stopped by an exception: awaited a routine that has no value"));
+    EXPECT_TRUE(log.Contains(
+        LogLevel::Error, "routine stopped by an exception: awaited a routine that has no value"));
 }
 
 RoutineOf<int> Guarded(bool& destroyed, bool& ended) {
@@ -87,7 +92,8 @@ Routine AwaitGuarded(bool& destroyed, bool& childEnded, bool& parentEnded) {
 TEST_F(RoutineOfTest, DestroyingTheOwnerStopsTheChainAndFreesTheAwaitedFrame) {
     auto* go = GameObject::Create("owner");
     bool destroyed = false, childEnded = false, parentEnded = false;
-    auto handle = go->AddComponent<Holder>()->StartCoroutine(AwaitGuarded(destroyed, childEnded, parentEnded));
+    auto handle = go->AddComponent<Holder>()->StartCoroutine(
+        AwaitGuarded(destroyed, childEnded, parentEnded));
     Step();
     EXPECT_FALSE(destroyed);
     GameObject::Destroy(go);

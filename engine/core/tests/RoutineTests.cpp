@@ -135,7 +135,8 @@ TEST_F(RoutineTest, AwaitingARoutineRunsItInline) {
     c->StartCoroutine(Parent(trace));
     EXPECT_EQ(trace, (std::vector<std::string>{"parent-start", "child-start"}));
     Step();
-    EXPECT_EQ(trace, (std::vector<std::string>{"parent-start", "child-start", "child-end", "parent-end"}));
+    EXPECT_EQ(trace,
+              (std::vector<std::string>{"parent-start", "child-start", "child-end", "parent-end"}));
 }
 
 Routine AwaitOp(AsyncOperationPtr op, bool& done) {
@@ -165,7 +166,7 @@ TEST_F(RoutineTest, OperationAndPredicateWaits) {
 }
 
 class Recorder : public Component {
-public:
+  public:
     std::vector<std::string>* trace = nullptr;
     void Update() override { trace->push_back("update"); }
     void LateUpdate() override { trace->push_back("late"); }
@@ -185,7 +186,8 @@ TEST_F(RoutineTest, EndOfFrameRunsAfterLateUpdate) {
     r->StartCoroutine(EndOfFrameRoutine(trace));
     Step();
     Step();
-    EXPECT_EQ(trace, (std::vector<std::string>{"update", "late", "end-of-frame", "update", "routine", "late"}));
+    EXPECT_EQ(trace, (std::vector<std::string>{"update", "late", "end-of-frame", "update",
+                                               "routine", "late"}));
 }
 
 Routine Throws() {

@@ -275,8 +275,9 @@ TEST_F(HttpRequestTest, ChunkObserverHearsTheFileAsWrittenFromWhereItLands) {
     std::string heard;
     uint64_t firstOffset = 1, gaps = 0;
     auto request = HttpRequest::Get(peer.Url("/big"));
-    request->SetDownloadFile(file.string()).SetResumeFrom(21).OnDownloadChunk(
-        [&](uint64_t offset, std::string_view bytes) {
+    request->SetDownloadFile(file.string())
+        .SetResumeFrom(21)
+        .OnDownloadChunk([&](uint64_t offset, std::string_view bytes) {
             if (heard.empty()) firstOffset = offset;
             gaps += offset != firstOffset + heard.size();
             heard.append(bytes);
@@ -511,7 +512,8 @@ TEST(Texture2DDecode, RefusesHugeImagesBeforeDecoding) {
     const unsigned char topDown[] = {0x42, 0x4d, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x6a,
                                      0x32, 0x00, 0x00, 0x00, 0x28, 0x00, 0x00, 0x00, 0x0a, 0x02,
                                      0x00, 0x00, 0x36, 0x00, 0xf9, 0xff, 0x01, 0x00, 0x04};
-    EXPECT_FALSE(Texture2D::Decode(std::string(reinterpret_cast<const char*>(topDown), sizeof topDown), error));
+    EXPECT_FALSE(Texture2D::Decode(
+        std::string(reinterpret_cast<const char*>(topDown), sizeof topDown), error));
     EXPECT_TRUE(error.starts_with("image too large (522 x ")) << error;
 }
 

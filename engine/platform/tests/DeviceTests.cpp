@@ -143,10 +143,10 @@ TEST_F(DeviceTest, DamagedOrMissingIdentifierFileIsRestoredFromThePreferences) {
         RestartEngine();
         EXPECT_EQ(Device::DeviceUniqueIdentifier(), id) << damaged;
         EXPECT_EQ(FirstLine(TempDir() / "device_id"), id) << damaged;
-        EXPECT_TRUE(log.Contains(LogLevel::Warning, "Device: the device identifier file " +
-                                                        (TempDir() / "device_id").string() +
-                                                        (damaged ? " was damaged" : " was missing") +
-                                                        "; restored from the preferences"));
+        EXPECT_TRUE(log.Contains(
+            LogLevel::Warning,
+            "Device: the device identifier file " + (TempDir() / "device_id").string() +
+                (damaged ? " was damaged" : " was missing") + "; restored from the preferences"));
     }
     // The damaged file is kept aside, not lost.
     EXPECT_EQ(FirstLine(TempDir() / "device_id.damaged"), "not-an-id");

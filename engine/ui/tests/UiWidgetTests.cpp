@@ -20,7 +20,8 @@ class UiWidgetTest : public dh::test::EngineFixture {};
 TEST_F(UiWidgetTest, FillAmountIsClamped) {
     auto* image = Engine().CreateGameObject("Bar")->AddComponent<Image>();
     EXPECT_EQ(image->FillAmount(), 1.0f);
-    for (auto [in, out] : std::vector<std::pair<float, float>>{{0.25f, 0.25f}, {-1.f, 0.f}, {3.f, 1.f}}) {
+    for (auto [in, out] :
+         std::vector<std::pair<float, float>>{{0.25f, 0.25f}, {-1.f, 0.f}, {3.f, 1.f}}) {
         image->SetFillAmount(in);
         EXPECT_EQ(image->FillAmount(), out);
     }
@@ -35,7 +36,8 @@ TEST_F(UiWidgetTest, TemplateFieldsAreReadAndCheckedByTheRegistry) {
     ASSERT_TRUE(image && text);
     std::string error;
     auto* i = static_cast<Image*>(image->create(*go));
-    EXPECT_TRUE(image->readFields(*i, {{"fillAmount", 0.5}, {"color", {1, 0, 0, 1}}}, {}, error)) << error;
+    EXPECT_TRUE(image->readFields(*i, {{"fillAmount", 0.5}, {"color", {1, 0, 0, 1}}}, {}, error))
+        << error;
     EXPECT_EQ(i->FillAmount(), 0.5f);
     EXPECT_EQ(i->Color(), glm::vec4(1, 0, 0, 1));
     auto* t = static_cast<Text*>(text->create(*go));
