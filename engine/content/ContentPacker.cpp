@@ -51,14 +51,15 @@ std::string Text(const nlohmann::json& j, const char* key, const std::optional<s
     return j[key].get<std::string>();
 }
 
-// (relative path, file) of every file an asset entry names, sorted.
+// (relative path, file) of every file an asset entry names, sorted. A linked file keeps the
+// name of its link.
 std::vector<std::pair<std::string, fs::path>> Files(const fs::path& src) {
     std::vector<std::pair<std::string, fs::path>> out;
     if (fs::is_regular_file(src)) {
         out.emplace_back(src.filename().generic_string(), src);
     } else if (fs::is_directory(src)) {
         for (const auto& e : fs::recursive_directory_iterator(src))
-            if (e.is_regular_file()) out.emplace_back(fs::relative(e.path(), src).generic_string(), e.path());
+            if (e.is_regular_file()) out.emplace_back(e.path().lexically_relative(src).generic_string(), e.path());
     } else {
         throw Failure{"no such file or folder: " + src.string()};
     }
