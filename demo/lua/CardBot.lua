@@ -278,16 +278,11 @@ end
 
 -- Acts when the hand is complete and nothing is awaited: a discard or a play.
 function Bot:Think()
-  if self.done or self.waiting or self.starting or not self.playing then return end
+  if self.done or self.lost or self.waiting or self.starting or not self.playing then return end
   local hand = self:Hand()
   if #hand == 0 then return end
   local best = CardBot.BestPlay(hand)
   local needed = self.target - self.score
-  if self.dropOnce and self.playsLeft < 4 then
-    self.dropOnce = false
-    print("card mode: dropping the connection")
-    return self:Lost()
-  end
   local out = CardBot.Discards(hand, best, needed, self.playsLeft, self.discardsLeft)
   if out then
     self.waiting = true
@@ -333,6 +328,10 @@ function on.rsp_startgame(bot, msg)
     return bot:Finish(false, "card mode: cannot start a run (" .. tostring(msg.result) .. ")")
   end
   if bot.playing then return bot:Think() end
+  if bot.played and bot.score >= bot.target then  -- won before the connection was lost
+    bot:RoundWon()
+    if bot.round == ROUNDS then return bot:TownFinished(bot.town, bot.passStars[bot.town] or 0) end
+  end
   bot:Start(true)
 end
 
@@ -365,7 +364,12 @@ function on.rsp_playerdealpokers(bot, msg)
   for _, id in ipairs(msg.outpokers) do bot.hand[id] = nil end
   local type = msg.scores[1] and pb.enum("quorvo.cardtype", msg.scores[1].reasontype) or "?"
   print(string.format("played %s for %d (total %d)", type, msg.curscore - bot.score, msg.curscore))
-  bot.score, bot.playsLeft = msg.curscore, msg.leftdealnum
+  bot.score, bot.playsLeft, bot.played = msg.curscore, msg.leftdealnum, true
+  if bot.dropOnce then  -- the setting's test of a lost connection, right after the first play
+    bot.dropOnce = false
+    print("card mode: dropping the connection")
+    bot:Lost()
+  end
 end
 
 function on.rsp_playerabandonpokers(bot, msg)
@@ -375,13 +379,28 @@ function on.rsp_playerabandonpokers(bot, msg)
   print(string.format("discarded %d cards", #msg.outpokers))
 end
 
+function Bot:RoundWon()
+  if self.announced == self.shown then return end
+  self.announced = self.shown
+  print(string.format("round %d won with %d", self.round, self.score))
+end
+
+function Bot:TownFinished(town, stars)
+  print(string.format("town %d finished: %d stars", town, stars))
+  self:Finish(true)
+end
+
+function on.passTownInfos(bot, msg)
+  bot.passStars = msg.passstars
+end
+
 function on.ntf_quorvoresult(bot, msg)
   bot.playing = false
   if not msg.iswin then
     print(string.format("round %d lost with %d", bot.round, bot.score))
     return bot:Finish(false, string.format("card mode: round %d of town %d lost", bot.round, bot.town))
   end
-  print(string.format("round %d won with %d", bot.round, bot.score))
+  bot:RoundWon()
   if bot.round < ROUNDS then bot:Start(true) end
 end
 
@@ -389,13 +408,13 @@ function on.syncSpaceActions(bot, msg)
   for _, action in ipairs(msg.actions) do
     local passed = action.opgamelegal
     if passed then
-      print(string.format("town %d finished: %d stars", passed.round, passed.passStar))
-      bot:Finish(true)
+      bot:TownFinished(passed.round, passed.passStar)
     end
   end
 end
 
 function Bot:Receive(id, bytes)
+  if self.lost then return end  -- the rest of a lost connection's messages
   local name = self.names[id]
   local handler = name and on[name:match("^quorvo%.(.+)$")]
   if not handler then return end
@@ -412,7 +431,7 @@ function CardBot.PlayTown(gameCenterUrl, session, options)
   local address = CardBot.Address(gameCenterUrl)
   if not address then return false, "card mode: no host in " .. gameCenterUrl end
   local bot = setmetatable({ ids = ids, names = names, address = address, session = session,
-    net = NetWork.New(), reconnects = 0, score = 0, dropOnce = options and options.dropOnce }, Bot)
+    net = NetWork.New(), reconnects = 0, score = 0, passStars = {}, dropOnce = options and options.dropOnce }, Bot)
   bot.net.OnConnect = function() bot:Send("quorvo.req_login", { token = bot.session }) end
   bot.net.ReceiveMsgHandle = function(id, bytes) bot:Receive(id, bytes) end
   bot.net.OnClosed = function() bot:Lost() end
