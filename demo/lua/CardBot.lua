@@ -10,6 +10,7 @@ local pb = require("pb")
 local RANKS = 13
 local MAX_PLAYED = 5
 local RECONNECTS = 1
+local RETRIED_OPENS = 3
 local ROUNDS = 3 -- per town
 -- Base chips and multiplier of each hand type, by `cardtype`.
 local HAND_TABLE = {
@@ -293,16 +294,23 @@ function Bot:Think()
 end
 
 function Bot:Connect()
-  self.hand, self.playing, self.waiting, self.starting = {}, false, false, true
+  self.hand, self.playing, self.waiting, self.starting, self.loggedIn = {}, false, false, true, false
   self.net:Connecting(self.address)
 end
 
--- The connection is gone: reconnect once, else give up.
+-- The connection is gone: a session that was logged in is taken up again once; a connection
+-- that never opened is tried again a few times.
 function Bot:Lost()
   if self.done or self.lost then return end
-  if self.reconnects >= RECONNECTS then return self:Finish(false, "card mode: connection lost") end
-  self.reconnects = self.reconnects + 1
-  print("card mode: connection lost, reconnecting")
+  if not self.loggedIn then
+    self.failedOpens = self.failedOpens + 1
+    if self.failedOpens > RETRIED_OPENS then return self:Finish(false, "card mode: cannot connect to " .. self.address) end
+    print("card mode: cannot connect, trying again")
+  else
+    if self.reconnects >= RECONNECTS then return self:Finish(false, "card mode: connection lost") end
+    self.reconnects = self.reconnects + 1
+    print("card mode: connection lost, reconnecting")
+  end
   self.lost, self.playing = true, false
 end
 
@@ -310,6 +318,7 @@ local on = {}
 
 function on.rsp_login(bot, msg)
   if msg.result ~= "SUCCESS" then return bot:Finish(false, "card mode: login failed (" .. tostring(msg.result) .. ")") end
+  bot.loggedIn = true
   print(bot.reconnects == 0 and "card mode: logged in" or "card mode: logged in again")
   bot:Start(false)
 end
@@ -431,7 +440,7 @@ function CardBot.PlayTown(gameCenterUrl, session, options)
   local address = CardBot.Address(gameCenterUrl)
   if not address then return false, "card mode: no host in " .. gameCenterUrl end
   local bot = setmetatable({ ids = ids, names = names, address = address, session = session,
-    net = NetWork.New(), reconnects = 0, score = 0, passStars = {}, dropOnce = options and options.dropOnce }, Bot)
+    net = NetWork.New(), reconnects = 0, failedOpens = 0, score = 0, passStars = {}, dropOnce = options and options.dropOnce }, Bot)
   bot.net.OnConnect = function() bot:Send("quorvo.req_login", { token = bot.session }) end
   bot.net.ReceiveMsgHandle = function(id, bytes) bot:Receive(id, bytes) end
   bot.net.OnClosed = function() bot:Lost() end
