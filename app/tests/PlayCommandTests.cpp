@@ -118,7 +118,11 @@ TEST_F(PlayCommandTest, ExitsWithinASecondOfTheGamesLastLine) {
     for (const std::string& line : lines) text += line + "\n";
     EXPECT_EQ(exitCode, 0) << text;
     ASSERT_FALSE(lines.empty());
-    EXPECT_TRUE(lines.back().starts_with("town 1 finished: ")) << text;
+    // The game's last line; log lines ("[info] …") of the closing session may follow it.
+    const auto gameLine = std::find_if(lines.rbegin(), lines.rend(),
+                                       [](const std::string& l) { return !l.starts_with("["); });
+    ASSERT_NE(gameLine, lines.rend()) << text;
+    EXPECT_TRUE(gameLine->starts_with("town 1 finished: ")) << text;
     EXPECT_LT(afterLastLine, 1.0) << text;
 }
 
