@@ -136,15 +136,18 @@ TEST_F(PlayCommandTest, WithTheSdkTheDemoLogsInThroughItAndBuysACandyPack) {
         EXPECT_TRUE(play.Has(line)) << line << "\n" << Output(play);
 }
 
+// The card bot stays out: on a kept account its run would go on to the harder towns, whose
+// outcome is not this test's subject.
 TEST_F(PlayCommandTest, KeptDeviceKeepsTheAccountUntilItsCandyRunsOut) {
-    ASSERT_EQ(RunPlay(false).exitCode, 0);
+    const std::vector<std::string> noCardBot{"--set", "cardBot=false"};
+    ASSERT_EQ(RunPlay(false, false, noCardBot).exitCode, 0);
     for (const char* change : {"item 1 changed: 70 -> 40", "item 1 changed: 40 -> 10"}) {
-        const Play play = RunPlay(true);
+        const Play play = RunPlay(true, false, noCardBot);
         EXPECT_EQ(play.exitCode, 0) << Output(play);
         EXPECT_TRUE(play.Has(change)) << change << "\n" << Output(play);
     }
     // 10 candy do not buy a 30-candy potion: the service refuses and the demo exits with 1.
-    const Play poor = RunPlay(true);
+    const Play poor = RunPlay(true, false, noCardBot);
     EXPECT_EQ(poor.exitCode, 1) << Output(poor);
     EXPECT_TRUE(poor.Has("candy: 10")) << Output(poor);
     EXPECT_TRUE(poor.Has("demo: buying shop item 101 failed")) << Output(poor);

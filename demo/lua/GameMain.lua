@@ -90,8 +90,10 @@ local function Road()
   end
   print(string.format("candy: %d", LoginDataExtension.GetCandyNum()))
 
-  -- The card mode is served beside the game center. With the setting "cardBotDropOnce" the
-  -- bot drops its connection once mid-round and picks the round up again.
+  -- The card mode is served beside the game center (the setting "cardBot" false leaves it
+  -- out). With the setting "cardBotDropOnce" the bot drops its connection once mid-round and
+  -- picks the round up again.
+  if not Settings.GetBool("cardBot", true) then return Application.Quit(0) end
   local finished, problem = CardBot.PlayTown(VersionManager.Instance:GetUrl(), account.Session,
     { dropOnce = Settings.GetBool("cardBotDropOnce") })
   if not finished then return Fail(problem) end
