@@ -74,11 +74,12 @@ TEST_F(PlayCommandTest, DemoLogsInByDeviceBuysWithCandyAndLogsTheChangedItems) {
 TEST_F(PlayCommandTest, DemoBotPlaysTheFirstTownOfTheCardModeToItsEnd) {
     const Play play = RunPlay(false);
     EXPECT_EQ(play.exitCode, 0) << Output(play);
-    for (const char* line : {"card mode: logged in", "card mode: town 1", "card mode: round 1 target 100",
-                             "card mode: round 2 target 150", "card mode: round 3 target 200"})
+    for (const char* line :
+         {"card mode: logged in", "card mode: town 1", "card mode: round 1 target 100",
+          "card mode: round 2 target 150", "card mode: round 3 target 200"})
         EXPECT_TRUE(play.Has(line)) << line << "\n" << Output(play);
-    for (const char* prefix : {"played ", "round 1 won with ", "round 2 won with ", "round 3 won with ",
-                               "town 1 finished: "})
+    for (const char* prefix : {"played ", "round 1 won with ", "round 2 won with ",
+                               "round 3 won with ", "town 1 finished: "})
         EXPECT_TRUE(play.HasPrefix(prefix)) << prefix << "\n" << Output(play);
     EXPECT_FALSE(play.HasPrefix("demo: ")) << Output(play);
 }
@@ -88,14 +89,18 @@ TEST_F(PlayCommandTest, DemoBotPlaysTheFirstTownOfTheCardModeToItsEnd) {
 TEST_F(PlayCommandTest, DemoBotReconnectsOnceAndResumesTheRound) {
     const Play play = RunPlay(false, false, {"--set", "cardBotDropOnce=true"});
     EXPECT_EQ(play.exitCode, 0) << Output(play);
-    const auto drop = std::find(play.lines.begin(), play.lines.end(), "card mode: connection lost, reconnecting");
+    const auto drop =
+        std::find(play.lines.begin(), play.lines.end(), "card mode: connection lost, reconnecting");
     ASSERT_NE(drop, play.lines.end()) << Output(play);
     const auto played = std::find_if(std::make_reverse_iterator(drop), play.lines.rend(),
                                      [](const std::string& l) { return l.starts_with("played "); });
     ASSERT_NE(played, play.lines.rend()) << Output(play);
-    const std::string total = played->substr(played->rfind(' ') + 1, played->size() - played->rfind(' ') - 2);
-    EXPECT_TRUE(std::find(drop, play.lines.end(), "card mode: logged in again") != play.lines.end()) << Output(play);
-    EXPECT_TRUE(std::find(drop, play.lines.end(), "card mode: resuming round 1 at " + total) != play.lines.end())
+    const std::string total =
+        played->substr(played->rfind(' ') + 1, played->size() - played->rfind(' ') - 2);
+    EXPECT_TRUE(std::find(drop, play.lines.end(), "card mode: logged in again") != play.lines.end())
+        << Output(play);
+    EXPECT_TRUE(std::find(drop, play.lines.end(), "card mode: resuming round 1 at " + total) !=
+                play.lines.end())
         << Output(play);
     EXPECT_TRUE(play.HasPrefix("town 1 finished: ")) << Output(play);
 }

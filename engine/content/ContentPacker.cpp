@@ -59,7 +59,8 @@ std::vector<std::pair<std::string, fs::path>> Files(const fs::path& src) {
         out.emplace_back(src.filename().generic_string(), src);
     } else if (fs::is_directory(src)) {
         for (const auto& e : fs::recursive_directory_iterator(src))
-            if (e.is_regular_file()) out.emplace_back(e.path().lexically_relative(src).generic_string(), e.path());
+            if (e.is_regular_file())
+                out.emplace_back(e.path().lexically_relative(src).generic_string(), e.path());
     } else {
         throw Failure{"no such file or folder: " + src.string()};
     }
