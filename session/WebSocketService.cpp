@@ -52,8 +52,9 @@ void WebSocketService::Wait(int milliseconds) {
     Poll();
 }
 
+// Wall-clock seconds: a connection deadline is a network deadline, which frames stepped faster
+// than real time (`--fast` runs, tests) must not shorten.
 double WebSocketService::Now() const {
-    if (engine_) return engine_->GetTime().realtimeSinceStartup;
     using Clock = std::chrono::steady_clock;
     return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
 }

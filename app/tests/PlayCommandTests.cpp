@@ -1,5 +1,6 @@
 // `deckhand play` end to end: the demo packed, served with the game-center service and booted;
-// its GameMain logs in by device, buys a potion with candy and reports the changed items.
+// its GameMain logs in by device, buys a potion with candy, reports the changed items and lets
+// its card bot play a town of the card mode.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -35,13 +36,14 @@ class PlayCommandTest : public ::testing::Test {
     }
     // One play of the demo into the test's own output folder (and with its own signing key),
     // to the end of its output.
-    Play RunPlay(bool keepDevice, bool sdk = false) {
+    Play RunPlay(bool keepDevice, bool sdk = false, std::vector<std::string> extra = {}) {
         std::vector<std::string> args{"play",      "--fast",
                                       "--seconds", "20",
                                       "--out",     (out.Path() / "content").string(),
                                       "--key",     (out.Path() / "key.pem").string()};
         if (keepDevice) args.push_back("--keep-device");
         if (sdk) args.push_back("--sdk");
+        args.insert(args.end(), extra.begin(), extra.end());
         DeckhandProcess process(args);
         Play play;
         play.lines = process.ReadRemainingLines();
@@ -67,6 +69,42 @@ TEST_F(PlayCommandTest, DemoLogsInByDeviceBuysWithCandyAndLogsTheChangedItems) {
         EXPECT_TRUE(play.Has(line)) << line << "\n" << Output(play);
 }
 
+// After the purchase the bot logs in to the card mode with the game-center session and plays
+// the three rounds of the first town to its end.
+TEST_F(PlayCommandTest, DemoBotPlaysTheFirstTownOfTheCardModeToItsEnd) {
+    const Play play = RunPlay(false);
+    EXPECT_EQ(play.exitCode, 0) << Output(play);
+    for (const char* line :
+         {"card mode: logged in", "card mode: town 1", "card mode: round 1 target 100",
+          "card mode: round 2 target 150", "card mode: round 3 target 200"})
+        EXPECT_TRUE(play.Has(line)) << line << "\n" << Output(play);
+    for (const char* prefix : {"played ", "round 1 won with ", "round 2 won with ",
+                               "round 3 won with ", "town 1 finished: "})
+        EXPECT_TRUE(play.HasPrefix(prefix)) << prefix << "\n" << Output(play);
+    EXPECT_FALSE(play.HasPrefix("demo: ")) << Output(play);
+}
+
+// Dropped mid-round, the bot connects again, logs in, gets its hand back and finishes the
+// round from the score it had.
+TEST_F(PlayCommandTest, DemoBotReconnectsOnceAndResumesTheRound) {
+    const Play play = RunPlay(false, false, {"--set", "cardBotDropOnce=true"});
+    EXPECT_EQ(play.exitCode, 0) << Output(play);
+    const auto drop =
+        std::find(play.lines.begin(), play.lines.end(), "card mode: connection lost, reconnecting");
+    ASSERT_NE(drop, play.lines.end()) << Output(play);
+    const auto played = std::find_if(std::make_reverse_iterator(drop), play.lines.rend(),
+                                     [](const std::string& l) { return l.starts_with("played "); });
+    ASSERT_NE(played, play.lines.rend()) << Output(play);
+    const std::string total =
+        played->substr(played->rfind(' ') + 1, played->size() - played->rfind(' ') - 2);
+    EXPECT_TRUE(std::find(drop, play.lines.end(), "card mode: logged in again") != play.lines.end())
+        << Output(play);
+    EXPECT_TRUE(std::find(drop, play.lines.end(), "card mode: resuming round 1 at " + total) !=
+                play.lines.end())
+        << Output(play);
+    EXPECT_TRUE(play.HasPrefix("town 1 finished: ")) << Output(play);
+}
+
 // Once the game quits, nothing keeps the process: no request still in flight, no connection
 // kept alive towards the in-process server.
 TEST_F(PlayCommandTest, ExitsWithinASecondOfTheGamesLastLine) {
@@ -86,7 +124,11 @@ TEST_F(PlayCommandTest, ExitsWithinASecondOfTheGamesLastLine) {
     for (const std::string& line : lines) text += line + "\n";
     EXPECT_EQ(exitCode, 0) << text;
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back(), "candy: 70") << text;
+    // The game's last line; log lines ("[info] …") of the closing session may follow it.
+    const auto gameLine = std::find_if(lines.rbegin(), lines.rend(),
+                                       [](const std::string& l) { return !l.starts_with("["); });
+    ASSERT_NE(gameLine, lines.rend()) << text;
+    EXPECT_TRUE(gameLine->starts_with("town 1 finished: ")) << text;
     EXPECT_LT(afterLastLine, 1.0) << text;
 }
 
@@ -101,15 +143,18 @@ TEST_F(PlayCommandTest, WithTheSdkTheDemoLogsInThroughItAndBuysACandyPack) {
         EXPECT_TRUE(play.Has(line)) << line << "\n" << Output(play);
 }
 
+// The card bot stays out: on a kept account its run would go on to the harder towns, whose
+// outcome is not this test's subject.
 TEST_F(PlayCommandTest, KeptDeviceKeepsTheAccountUntilItsCandyRunsOut) {
-    ASSERT_EQ(RunPlay(false).exitCode, 0);
+    const std::vector<std::string> noCardBot{"--set", "cardBot=false"};
+    ASSERT_EQ(RunPlay(false, false, noCardBot).exitCode, 0);
     for (const char* change : {"item 1 changed: 70 -> 40", "item 1 changed: 40 -> 10"}) {
-        const Play play = RunPlay(true);
+        const Play play = RunPlay(true, false, noCardBot);
         EXPECT_EQ(play.exitCode, 0) << Output(play);
         EXPECT_TRUE(play.Has(change)) << change << "\n" << Output(play);
     }
     // 10 candy do not buy a 30-candy potion: the service refuses and the demo exits with 1.
-    const Play poor = RunPlay(true);
+    const Play poor = RunPlay(true, false, noCardBot);
     EXPECT_EQ(poor.exitCode, 1) << Output(poor);
     EXPECT_TRUE(poor.Has("candy: 10")) << Output(poor);
     EXPECT_TRUE(poor.Has("demo: buying shop item 101 failed")) << Output(poor);

@@ -2,10 +2,12 @@
 -- scene loads, the application quit and framework messages.
 --
 -- The demo's road: log in to the game center by device, show the candy count, buy a potion
--- with candy, show the items that purchase changed, then quit (exit code 0, or 1 when a step
--- failed). When the manifest asks for SDK login (`deckhand play --sdk`), the login goes
+-- with candy, show the items that purchase changed, let the card bot play one town of the
+-- card mode, then quit (exit code 0, or 1 when a step failed). When the manifest asks for SDK login (`deckhand play --sdk`), the login goes
 -- through the SDK and the road buys a candy pack with real money instead.
 GameMain = {}
+
+require("CardBot")
 
 local POTION_SHOP_ID = "101" -- PurchaseShop.csv: 体力药水, one potion (item 1001) for 30 candy
 local CANDY_PACK = { ProductId = "com.deckhand.candy60", ProductName = "一小袋糖果", BindId = 1 } -- shop entry 1: 60 candy
@@ -87,6 +89,14 @@ local function Road()
     print(string.format("item %d changed: %d -> %d", change.id, change.from, change.to))
   end
   print(string.format("candy: %d", LoginDataExtension.GetCandyNum()))
+
+  -- The card mode is served beside the game center (the setting "cardBot" false leaves it
+  -- out). With the setting "cardBotDropOnce" the bot drops its connection once mid-round and
+  -- picks the round up again.
+  if not Settings.GetBool("cardBot", true) then return Application.Quit(0) end
+  local finished, problem = CardBot.PlayTown(VersionManager.Instance:GetUrl(), account.Session,
+    { dropOnce = Settings.GetBool("cardBotDropOnce") })
+  if not finished then return Fail(problem) end
   Application.Quit(0)
 end
 

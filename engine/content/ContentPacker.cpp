@@ -52,7 +52,8 @@ std::string Text(const nlohmann::json& j, const char* key,
     return j[key].get<std::string>();
 }
 
-// (relative path, file) of every file an asset entry names, sorted.
+// (relative path, file) of every file an asset entry names, sorted. A linked file keeps the
+// name of its link.
 std::vector<std::pair<std::string, fs::path>> Files(const fs::path& src) {
     std::vector<std::pair<std::string, fs::path>> out;
     if (fs::is_regular_file(src)) {
@@ -60,7 +61,7 @@ std::vector<std::pair<std::string, fs::path>> Files(const fs::path& src) {
     } else if (fs::is_directory(src)) {
         for (const auto& e : fs::recursive_directory_iterator(src))
             if (e.is_regular_file())
-                out.emplace_back(fs::relative(e.path(), src).generic_string(), e.path());
+                out.emplace_back(e.path().lexically_relative(src).generic_string(), e.path());
     } else {
         throw Failure{"no such file or folder: " + src.string()};
     }

@@ -95,6 +95,7 @@ TEST_F(LuaManagerPVPBindingTest, DemoEntryModulesBootAndHearItemCountChanges) {
     VersionManager::Instance().vInfo.UrlTovask.clear();
     source.bundle->AddScript("Common/Main.lua", ReadText(demo / "Common/Main.lua"));
     source.bundle->AddScript("GameMain.lua", ReadText(demo / "GameMain.lua"));
+    source.bundle->AddScript("CardBot.lua", ReadText(demo / "CardBot.lua"));
     Boot();
     Step();
     Engine().LoadSceneNow("Town");

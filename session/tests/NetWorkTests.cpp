@@ -187,14 +187,16 @@ TEST_F(NetWorkTest, ARefusedConnectionAndABadAddressReportAnError) {
         log.Contains(LogLevel::Error, "Error: not a ws:// or wss:// address: http://127.0.0.1/"));
 }
 
-TEST_F(NetWorkTest, APeerThatNeverAnswersTheUpgradeTimesOutOnTheEngineClock) {
+TEST_F(NetWorkTest, APeerThatNeverAnswersTheUpgradeTimesOutInRealTime) {
+    Settings::Instance().Set("sessionConnectTimeout", 1);
     BeastPeer peer(PeerOptions(Mode::Silent));
     net.Connecting(peer.Url());
     ASSERT_TRUE(Pump([&] { return peer.Accepted(); }));
-    StepFrames(10);
+    Step(30.0);  // engine time running ahead (a --fast run) does not end the attempt
+    PumpFrames(2);
     EXPECT_EQ(closes, 0);
-    Step(10.0);
-    EXPECT_EQ(closes, 1);
+    EXPECT_TRUE(Pump([&] { return closes == 1; }));
+    Settings::Instance().Set("sessionConnectTimeout", nullptr);
     EXPECT_TRUE(LoggedPrefix(LogLevel::Error, "Error: the connection to 127.0.0.1:"));
     EXPECT_EQ(connects, 0);
 }

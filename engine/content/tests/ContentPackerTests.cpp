@@ -136,6 +136,26 @@ TEST(ContentPackerTest, ClientFileNamesAreInputs) {
     EXPECT_EQ(catalog->FindBundle("b.bundle")->url, "{Cdn}Android/b.bundle");
 }
 
+// A folder may link files kept elsewhere: each is packed under its link's name.
+TEST(ContentPackerTest, ALinkedFileKeepsItsLinksAddress) {
+    dh::test::TempFolder tmp;
+    const fs::path src = tmp.Path() / "src";
+    dh::test::WriteBytes(
+        src / "pack.json",
+        R"({"bundles": [{"name": "b.bundle", "assets": [{"src": "schema", "address": "S/{path}"}]}]})");
+    dh::test::WriteBytes(tmp.Path() / "shared" / "common.proto", "syntax");
+    fs::create_directories(src / "schema");
+    fs::create_symlink("../../shared/common.proto", src / "schema" / "common.proto");
+    auto packed =
+        PackContent(PackOptions{src, tmp.Path() / "out", dh::test::TestKey().privatePem, {}, {}});
+    ASSERT_TRUE(packed.ok) << packed.error;
+    std::string error;
+    auto catalog = ContentCatalog::Parse(
+        ReadBytes(tmp.Path() / "out/ServerData/Android/catalog_main.json"), error);
+    ASSERT_TRUE(catalog) << error;
+    EXPECT_EQ(catalog->Locate("S/common.proto").size(), 1u);
+}
+
 TEST(ContentPackerTest, FilesWithoutANameAreLeftOutOrRefused) {
     struct Case {
         std::string manifestExtra;

@@ -1,5 +1,5 @@
-// Core services for scripts: the pause signal, GameUtility, EngineObjectExtention and the
-// TimeMgr helpers.
+// Core services for scripts: the pause signal, GameUtility, EngineObjectExtention, the
+// TimeMgr helpers and the settings reads.
 #include "lua/bind/core/CoreBindings.h"
 
 #include "lua/bind/Bindings.h"
@@ -11,6 +11,7 @@ void BindCore(lua_State* L) {
     BindGameUtility(L);
     BindEngineObjectExtention(L);
     BindTimeMgr(L);
+    BindSettings(L);
 }
 
 }  // namespace dh::lua

@@ -8,5 +8,6 @@ void BindApplicationPauseSignal(lua_State* L);
 void BindGameUtility(lua_State* L);
 void BindEngineObjectExtention(lua_State* L);
 void BindTimeMgr(lua_State* L);
+void BindSettings(lua_State* L);
 
 }  // namespace dh::lua

@@ -139,6 +139,7 @@ int GetLoginData(lua_State* L) {
     field("UId", d.UId);
     field("OpenId", d.OpenId);
     field("Device", d.Device);
+    field("Session", d.Session);
     field("IsValidSession", d.IsValidSession);
     field("IsRealName", d.IsRealName);
     field("Gold", d.Gold);
