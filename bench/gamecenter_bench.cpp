@@ -135,30 +135,51 @@ size_t Discard(char*, size_t size, size_t n, void* sink) {
     return size * n;
 }
 
+// The same body, cookie and content type as the session check, posted with one reused curl
+// handle.
+class RawSessionPost {
+  public:
+    explicit RawSessionPost(Peer& peer)
+        : body_(SessionCheckBody()),
+          url_(peer.server.BaseUrl() + "user"),
+          cookie_("device=" + engine::Device::DeviceUniqueIdentifier()),
+          curl_(curl_easy_init()),
+          headers_(curl_slist_append(nullptr, "Content-Type: application/octet-stream")) {
+        curl_easy_setopt(curl_, CURLOPT_URL, url_.c_str());
+        curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, headers_);
+        curl_easy_setopt(curl_, CURLOPT_COOKIE, cookie_.c_str());
+        curl_easy_setopt(curl_, CURLOPT_POSTFIELDS, body_.c_str());
+        curl_easy_setopt(curl_, CURLOPT_POSTFIELDSIZE, long(body_.size()));
+        curl_easy_setopt(curl_, CURLOPT_TIMEOUT, 5L);
+        curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, Discard);
+        curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &answer_);
+    }
+    ~RawSessionPost() {
+        curl_slist_free_all(headers_);
+        curl_easy_cleanup(curl_);
+    }
+    RawSessionPost(const RawSessionPost&) = delete;
+    RawSessionPost& operator=(const RawSessionPost&) = delete;
+
+    // One post; false when the transfer failed.
+    bool Perform() {
+        answer_.clear();
+        return curl_easy_perform(curl_) == CURLE_OK;
+    }
+
+  private:
+    std::string body_, url_, cookie_, answer_;
+    CURL* curl_;
+    curl_slist* headers_;
+};
+
 // The baseline: the same body, cookie and content type, posted with a reused curl handle.
 void BM_RawCurlPost(benchmark::State& state) {
     Peer& peer = SharedPeer();
-    const std::string body = SessionCheckBody();
-    const std::string url = peer.server.BaseUrl() + "user";
-    const std::string cookie = "device=" + engine::Device::DeviceUniqueIdentifier();
-    CURL* curl = curl_easy_init();
-    curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/octet-stream");
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(curl, CURLOPT_COOKIE, cookie.c_str());
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, long(body.size()));
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 5L);
-    std::string answer;
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Discard);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &answer);
+    RawSessionPost post(peer);
     int64_t failures = 0;
-    for (auto _ : state) {
-        answer.clear();
-        if (curl_easy_perform(curl) != CURLE_OK) ++failures;
-    }
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(curl);
+    for (auto _ : state)
+        if (!post.Perform()) ++failures;
     state.counters["calls_per_s"] =
         benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["failures"] = double(failures);
@@ -197,24 +218,10 @@ void BM_RawCurlPostAndSqliteCommit(benchmark::State& state) {
     sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO prefs(key, type, value) VALUES(?1, 2, ?2)", -1,
                        &upsert, nullptr);
 
-    const std::string body = SessionCheckBody();
-    const std::string url = peer.server.BaseUrl() + "user";
-    const std::string cookie = "device=" + engine::Device::DeviceUniqueIdentifier();
-    CURL* curl = curl_easy_init();
-    curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/octet-stream");
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(curl, CURLOPT_COOKIE, cookie.c_str());
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, long(body.size()));
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 5L);
-    std::string answer;
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Discard);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &answer);
+    RawSessionPost post(peer);
     int64_t failures = 0;
     for (auto _ : state) {
-        answer.clear();
-        if (curl_easy_perform(curl) != CURLE_OK) ++failures;
+        if (!post.Perform()) ++failures;
         bool ok = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
         for (const auto& [key, value] : saved) {
             sqlite3_reset(upsert);
@@ -227,8 +234,6 @@ void BM_RawCurlPostAndSqliteCommit(benchmark::State& state) {
     }
     sqlite3_finalize(upsert);
     sqlite3_close(db);
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(curl);
     state.counters["calls_per_s"] =
         benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["failures"] = double(failures);

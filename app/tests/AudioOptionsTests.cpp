@@ -6,34 +6,15 @@
 #include <fstream>
 #include <iterator>
 
+#include "app/tests/PlayFixture.h"
 #include "engine/audio/AudioClip.h"
-#include "engine/testsupport/DeckhandProcess.h"
-#include "engine/testsupport/EngineFixture.h"
 
 namespace dh::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-class AudioOptionsTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        ASSERT_TRUE(fs::exists(DeckhandProcess::Executable())) << "deckhand not built";
-    }
-
-    int Play(std::vector<std::string> extra, std::vector<std::string>& lines) {
-        std::vector<std::string> args{"play",      "--fast",
-                                      "--seconds", "20",
-                                      "--out",     (out.Path() / "content").string(),
-                                      "--key",     (out.Path() / "key.pem").string()};
-        args.insert(args.end(), extra.begin(), extra.end());
-        DeckhandProcess process(args);
-        lines = process.ReadRemainingLines();
-        return process.Wait();
-    }
-
-    TempFolder out;
-};
+using AudioOptionsTest = PlayFixture;
 
 TEST_F(AudioOptionsTest, TheWholeRunIsWrittenToTheWavFileAndTheDeviceIsOpened) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);

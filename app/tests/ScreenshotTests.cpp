@@ -4,29 +4,15 @@
 #include <fstream>
 #include <iterator>
 
+#include "app/tests/PlayFixture.h"
 #include "engine/net/Texture2D.h"
-#include "engine/testsupport/DeckhandProcess.h"
-#include "engine/testsupport/EngineFixture.h"
 
 namespace dh::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-class ScreenshotTest : public ::testing::Test {
-  protected:
-    int Play(std::vector<std::string> extra, std::vector<std::string>& lines) {
-        std::vector<std::string> args{"play",      "--fast",
-                                      "--seconds", "20",
-                                      "--out",     (out.Path() / "content").string(),
-                                      "--key",     (out.Path() / "key.pem").string()};
-        args.insert(args.end(), extra.begin(), extra.end());
-        DeckhandProcess process(args);
-        lines = process.ReadRemainingLines();
-        return process.Wait();
-    }
-    TempFolder out;
-};
+using ScreenshotTest = PlayFixture;
 
 TEST_F(ScreenshotTest, WritesTheLoadingScreenOfTheChosenFrame) {
     const fs::path png = out.Path() / "shot.png";
