@@ -2,6 +2,7 @@
 // state, the preferences pass-through and analytics arguments.
 #include <gtest/gtest.h>
 
+#include "engine/platform/CrashReporter.h"
 #include "engine/testsupport/EngineFixture.h"
 #include "lua/bind/Bindings.h"
 #include "lua/tests/LuaTestSupport.h"
@@ -52,6 +53,40 @@ TEST_F(LuaSdkBindingTest, AnOddAnalyticsArgumentListIsReported) {
     EXPECT_TRUE(
         RunLua(env, R"(QuenEventHelper.OnQuenEvent(QuenEventHelper.EventId_UseItem, {"a"}))"));
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "参数数量不匹配 1"));
+}
+
+TEST_F(LuaSdkBindingTest, ScriptsHearThePaymentAndLoginSignalsUntilRemoved) {
+    ASSERT_TRUE(RunLua(env, R"(
+        paid, lost = {}, 0
+        function onPaid(code) paid[#paid + 1] = code end
+        function onLost() lost = lost + 1 end
+        PayCompleteSignal:Add(onPaid)
+        LoginStateChangeSignal:Add(onLost)
+    )"));
+    SignalFactory::Create<SDKManager::PayCompleteSignal>().Dispatch(0);
+    SignalFactory::Create<SDKManager::PayCompleteSignal>().Dispatch(1);
+    SignalFactory::Create<SDKManager::LoginStateChangeSignal>().Dispatch();
+    EXPECT_TRUE(RunLua(env, R"(
+        assert(#paid == 2 and paid[1] == 0 and paid[2] == 1, #paid)
+        assert(lost == 1, lost)
+        PayCompleteSignal:Remove(onPaid)
+        LoginStateChangeSignal:Remove(onLost)
+    )"));
+    SignalFactory::Create<SDKManager::PayCompleteSignal>().Dispatch(0);
+    SignalFactory::Create<SDKManager::LoginStateChangeSignal>().Dispatch();
+    EXPECT_TRUE(RunLua(env, "assert(#paid == 2 and lost == 1)"));
+}
+
+TEST_F(LuaSdkBindingTest, ScriptsSetTheCrashReportUserIdAndMeetAnInertMiniGamePlatform) {
+    EXPECT_TRUE(RunLua(env, R"(
+        CommFunc.Instance:SetCrashReportUserId("730045219")
+        local called = false
+        WXAPIUtility.OpenSetting(function() called = true end)
+        WXAPIUtility.SetUserCloudStorage({score = "1"}, function() called = true end)
+        assert(not called)
+        assert(WXAPIUtility.LoadFont("a.ttf") == "")
+    )"));
+    EXPECT_EQ(engine::CrashReporter::Instance().UserId(), "730045219");
 }
 
 }  // namespace

@@ -1,40 +1,11 @@
-// ApplicationPauseSignal: Signal:Add(fn) / Signal:Remove(fn); a script function is its own
-// identity.
+// ApplicationPauseSignal: Signal:Add(fn) / Signal:Remove(fn).
 #include "core/ApplicationPauseSignal.h"
 
 #include "lua/ClassBuilder.h"
-#include "lua/LuaRef.h"
-#include "lua/LuaStack.h"
 #include "lua/bind/core/CoreBindings.h"
+#include "lua/bind/core/SignalBinding.h"
 
 namespace dh::lua {
-namespace {
-
-template <class S, class... A>
-int SignalAdd(lua_State* L) {
-    luaL_checktype(L, -1, LUA_TFUNCTION);
-    const void* key = lua_topointer(L, -1);
-    lua_pushvalue(L, -1);
-    LuaRef fn = LuaRef::Pop(EnvCore::Of(L)->shared_from_this(), L);
-    SignalFactory::Create<S>().AddListener(Handler<A...>::Keyed(key, [fn](A... args) {
-        lua_State* main = fn.MainState();
-        if (!main) return;
-        fn.Push(main);
-        (Push(main, args), ...);
-        if (auto error = ProtectedCall(main, sizeof...(A), 0))
-            LogLuaError("signal handler err : ", *error);
-    }));
-    return 0;
-}
-
-template <class S, class... A>
-int SignalRemove(lua_State* L) {
-    luaL_checktype(L, -1, LUA_TFUNCTION);
-    SignalFactory::Create<S>().RemoveListener(Handler<A...>::Keyed(lua_topointer(L, -1), {}));
-    return 0;
-}
-
-}  // namespace
 
 void BindApplicationPauseSignal(lua_State* L) {
     ClassBuilder(L, "ApplicationPauseSignal", "Pause or focus loss (true), resume (false)")

@@ -1,5 +1,6 @@
 // The SDK bridge's classes for scripts: TesselSDKEngine (with its events) and the facade it
-// hands out, SDKManager, LoginSDKManager, PlayerPrebWebGL, QuenEventHelper and QuenEventField.
+// hands out, SDKManager with its signals, LoginSDKManager, PlayerPrebWebGL, QuenEventHelper,
+// QuenEventField, CommFunc and WXAPIUtility.
 #include "lua/bind/sdk/SdkBindings.h"
 
 #include "lua/StubRegistry.h"
@@ -39,6 +40,10 @@ void BindSdk(lua_State* L) {
     BindPlayerPrebWebGL(L);
     BindQuenEventHelper(L);
     BindQuenEventField(L);
+    BindPayCompleteSignal(L);
+    BindLoginStateChangeSignal(L);
+    BindCommFunc(L);
+    BindWXAPIUtility(L);
 }
 
 }  // namespace dh::lua

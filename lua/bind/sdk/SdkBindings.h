@@ -21,6 +21,10 @@ void BindLoginSDKManager(lua_State* L);
 void BindPlayerPrebWebGL(lua_State* L);
 void BindQuenEventHelper(lua_State* L);
 void BindQuenEventField(lua_State* L);
+void BindPayCompleteSignal(lua_State* L);
+void BindLoginStateChangeSignal(lua_State* L);
+void BindCommFunc(lua_State* L);
+void BindWXAPIUtility(lua_State* L);
 
 // The first argument after `self` when a static function is called with a colon on the class
 // table (Class.Instance:Method(...), where Instance is the class table itself).
