@@ -38,6 +38,7 @@ void LinkSdkManager() {
     };
     links.isSessionValid = [] { return Proto::Instance().Login().LoginData().IsValidSession; };
     links.saveLoginData = [] { Proto::Instance().Login().SaveLoginData(); };
+    links.queueStoredOrders = [] { return RecordUnFinishOrder::Instance().QueueStoredOrders(); };
 }
 
 }  // namespace

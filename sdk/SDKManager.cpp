@@ -84,6 +84,22 @@ void SDKManager::Init() {
     pause.RemoveListener(pauseHandler_);
     pause.AddListener(pauseHandler_);
     listeningPause_ = true;
+
+    if (!storedOrdersStarted_) {
+        storedOrdersStarted_ = true;
+        CoroutineManager::StartCoroutine(CheckStoredOrders());
+    }
+}
+
+engine::Routine SDKManager::CheckStoredOrders() {
+    if (!links.isSessionValid || !links.queueStoredOrders) co_return;
+    co_await engine::Wait::Until([] { return links.isSessionValid(); });
+    const int32_t queued = links.queueStoredOrders();
+    if (queued == 0) co_return;
+    LogUtility::LogWarningFormat("Stored unfinished orders queued for checks: {0}", queued);
+    checkingStoredOrders_ = true;
+    if (!checkOrderTask)
+        checkOrderTask = TaskManager::Instance().AddTask(2, [this] { onCheckOrdId(); });
 }
 
 void SDKManager::Login() {
@@ -222,6 +238,7 @@ void SDKManager::onCheckOrdId() {
     checkOrderTask = nullptr;
     std::optional<std::string> orderId =
         links.nextOrderToCheck ? links.nextOrderToCheck() : std::nullopt;
+    if (!orderId) checkingStoredOrders_ = false;
     if (!orderId || !links.checkOrdId) return;
     links.checkOrdId(
         *orderId, [this] { onCheckOrdIdSuccess(); },
@@ -233,6 +250,9 @@ void SDKManager::onCheckOrdIdSuccess() {
     CancelFirstCheck();
     SignalFactory::Create<PayCompleteSignal>().Dispatch(0);
     isWaitForNextPay = 0;
+    // The next stored order, if any is left.
+    if (checkingStoredOrders_)
+        checkOrderTask = TaskManager::Instance().AddTask(2, [this] { onCheckOrdId(); });
 }
 
 void SDKManager::onApplicationPause(bool isPause) {

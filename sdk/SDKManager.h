@@ -47,6 +47,9 @@ class SDKManager {
             checkSession;
         std::function<bool()> isSessionValid;
         std::function<void()> saveLoginData;
+        // Loads the stored records of the current account and queues them for order checks;
+        // the number queued.
+        std::function<int32_t()> queueStoredOrders;
     };
     static inline Links links;
 
@@ -67,6 +70,8 @@ class SDKManager {
 
     // Start-up: Init, then waits until the SDK login finished.
     engine::Routine InitSDK();
+    // Registers the SDK handlers (once), initialises the SDK and, the first time, starts
+    // checking the orders a previous run paid for but did not see confirmed.
     void Init();
     void Login();
     void Pay(const std::shared_ptr<PayData>& payData);
@@ -135,6 +140,9 @@ class SDKManager {
     void onApplicationPause(bool isPause);
     void delayCheckPay();
     void CancelFirstCheck();
+    // Once the session is valid: the stored orders of the account are queued and checked one
+    // after the other, as a new payment's order would be.
+    engine::Routine CheckStoredOrders();
 
     std::string mLoginMode;
     bool isSetPrefs = false;
@@ -142,6 +150,8 @@ class SDKManager {
     Handler<int32_t, std::string> loginHandler_, payHandler_;
     Handler<bool> pauseHandler_;
     bool listeningPause_ = false;
+    bool storedOrdersStarted_ = false;
+    bool checkingStoredOrders_ = false;
 };
 
 }  // namespace dh

@@ -198,6 +198,20 @@ void RecordUnFinishOrder::Load() {
     LogRecords();
 }
 
+int32_t RecordUnFinishOrder::QueueStoredOrders() {
+    if (!isUseModule) return 0;
+    Load();
+    int32_t queued = 0;
+    for (const auto& [id, order] : unFinishOrders) {
+        if (order->UId != Account().UId ||
+            std::find(orders.begin(), orders.end(), id) != orders.end())
+            continue;
+        orders.push_back(id);
+        ++queued;
+    }
+    return queued;
+}
+
 void RecordUnFinishOrder::LogRecords() const {
     for (const auto& [id, order] : unFinishOrders)
         LogUtility::LogWarningFormat("UnfinishOrder:{0} Id:{1}", order->UId, order->OrderId);

@@ -54,6 +54,9 @@ class RecordUnFinishOrder {
     std::string SaveJson() const;
     void Save();
     void Load();
+    // Loads the stored records and appends the current account's ones not yet queued to
+    // `orders`, so that a paid order of an earlier run is checked again; the number queued.
+    int32_t QueueStoredOrders();
 
     bool isUseModule = true;
     std::map<std::string, std::unique_ptr<UnFinishOrder>> unFinishOrders;

@@ -24,12 +24,30 @@ class SDKManagerTest : public SdkFixture {
   protected:
     void SetUp() override {
         SdkFixture::SetUp();
+        Listen();
+    }
+
+    void Listen() {
         SignalFactory::Create<SDKManager::PayCompleteSignal>().AddListener(
             Handler<int32_t>([this](int32_t code) { signals.push_back(code); }));
         TesselSDKEngine::OnPayComplete().Append(Handler<int32_t, std::string>(
             [this](int32_t, std::string json) { orderTexts.push_back(json); }));
         SDKManager::Instance().OnPayCompleteCallBack.Append(
             Handler<int32_t>([this](int32_t code) { callbacks.push_back(code); }));
+    }
+
+    // A new run of the game on the same device (its preferences kept), as the launch sets it up.
+    void Relaunch() {
+        RestartEngine();
+        Engine().SetWallClockBase(double(kServerClock));
+        auto& config = ConfigManager::Instance();
+        config.Init();
+        config.SetIsEditorRead(true);
+        config.SetFilePath((SourceDir() / "demo").string());
+        Proto::mServerList()["Server_game"] = server.BaseUrl();
+        Engine().AddFrameHook(engine::FrameHook::BeforeUpdate,
+                              [] { TaskManager::Instance().Update(); });
+        Listen();
     }
 
     // Pays and steps until the SDK's result arrived.
@@ -240,6 +258,40 @@ TEST_F(SDKManagerTest, WillPayIsKeptWhileAPaymentIsOpen) {
     sdk.OpenWebUrl("https://example.invalid/", [](bool) {});
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "OpenWebUrl:https://example.invalid/"));
     EXPECT_FALSE(sdk.isOpenWebComplete);
+}
+
+// The process ended between the payment and its order check: the next run queues the stored
+// order of the account once the session is valid, checks it and the candy arrives once.
+TEST_F(SDKManagerTest, AnOrderPaidBeforeTheProcessEndedIsCheckedByTheNextRun) {
+    ASSERT_TRUE(LogInThroughSdk());
+    const int32_t before = Candy();
+    ASSERT_TRUE(PayAndAwaitResult(CandyPack()));
+    ASSERT_EQ(RecordUnFinishOrder::Instance().orders.size(), 1u);
+    const std::string paid = RecordUnFinishOrder::Instance().orders[0];
+    // Another account's order stays stored and unchecked.
+    UnFinishOrder foreign;
+    foreign.UId = Login().LoginData().UId + 1;
+    foreign.OrderId = "other-account-order";
+    foreign.PurchaseShopId = 1;
+    RecordUnFinishOrder::Instance().unFinishOrders[foreign.OrderId] =
+        std::make_unique<UnFinishOrder>(foreign);
+    RecordUnFinishOrder::Instance().Save();
+
+    Relaunch();
+    ASSERT_TRUE(LogInThroughSdk());
+    EXPECT_EQ(Candy(), before);  // paid, not granted yet
+    Step();
+    EXPECT_EQ(RecordUnFinishOrder::Instance().orders, std::vector<std::string>{paid});
+    StepSeconds(1.9);
+    EXPECT_TRUE(signals.empty());  // checked two seconds after the session became valid
+    ASSERT_TRUE(StepUntil([&] { return !signals.empty(); }, 5));
+    StepSeconds(30);
+    EXPECT_EQ(signals, std::vector<int32_t>{0});
+    EXPECT_EQ(Candy(), before + 60);
+    EXPECT_EQ(RecordUnFinishOrder::Instance().GetOrder(paid), nullptr);
+    ASSERT_EQ(RecordUnFinishOrder::Instance().unFinishOrders.size(), 1u);
+    EXPECT_EQ(RecordUnFinishOrder::Instance().unFinishOrders.begin()->first, foreign.OrderId);
+    EXPECT_EQ(RecordUnFinishOrder::Instance().unFinishOrders.begin()->second->RetryCount, 0);
 }
 
 }  // namespace

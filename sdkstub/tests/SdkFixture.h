@@ -65,6 +65,9 @@ class SdkFixture : public GameCenterFixture {
         };
         links.isSessionValid = [] { return Proto::Instance().Login().LoginData().IsValidSession; };
         links.saveLoginData = [] { Proto::Instance().Login().SaveLoginData(); };
+        links.queueStoredOrders = [] {
+            return RecordUnFinishOrder::Instance().QueueStoredOrders();
+        };
     }
 
     // SDK start-up through the library: init, then the automatic login.
