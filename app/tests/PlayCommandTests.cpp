@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,41 @@ TEST_F(PlayCommandTest, KeptDeviceKeepsTheAccountUntilItsCandyRunsOut) {
     EXPECT_TRUE(poor.Has("candy: 10")) << Output(poor);
     EXPECT_TRUE(poor.Has("demo: buying shop item 101 failed")) << Output(poor);
     EXPECT_FALSE(poor.HasPrefix("item 1 changed")) << Output(poor);
+}
+
+// Killed after the SDK stand-in paid but before the order check (two seconds of real time
+// later: the first play is paced), the next play checks the stored order once the session is
+// valid, and the candy arrives, once.
+TEST_F(PlayCommandTest, AnOrderPaidBeforeTheProcessWasKilledIsCheckedAtTheNextStart) {
+    const std::string recorded = "[warning] UnfinishOrder:1 Id:";
+    std::string orderId;
+    std::string firstText;
+    {
+        DeckhandProcess first({"play", "--sdk", "--seconds", "30", "--out",
+                               (out.Path() / "content").string(), "--key",
+                               (out.Path() / "key.pem").string()});
+        for (std::string line = first.ReadLine(); !line.empty(); line = first.ReadLine()) {
+            firstText += line + "\n";
+            if (line.starts_with(recorded)) orderId = line.substr(recorded.size());
+            if (line.starts_with("[info] OnPayComplete:RetCode:0")) break;  // recorded and saved
+        }
+        EXPECT_EQ(first.Stop(SIGKILL), 128 + SIGKILL);
+    }
+    ASSERT_FALSE(orderId.empty()) << firstText;
+    EXPECT_EQ(firstText.find("Sign:1_3"), std::string::npos) << firstText;  // not checked yet
+
+    const Play next = RunPlay(true, true);
+    EXPECT_EQ(next.exitCode, 0) << Output(next);
+    EXPECT_TRUE(next.Has("candy: 100")) << Output(next);  // paid, not granted at the login
+    EXPECT_TRUE(next.Has("[warning] Stored unfinished orders queued for checks: 1"))
+        << Output(next);
+    const auto checks = std::count_if(next.lines.begin(), next.lines.end(), [&](const auto& l) {
+        return l.find("Sign:1_3 Route:user Args:" + orderId) != std::string::npos;
+    });
+    EXPECT_EQ(checks, 1) << Output(next);
+    EXPECT_TRUE(
+        next.HasPrefix(R"([warning] 1_3 Response:{"ret":200,"gameitems":[{"id":1,"num":160,)"))
+        << Output(next);
 }
 
 }  // namespace
