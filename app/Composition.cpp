@@ -1,6 +1,7 @@
 #include "app/Composition.h"
 
 #include "boot/LuaManagerPVP.h"
+#include "config/CardCollegeItem.h"
 #include "gamecenter/Proto.h"
 #include "gamecenter/ShopPlayerInfo.h"
 #include "lua/bind/Bindings.h"
@@ -48,6 +49,7 @@ void WireSubsystems() {
     LuaManagerPVP::SetEnvironmentSetUp(&lua::SetUpScriptEnvironment);
     // Panel templates carry the UI framework's components.
     RegisterUIComponents();
+    RegisterConfigComponents();
     // The shop tables show prices in the player's language and pick the platform's entries.
     ShopPlayerInfo::Wire();
     LinkSdkManager();

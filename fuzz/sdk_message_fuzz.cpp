@@ -1,6 +1,7 @@
 // The SDK's text formats with arbitrary input: a result message always reads as what, code and
-// msg, as the regular expression reads it (or the defaults); a string map made from the input is written so that
-// the length list cuts exactly its name=value pairs; Base64 gives back what it was given.
+// msg, as the regular expression reads it (or the defaults); a string map made from the input is
+// written so that the length list cuts exactly its name=value pairs; Base64 gives back what it was
+// given.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -45,8 +46,10 @@ TesselSDKUtil::StringMap MapOf(std::string_view text) {
         size_t end = text.find('\n', start);
         if (end == std::string_view::npos) end = text.size();
         std::string piece(text.substr(start, end - start));
-        if (haveName) map.emplace_back(name, piece);
-        else name = piece;
+        if (haveName)
+            map.emplace_back(name, piece);
+        else
+            name = piece;
         haveName = !haveName;
         start = end + 1;
     }
@@ -68,7 +71,8 @@ void CheckMapText(std::string_view input) {
     if (!separators) {
         // Without separators in the values the pairs are the text itself.
         std::string joined;
-        for (const auto& [name, value] : map) joined += (joined.empty() ? "" : "&") + name + "=" + value;
+        for (const auto& [name, value] : map)
+            joined += (joined.empty() ? "" : "&") + name + "=" + value;
         if (text != joined) std::abort();
         return;
     }
@@ -87,7 +91,8 @@ void CheckMapText(std::string_view input) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool quiet = (dh::engine::Log::SetConsoleEnabled(false), std::cout.setstate(std::ios::failbit), true);
+    static bool quiet =
+        (dh::engine::Log::SetConsoleEnabled(false), std::cout.setstate(std::ios::failbit), true);
     (void)quiet;
     const std::string input(reinterpret_cast<const char*>(data), size);
     CheckMessage(input);
