@@ -26,8 +26,8 @@ T* Resolve(const nlohmann::json& path, const engine::ReferenceResolver& resolve)
 }
 
 template <class T>
-bool ReadRef(const nlohmann::json& fields, const char* key, const engine::ReferenceResolver& resolve,
-             engine::Ref<T>& out, std::string& error) {
+bool ReadRef(const nlohmann::json& fields, const char* key,
+             const engine::ReferenceResolver& resolve, engine::Ref<T>& out, std::string& error) {
     if (!fields.contains(key) || fields[key].is_null()) return true;
     T* found = Resolve<T>(fields[key], resolve);
     if (!found) {

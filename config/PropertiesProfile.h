@@ -19,8 +19,7 @@ class PropertiesProfile : public engine::Asset {
 
     // {"m_NoiseTex_ST": [4 numbers], "m_EdgeWidth": n, "m_EdgeColor": [r, g, b, a],
     //  "m_MainColor": [r, g, b, a]}, each optional; null with `error` set when malformed.
-    static std::shared_ptr<PropertiesProfile> FromJson(std::string name,
-                                                       const nlohmann::json& data,
+    static std::shared_ptr<PropertiesProfile> FromJson(std::string name, const nlohmann::json& data,
                                                        std::string& error);
 
     std::shared_ptr<engine::Texture2D> m_NoiseTex;  // textures are set by code

@@ -1,6 +1,8 @@
 #include "content/UpdateManager.h"
 
+#include <algorithm>
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "content/ContentKeyInfo.h"
 #include "content/ContentPackNames.h"
@@ -9,6 +11,7 @@
 #include "core/LogUtility.h"
 #include "core/Settings.h"
 #include "engine/platform/Device.h"
+#include "engine/platform/Preferences.h"
 
 namespace dh {
 namespace {
@@ -44,6 +47,7 @@ engine::Routine UpdateManager::InitializeAsync() {
     }
     co_await LoadBundleDatas();
     co_await content.InitializeAsync();
+    RestorePendingDownload();
     co_await CheckUpdates();
     co_await PreDownAssetImpl();
 }
@@ -99,6 +103,7 @@ engine::Routine UpdateManager::CheckUpdates() {
     co_await update;
     for (const auto& locator : update->Result())
         _updateKeys.insert(_updateKeys.end(), locator.Keys.begin(), locator.Keys.end());
+    SavePendingDownload();
     LogUtility::Log(std::string("download catalog finish ") +
                     engine::OperationStatusName(update->Status()));
     content.Release(update);
@@ -115,9 +120,44 @@ engine::Routine UpdateManager::PreDownAssetImpl() {
         isDown = true;
         co_await downOp;
         isDown = false;
+        if (downOp->Status() == engine::OperationStatus::Succeeded) ClearPendingDownload();
         content.Release(downOp);
+    } else if (size->Status() == engine::OperationStatus::Succeeded) {
+        ClearPendingDownload();
     }
     content.Release(size);
+}
+
+void UpdateManager::SavePendingDownload() const {
+    engine::Preferences::SetString(Prefs_PendingDownload, nlohmann::json(_updateKeys).dump());
+    engine::Preferences::Save();
+}
+
+void UpdateManager::RestorePendingDownload() {
+    const std::string text = engine::Preferences::GetString(Prefs_PendingDownload, "");
+    if (text.empty()) return;
+    const nlohmann::json keys = nlohmann::json::parse(text, nullptr, false);
+    if (!keys.is_array()) {
+        LogUtility::LogWarning("the unfinished pre-download record is damaged; dropped");
+        ClearPendingDownload();
+        return;
+    }
+    size_t added = 0;
+    for (const nlohmann::json& key : keys) {
+        if (!key.is_string()) continue;
+        const std::string name = key.get<std::string>();
+        if (std::find(_updateKeys.begin(), _updateKeys.end(), name) != _updateKeys.end()) continue;
+        _updateKeys.push_back(name);
+        ++added;
+    }
+    LogUtility::Log("continuing the pre-download of an earlier launch: " + std::to_string(added) +
+                    " keys");
+}
+
+void UpdateManager::ClearPendingDownload() {
+    if (!engine::Preferences::HasKey(Prefs_PendingDownload)) return;
+    engine::Preferences::DeleteKey(Prefs_PendingDownload);
+    engine::Preferences::Save();
 }
 
 void UpdateManager::Update() {

@@ -13,6 +13,11 @@ namespace dh {
 
 class UpdateManager : public ComponentSingleton<UpdateManager> {
   public:
+    // The keys of updated catalogs whose pre-download has not finished yet (a JSON array),
+    // so that a launch that ends mid-download has the next launch continue it: by then the
+    // catalogs are on the device and no longer count as updated.
+    static inline const std::string Prefs_PendingDownload = "UpdateManager.PendingDownload";
+
     BuildInBundleData buildInBundleData;
 
     engine::Routine InitializeAsync();
@@ -30,6 +35,9 @@ class UpdateManager : public ComponentSingleton<UpdateManager> {
 
   private:
     void WebRequestURL(engine::ContentRequest& request) const;
+    void SavePendingDownload() const;
+    void RestorePendingDownload();
+    static void ClearPendingDownload();
 
     std::vector<std::string> _updateKeys;
     engine::ContentHandle downOp;

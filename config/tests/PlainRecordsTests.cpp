@@ -49,9 +49,9 @@ class PlainRecordsTest : public EngineFixture {
 TEST_F(PlainRecordsTest, AMaskNamesItsObjectAndRectangleAndKeepsItsDefaults) {
     MaskInfos mask;
     std::string error;
-    ASSERT_TRUE(MaskInfos::Read(json{{"MaskObject", "Mask"}, {"MaskRect", "Mask"},
-                                     {"uvRect", {0, 0.5, 1, 0.5}}},
-                                Resolver(), mask, error))
+    ASSERT_TRUE(MaskInfos::Read(
+        json{{"MaskObject", "Mask"}, {"MaskRect", "Mask"}, {"uvRect", {0, 0.5, 1, 0.5}}},
+        Resolver(), mask, error))
         << error;
     EXPECT_EQ(mask.MaskObject.Get(), Child("Mask"));
     EXPECT_EQ(mask.MaskRectTransform(), &Child("Mask")->GetTransform());
@@ -85,7 +85,8 @@ TEST_F(PlainRecordsTest, AViewListsItsElementsByKind) {
 
     // An element that is not of its list's kind refuses the whole list.
     UIInfoList untouched;
-    EXPECT_FALSE(UIInfoList::Read(json{{"images", {"Icon", "Title"}}}, Resolver(), untouched, error));
+    EXPECT_FALSE(
+        UIInfoList::Read(json{{"images", {"Icon", "Title"}}}, Resolver(), untouched, error));
     EXPECT_EQ(error, "images must list objects of the template that fit");
     EXPECT_TRUE(untouched.images.empty());
 }
@@ -125,16 +126,16 @@ TEST_F(PlainRecordsTest, ACardCollegeCellComesFromATemplateWithItsTable) {
             "children": [{"name": "Slot1"}, {"name": "Slot2"}]}]})"),
                                                                     nullptr, error);
     ASSERT_NE(table, nullptr) << error;
-    auto* cell = table->GetTransform().Find("Cell")->GetGameObject().GetComponent<CardCollegeItem>();
+    auto* cell =
+        table->GetTransform().Find("Cell")->GetGameObject().GetComponent<CardCollegeItem>();
     ASSERT_NE(cell, nullptr);
     EXPECT_EQ(cell->cardTable.Get(), table->GetComponent<CardCollegeTable>());
     ASSERT_EQ(cell->pos.size(), 2u);
     EXPECT_EQ(cell->pos[1]->Name(), "Slot2");
 
-    EXPECT_EQ(engine::ObjectTemplate::Instantiate(
-                  json::parse(R"({"name": "Lone", "components": [
+    EXPECT_EQ(engine::ObjectTemplate::Instantiate(json::parse(R"({"name": "Lone", "components": [
                       {"type": "CardCollegeItem", "fields": {"cardTable": ""}}]})"),
-                  nullptr, error),
+                                                  nullptr, error),
               nullptr);
     EXPECT_NE(error.find("cardTable must name an object of the template that fits"),
               std::string::npos)

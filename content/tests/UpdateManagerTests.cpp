@@ -35,6 +35,7 @@ class UpdateManagerTest : public dh::test::ContentFixture {
     void TearDown() override { ILaunchScreen::SetCurrent(nullptr); }
 
     RecordingScreen screen;
+    class FirstLaunch : public engine::Component {};
 };
 
 TEST_F(UpdateManagerTest, IsLocalContainsLooksAtTheLastPathPart) {
@@ -120,6 +121,46 @@ TEST_F(UpdateManagerTest, MissingPublicKeyIsAClearError) {
     EXPECT_TRUE(log.Contains(
         LogLevel::Error,
         "catalogPublicKey is not set: content catalogs cannot be verified and are refused"));
+}
+
+// The first launch stops halfway through the pre-download (a stalled peer, then the process
+// ends); the next launch continues that download and shows its progress the same way.
+TEST_F(UpdateManagerTest, ADownloadContinuedOnALaterLaunchShowsItsProgressLikeTheFirst) {
+    const auto luaSize = std::filesystem::file_size(ServerFile("Android/lua.bundle"));
+    peer->StallNext("lua.bundle", luaSize / 2);
+    ASSERT_TRUE(RunRoutine(VersionManager::Instance().Init()));
+    auto* holder = Engine().CreateGameObject("FirstLaunch")->AddComponent<FirstLaunch>();
+    holder->StartCoroutine(UpdateManager::Instance()->InitializeAsync());
+    ASSERT_TRUE(StepUntil(
+        [&] {
+            return UpdateManager::Instance()->IsDown() && !screen.writes.empty() &&
+                   screen.writes.back().fill > 0;
+        },
+        10));
+    EXPECT_LT(screen.writes.back().fill, 1.0f);
+
+    RestartEngine();  // the client stops mid-way; its partial download stays on the device
+    peer->ReleaseStalls();
+    ConfigureContent();
+    screen.writes.clear();
+    log.Clear();
+    ASSERT_TRUE(RunRoutine(VersionManager::Instance().Init()));
+    ASSERT_TRUE(RunRoutine(UpdateManager::Instance()->InitializeAsync()));
+
+    EXPECT_EQ(log.CountPrefix(LogLevel::Info, "start download size :0"), 0u);
+    EXPECT_EQ(log.CountPrefix(LogLevel::Info, "catalog  "), 0u);  // no catalog is new any more
+    ASSERT_FALSE(screen.writes.empty()) << "the continued download showed no progress";
+    for (const auto& w : screen.writes) {
+        EXPECT_EQ(w.step, "更新资源");
+        EXPECT_EQ(w.percent, std::to_string(static_cast<int>(std::floor(w.fill * 100))) + "%");
+    }
+    for (size_t i = 1; i < screen.writes.size(); ++i)
+        EXPECT_GE(screen.writes[i].fill, screen.writes[i - 1].fill);
+    const auto requests = peer->Requests();
+    const auto lastLua = std::find_if(requests.rbegin(), requests.rend(),
+                                      [](const auto& r) { return r.path.ends_with("lua.bundle"); });
+    ASSERT_NE(lastLua, requests.rend());
+    EXPECT_FALSE(lastLua->range.empty());  // continued, not fetched anew
 }
 
 class EmptyAbcdnTest : public UpdateManagerTest {
