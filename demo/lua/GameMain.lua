@@ -75,6 +75,7 @@ local function Road()
   if not LogIn() then return Fail("login failed") end
   local account = Proto.Instance.Login.LoginData
   print(string.format("logged in as %s (uid %d)", account.OpenId, account.UId))
+  CommFunc.Instance:SetCrashReportUserId(tostring(account.UId)) -- crash reports name the player
   print(string.format("candy: %d", LoginDataExtension.GetCandyNum()))
 
   if VersionManager.Instance.vInfo.isSDKLogin then
