@@ -92,8 +92,8 @@ void SDKManager::Init() {
 }
 
 engine::Routine SDKManager::CheckStoredOrders() {
-    if (!links.isSessionValid || !links.queueStoredOrders) co_return;
-    co_await engine::Wait::Until([] { return links.isSessionValid(); });
+    co_await engine::Wait::Until([] { return links.isSessionValid && links.isSessionValid(); });
+    if (!links.queueStoredOrders) co_return;
     const int32_t queued = links.queueStoredOrders();
     if (queued == 0) co_return;
     LogUtility::LogWarningFormat("Stored unfinished orders queued for checks: {0}", queued);
