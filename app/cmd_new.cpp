@@ -21,10 +21,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // What a new game takes from the demo as it is (symbolic links are copied as their files).
-constexpr const char* kStockAssets[] = {"Launch", "Images",       "Config",          "Perfab",
-                                        "Game",   "Sounds/Audio", "CardMode",        "lua/Common",
-                                        "lua/CardBot.lua"};
-
+constexpr const char* kStockAssets[] = {"Launch",   "Images",     "Config",
+                                        "Perfab",   "Game",       "Sounds/Audio",
+                                        "CardMode", "lua/Common", "lua/CardBot.lua"};
 
 bool Copy(const fs::path& from, const fs::path& to, std::string& error) {
     std::error_code ec;
@@ -104,9 +103,10 @@ int RunNew(std::vector<std::string> args) {
         std::fprintf(stderr, "deckhand new: %s\n", error.c_str());
         return 1;
     }
-    std::printf("new game in %s\nplay it with:\n  deckhand play --settings %s/settings.json "
-                "--content %s --key %s/signing-key.pem\n",
-                dir.c_str(), dir.c_str(), dir.c_str(), dir.c_str());
+    std::printf(
+        "new game in %s\nplay it with:\n  deckhand play --settings %s/settings.json "
+        "--content %s --key %s/signing-key.pem\n",
+        dir.c_str(), dir.c_str(), dir.c_str(), dir.c_str());
     return 0;
 }
 

@@ -1,6 +1,7 @@
 // `deckhand serve`: the local peers on loopback. Serves the update tree (a folder of static
 // files), the game-center service, the card-mode WebSocket server (on the game center's
-// database), the crash-report endpoint and the admin page until the process is interrupted or terminated.
+// database), the crash-report endpoint and the admin page until the process is interrupted or
+// terminated.
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <csignal>
@@ -94,9 +95,9 @@ int RunServe(std::vector<std::string> args) {
         return 1;
     std::shared_ptr<devserver::CardModeServer> cardMode;
     if (service && !(cardMode = MountCardMode("deckhand serve", server, gc, service))) return 1;
-    devserver::MountAdminPage(server.Routes(),
-                   {service, {{1, gc.candy, 0}}, cardMode, &crashStore, root,
-                    Settings::Instance().GetString("adminToken")});
+    devserver::AdminSources admin{service, {{1, gc.candy, 0}}, cardMode, &crashStore, root, {}};
+    admin.token = Settings::Instance().GetString("adminToken");
+    devserver::MountAdminPage(server.Routes(), std::move(admin));
     server.ServeFolder("/", root);  // after the pages above, whose GETs it would answer
     const int bound = server.Start(host, port);
     if (bound < 0) {

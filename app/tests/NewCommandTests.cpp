@@ -64,10 +64,10 @@ TEST_F(NewCommandTest, TheNewGamePlaysWithItsOwnSettingsAndKey) {
         EXPECT_TRUE(fs::is_regular_file(game / file)) << file;
     EXPECT_FALSE(fs::is_symlink(game / "CardMode/quorvo.proto"));
 
-    const Outcome played = Deckhand({"play", "--fast", "--seconds", "20", "--audio", "none",
-                                 "--settings", (game / "settings.json").string(), "--content",
-                                 game.string(), "--key", (game / "signing-key.pem").string(),
-                                 "--out", (temp.Path() / "packed").string()});
+    const Outcome played =
+        Deckhand({"play", "--fast", "--seconds", "20", "--audio", "none", "--settings",
+                  (game / "settings.json").string(), "--content", game.string(), "--key",
+                  (game / "signing-key.pem").string(), "--out", (temp.Path() / "packed").string()});
     EXPECT_EQ(played.exitCode, 0) << played.Text();
     EXPECT_TRUE(played.HasPrefix("logged in as ")) << played.Text();
     for (const char* line : {"card mode: logged in", "card mode: round 3 target 200"})

@@ -64,11 +64,16 @@ json ItemsJson(const std::vector<StoredItem>& items) {
 
 const char* StageName(RunStage stage) {
     switch (stage) {
-        case RunStage::Idle: return "idle";
-        case RunStage::Playing: return "playing";
-        case RunStage::RoundWon: return "round won";
-        case RunStage::Finished: return "finished";
-        case RunStage::Lost: return "lost";
+        case RunStage::Idle:
+            return "idle";
+        case RunStage::Playing:
+            return "playing";
+        case RunStage::RoundWon:
+            return "round won";
+        case RunStage::Finished:
+            return "finished";
+        case RunStage::Lost:
+            return "lost";
     }
     return "?";
 }
@@ -105,26 +110,29 @@ void AdminPage::Mount(Router& router, const std::string& path) {
 }
 
 void AdminPage::AddRead(Router& router, const std::string& path, Reader reader) {
-    router.Get(path, [self = shared_from_this(), reader](const Request& request, Response& response) {
-        std::string why;
-        if (const int refused = self->access_.CheckRead(request, why))
-            return Refuse(response, refused, why);
-        (self.get()->*reader)(request, response);
-        Harden(response);
-    });
+    router.Get(path,
+               [self = shared_from_this(), reader](const Request& request, Response& response) {
+                   std::string why;
+                   if (const int refused = self->access_.CheckRead(request, why))
+                       return Refuse(response, refused, why);
+                   (self.get()->*reader)(request, response);
+                   Harden(response);
+               });
 }
 
 void AdminPage::AddAction(Router& router, const std::string& path, Reader action) {
-    router.Post(path, [self = shared_from_this(), action](const Request& request, Response& response) {
-        std::string why;
-        if (const int refused = self->access_.CheckAction(request, why)) {
-            engine::Log::Warning("admin: refused " + request.path + ": " + why);
-            return Refuse(response, refused, why);
-        }
-        if (!self->sources_.gameCenter) return Refuse(response, 404, "no game center is served");
-        (self.get()->*action)(request, response);
-        Harden(response);
-    });
+    router.Post(path,
+                [self = shared_from_this(), action](const Request& request, Response& response) {
+                    std::string why;
+                    if (const int refused = self->access_.CheckAction(request, why)) {
+                        engine::Log::Warning("admin: refused " + request.path + ": " + why);
+                        return Refuse(response, refused, why);
+                    }
+                    if (!self->sources_.gameCenter)
+                        return Refuse(response, 404, "no game center is served");
+                    (self.get()->*action)(request, response);
+                    Harden(response);
+                });
 }
 
 void AdminPage::Overview(const Request&, Response& response) {
@@ -143,7 +151,8 @@ void AdminPage::Overview(const Request&, Response& response) {
 }
 
 void AdminPage::Accounts(const Request& request, Response& response) {
-    if (!sources_.gameCenter) return AnswerJson(response, 200, {{"total", 0}, {"rows", json::array()}});
+    if (!sources_.gameCenter)
+        return AnswerJson(response, 200, {{"total", 0}, {"rows", json::array()}});
     GameCenterStore& store = sources_.gameCenter->Store();
     const int limit = static_cast<int>(Param(request, "limit", 50, 1, kMaxPage));
     const auto accounts = store.ListAccounts(Param(request, "after", 0, 0, INT64_MAX), limit);
@@ -163,7 +172,8 @@ void AdminPage::Accounts(const Request& request, Response& response) {
 }
 
 void AdminPage::Orders(const Request& request, Response& response) {
-    if (!sources_.gameCenter) return AnswerJson(response, 200, {{"total", 0}, {"rows", json::array()}});
+    if (!sources_.gameCenter)
+        return AnswerJson(response, 200, {{"total", 0}, {"rows", json::array()}});
     GameCenterStore& store = sources_.gameCenter->Store();
     const int limit = static_cast<int>(Param(request, "limit", 50, 1, kMaxPage));
     const auto orders = store.ListOrders(Param(request, "after", 0, 0, INT64_MAX), limit);
@@ -183,7 +193,8 @@ void AdminPage::Orders(const Request& request, Response& response) {
 
 void AdminPage::Content(const Request&, Response& response) {
     if (sources_.contentRoot.empty())
-        return AnswerJson(response, 200, {{"versions", json::array()}, {"catalogs", json::array()}});
+        return AnswerJson(response, 200,
+                          {{"versions", json::array()}, {"catalogs", json::array()}});
     AnswerJson(response, 200, DescribeServedContent(sources_.contentRoot));
 }
 
@@ -239,10 +250,14 @@ void AdminPage::Grant(const Request& request, Response& response) {
     std::vector<StoredItem> changed;
     const ItemGrant grant{static_cast<int32_t>(*item), static_cast<int32_t>(*count), 0};
     switch (store.ApplyItems(*uid, {grant}, changed)) {
-        case ItemChange::Applied: break;
-        case ItemChange::BelowZero: return Refuse(response, 409, "the count would go below zero");
-        case ItemChange::Overflow: return Refuse(response, 409, "the count would overflow");
-        case ItemChange::Failed: return Refuse(response, 500, "the database refused");
+        case ItemChange::Applied:
+            break;
+        case ItemChange::BelowZero:
+            return Refuse(response, 409, "the count would go below zero");
+        case ItemChange::Overflow:
+            return Refuse(response, 409, "the count would overflow");
+        case ItemChange::Failed:
+            return Refuse(response, 500, "the database refused");
     }
     engine::Log::Info("admin: item " + std::to_string(*item) + " of account " +
                       std::to_string(*uid) + " changed by " + std::to_string(*count));

@@ -105,9 +105,10 @@ json DescribeServedContent(const fs::path& root) {
         if (file.filename() == "VersionInfo.json") {
             const json manifest = ReadJson(file);
             if (!manifest.is_object()) continue;
-            versions.push_back({{"path", fs::relative(file, root, ec).generic_string()},
-                                {"version", Member<std::string>(manifest, "version", "")},
-                                {"luaBundleName", Member<std::string>(manifest, "luaBundleName", "")}});
+            versions.push_back(
+                {{"path", fs::relative(file, root, ec).generic_string()},
+                 {"version", Member<std::string>(manifest, "version", "")},
+                 {"luaBundleName", Member<std::string>(manifest, "luaBundleName", "")}});
         } else if (file.filename().string().starts_with("catalog")) {
             catalogs.push_back(DescribeCatalog(file, root));
         }

@@ -104,8 +104,10 @@ std::vector<CardRunSummary> CardModeStore::ListRuns(int64_t afterUid, int limit)
     sqlite3_bind_int(select.stmt, 2, limit);
     std::vector<CardRunSummary> runs;
     while (sqlite3_step(select.stmt) == SQLITE_ROW) {
-        CardRunSummary run{sqlite3_column_int64(select.stmt, 0), Text(select.stmt, 1),
-                           sqlite3_column_int(select.stmt, 2), {}};
+        CardRunSummary run{sqlite3_column_int64(select.stmt, 0),
+                           Text(select.stmt, 1),
+                           sqlite3_column_int(select.stmt, 2),
+                           {}};
         run.account.FromJson(Text(select.stmt, 3));  // an unreadable one lists as fresh
         runs.push_back(std::move(run));
     }

@@ -408,13 +408,13 @@ std::vector<AccountSummary> GameCenterStore::ListAccounts(int64_t afterUid, int 
     while (s.Row())
         accounts.push_back({s.Int(0), s.Text(1), s.Text(2), s.Int(3), s.Int(4) != 0, {}});
     for (AccountSummary& account : accounts) {
-        Statement items(db_,
-                        "SELECT item_id, num, date, time FROM items WHERE uid = ? ORDER BY item_id");
+        Statement items(
+            db_, "SELECT item_id, num, date, time FROM items WHERE uid = ? ORDER BY item_id");
         items.Bind(1, account.uid);
         while (items.Row())
             account.items.push_back({static_cast<int32_t>(items.Int(0)),
-                                     static_cast<int32_t>(items.Int(1)), items.Int(2),
-                                     items.Int(3), 0});
+                                     static_cast<int32_t>(items.Int(1)), items.Int(2), items.Int(3),
+                                     0});
     }
     return accounts;
 }

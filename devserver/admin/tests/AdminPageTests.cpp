@@ -100,7 +100,8 @@ TEST_F(AdminPageTest, ListsTheAccountsWithTheirDeviceSessionAndItems) {
     EXPECT_EQ(row["openId"], "device:phone-1");
     EXPECT_EQ(row["device"], "phone-1");
     EXPECT_EQ(row["session"], true);
-    EXPECT_EQ(row["items"], json::parse(R"([{"id":1,"num":100,"date":0},{"id":1001,"num":2,"date":0}])"));
+    EXPECT_EQ(row["items"],
+              json::parse(R"([{"id":1,"num":100,"date":0},{"id":1001,"num":2,"date":0}])"));
 
     const std::string order = service->Store().AddPaidOrder(uid, 1);
     const json orders = Get("/admin/api/orders");
@@ -197,9 +198,9 @@ TEST_F(AdminPageTest, WithoutATokenTheDataIsReadOnly) {
     const int64_t uid = DeviceAccount("phone-4");
     const auto list = Send("GET", "/admin/api/accounts", "");
     EXPECT_EQ(list.status, 200);
-    EXPECT_EQ(Send("GET", "/admin/api/overview", "").body.find("\"actions\":false") !=
-                  std::string::npos,
-              true);
+    EXPECT_EQ(
+        Send("GET", "/admin/api/overview", "").body.find("\"actions\":false") != std::string::npos,
+        true);
     EXPECT_EQ(Act("reset", {{"uid", uid}}, "").status, 403);
 }
 
@@ -226,12 +227,12 @@ TEST_F(AdminPageTest, ServedContentComparesEveryBundleWithItsCatalog) {
     std::ofstream(android / "b.bundle") << "abd";
     std::ofstream(android / "catalog_main.hash") << "feed\n";
     const std::string abc = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
-    std::ofstream(android / "catalog_main.json") << json{
-        {"catalogId", "main"},
-        {"bundles",
-         {{{"name", "a.bundle"}, {"size", 3}, {"sha256", abc}},
-          {{"name", "b.bundle"}, {"size", 3}, {"sha256", abc}},
-          {{"name", "../gamecenter.sqlite3"}, {"size", 1}, {"sha256", abc}}}}};
+    std::ofstream(android / "catalog_main.json")
+        << json{{"catalogId", "main"},
+                {"bundles",
+                 {{{"name", "a.bundle"}, {"size", 3}, {"sha256", abc}},
+                  {{"name", "b.bundle"}, {"size", 3}, {"sha256", abc}},
+                  {{"name", "../gamecenter.sqlite3"}, {"size", 1}, {"sha256", abc}}}}};
     Start(kToken);
     const json content = Get("/admin/api/content");
     EXPECT_EQ(content["versions"][0]["version"], "1.2.3");
