@@ -33,10 +33,10 @@ def check(condition, what):
         raise Failure(what)
 
 
-def run_play(deckhand, work, env):
+def run_play(deckhand, work, env, *extra):
     play = subprocess.run(
         [deckhand, "play", "--fast", "--seconds", "20", "--audio", "none",
-         "--out", os.path.join(work, "content"), "--key", os.path.join(work, "key.pem")],
+         "--out", os.path.join(work, "content"), "--key", os.path.join(work, "key.pem"), *extra],
         env=env, capture_output=True, text=True, timeout=120)
     check(play.returncode == 0, "deckhand play failed:\n" + play.stdout[-3000:] + play.stderr[-3000:])
 
@@ -138,8 +138,29 @@ class Page:
             "Array.from(tr.cells).map(td => td.textContent))" % body_id)
 
 
+def database(work):
+    return sqlite3.connect(os.path.join(work, "content", "gamecenter.sqlite3"))
+
+
+def database_orders(work):
+    db = database(work)
+    orders = [[str(seq), order, str(uid), str(shop), "granted" if granted else "paid"]
+              for seq, order, uid, shop, granted in
+              db.execute("SELECT rowid, order_id, uid, shop_id, granted FROM orders ORDER BY rowid")]
+    db.close()
+    return orders
+
+
+def add_accounts(work, count):
+    db = database(work)
+    with db:
+        db.executemany("INSERT INTO accounts(open_id, created) VALUES(?, 0)",
+                       (("qa-%05d" % n,) for n in range(count)))
+    db.close()
+
+
 def database_accounts(work):
-    db = sqlite3.connect(os.path.join(work, "content", "gamecenter.sqlite3"))
+    db = database(work)
     accounts = {}
     for uid, open_id, device in db.execute(
             "SELECT a.uid, a.open_id, COALESCE(d.device, '') FROM accounts a "
@@ -175,7 +196,10 @@ async def drive(devtools, admin, work, screenshot):
         expected = {uid: (open_id, device, "active", items)
                     for uid, (open_id, device, items) in database_accounts(work).items()}
         check(shown == expected, "accounts shown %s, database %s" % (shown, expected))
-        uid = next(iter(expected))
+        uid = next(iter(expected))  # the device account of the first play
+        orders = await page.rows("orders-rows")
+        check(orders == database_orders(work) and orders[0][4] == "granted",
+              "orders shown %s, database %s" % (orders, database_orders(work)))
         check("1001 \u00d7 1" in expected[uid][3], "the play bought no potion: %s" % expected)
         runs = await page.rows("cardmode-rows")
         check([r[0] for r in runs] == [uid], "card-mode runs shown: %s" % runs)
@@ -185,6 +209,8 @@ async def drive(devtools, admin, work, screenshot):
         check(len(bundles) == 5 and all(b[4] == "matches" for b in bundles),
               "served bundles shown: %s" % bundles)
         check(len(await page.rows("crashes-rows")) == 1, "the crash report is not shown")
+        check(await page.evaluate("document.getElementById('accounts-page').textContent")
+              == "1\u2013%d of %d" % (len(expected), len(expected)), "the accounts page count")
         if screenshot:
             shot = await page.call("Page.captureScreenshot", format="png", captureBeyondViewport=True)
             import base64
@@ -205,6 +231,26 @@ async def drive(devtools, admin, work, screenshot):
         check("1001 \u00d7 5" in after[uid], "after the grant the page shows %s" % after)
         check("1001 \u00d7 5" in database_accounts(work)[uid][2], "the grant did not reach the database")
 
+        # With 10,000 accounts more the page shows them 50 at a time, in order.
+        add_accounts(work, 10000)
+        await page.call("Page.reload")
+        await page.until("document.readyState === 'complete' && "
+                         "document.body.dataset.loaded === 'yes'", "reloaded")
+        total = 10000 + len(expected)
+        first = await page.rows("accounts-rows")
+        check(len(first) == 50 and first[0][0] == uid, "the first page holds %d rows" % len(first))
+        check(await page.evaluate("document.getElementById('accounts-page').textContent")
+              == "1\u201350 of %d" % total, "the first page is not 1-50 of %d" % total)
+        await page.evaluate("document.getElementById('accounts-next').click()")
+        await page.until("document.getElementById('accounts-page').textContent.startsWith('51')",
+                         "the second page")
+        second = await page.rows("accounts-rows")
+        check([int(r[0]) for r in second] == list(range(int(first[-1][0]) + 1, int(first[-1][0]) + 51)),
+              "the second page does not follow the first: %s" % [r[0] for r in second])
+        await page.evaluate("document.getElementById('accounts-prev').click()")
+        await page.until("document.getElementById('accounts-page').textContent.startsWith('1\u2013')",
+                         "the first page again")
+        check(await page.rows("accounts-rows") == first, "previous did not show the first page")
         check(not page.errors, "console errors: %s" % page.errors)
 
         # The same action from the page's own script without the token is refused.
@@ -223,6 +269,7 @@ def main():
     serve = browser = None
     try:
         run_play(deckhand, work, env)
+        run_play(deckhand, work, env, "--sdk", "--keep-device")  # an SDK account and its order
         serve, admin = start_serve(deckhand, work, env)
         status, _ = post(admin.replace("/admin", "/crash/") + "?appId=qa",
                          {"userId": "1", "time": "2026-01-01T00:00:00Z", "cause": {"message": "SIGSEGV"}}, {})

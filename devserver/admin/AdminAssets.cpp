@@ -80,10 +80,11 @@ h3 { font-size: .95em; margin: 1em 0 .4em; }
 table { border-collapse: collapse; width: 100%; margin-bottom: .6em; }
 th, td { text-align: left; padding: .25em .6em; border-bottom: 1px solid var(--line); white-space: nowrap; }
 th { color: var(--muted); font-weight: normal; }
+td.id { white-space: normal; word-break: break-all; min-width: 10em; max-width: 18em; }
 td.hash { font-family: "DejaVu Sans Mono", monospace; font-size: .85em; }
 td.bad { color: var(--bad); }
 td form { display: inline-flex; gap: .3em; }
-input[type=number] { width: 5.5em; }
+input[type=number] { width: 4.5em; }
 button { font: inherit; padding: .1em .6em; border: 1px solid var(--line); border-radius: 4px;
          background: #fff; cursor: pointer; }
 button:disabled { opacity: .4; cursor: default; }
@@ -211,7 +212,7 @@ const char* const kScript = R"js('use strict';
   }
 
   const loadAccounts = pager('accounts', 'accounts', function (tr, a) {
-    cell(tr, a.uid); cell(tr, a.openId); cell(tr, a.device);
+    cell(tr, a.uid); cell(tr, a.openId, 'id'); cell(tr, a.device, 'id');
     cell(tr, a.session ? 'active' : 'none'); cell(tr, itemsText(a.items));
     accountActions(cell(tr, ''), a);
   });
@@ -219,7 +220,7 @@ const char* const kScript = R"js('use strict';
     cell(tr, o.seq); cell(tr, o.orderId); cell(tr, o.uid); cell(tr, o.shopId); cell(tr, o.state);
   });
   const loadCardMode = pager('cardmode', 'cardmode', function (tr, r) {
-    cell(tr, r.uid); cell(tr, r.openId); cell(tr, r.stage); cell(tr, r.town); cell(tr, r.round);
+    cell(tr, r.uid); cell(tr, r.openId, 'id'); cell(tr, r.stage); cell(tr, r.town); cell(tr, r.round);
     cell(tr, r.score + ' / ' + r.target); cell(tr, r.money); cell(tr, r.stars); cell(tr, r.runsStarted);
   });
 
