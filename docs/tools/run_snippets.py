@@ -44,7 +44,7 @@ def main():
                     if f.read() != body:
                         failures.append("the block of %s differs from the file" % words[1])
         result = subprocess.run(["bash", "-c", "\n".join(script)], cwd=work, env=env,
-                                capture_output=True, text=True, timeout=600)
+                                capture_output=True, text=True, timeout=170)
         if result.returncode != 0:
             failures.append("the examples failed (exit %d):\n%s\n%s" %
                             (result.returncode, result.stdout[-4000:], result.stderr[-4000:]))
