@@ -84,13 +84,44 @@ def stub_classes(deckhand):
     return classes
 
 
+def constant_values(deckhand, names):
+    """The integer values of the static members `names` ("Class.member"), read by a script."""
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "values.lua")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write("for _, name in ipairs({%s}) do\n" % ", ".join('"%s"' % n for n in names))
+            f.write("  local class, member = name:match('^(.-)%.(.*)$')\n"
+                    "  local value = _G[class] and _G[class][member]\n"
+                    "  if math.type(value) == 'integer' then print(name .. '=' .. value) end\n"
+                    "end\n")
+        values = {}
+        for line in run(deckhand, "lua", path).splitlines():
+            name, sep, value = line.partition("=")
+            if sep and re.fullmatch(r"-?\d+", value):
+                values[name] = value
+        return values
+
+
+def patterned(patterns, name, member):
+    """The meaning a pattern of the notes gives a member ("{1}": the pattern's first group)."""
+    for cls, rx, text in patterns:
+        found = rx.match(member) if cls == name else None
+        if found:
+            return text.replace("{1}", found.group(1))
+    return ""
+
+
 def lua_api_page(deckhand):
     with open(os.path.join(ROOT, "lua", "api", "script_api.json"), encoding="utf-8") as f:
         api = json.load(f)
     with open(os.path.join(DOCS, "tools", "lua_api_notes.json"), encoding="utf-8") as f:
-        notes = json.load(f)
+        loaded = json.load(f)
+    notes, constants = loaded["members"], loaded["constants"]
+    patterns = [(cls, re.compile(rx), text) for cls, rx, text in loaded["patterns"]]
     bound = stub_classes(deckhand)
     used = set()
+    values = constant_values(deckhand, ["%s.%s" % (c["name"], m) for c in api["classes"]
+                                        if c["name"] in constants for m in c.get("static", [])])
     # Classes and members bound but not (yet) in the list join the page too, as the bindings
     # record them: a member whose type takes self is an instance member, and so is a field of
     # a singleton class (reached through Class.Instance).
@@ -133,7 +164,10 @@ def lua_api_page(deckhand):
                 else:
                     shown = "`obj:%s`" % member if kind.startswith("fun(self") else "`obj.%s`" % member
                 used.add("%s.%s" % (name, member))
-                meaning = notes.get("%s.%s" % (name, member), "")
+                key = "%s.%s" % (name, member)
+                meaning = notes.get(key, "") or patterned(patterns, name, member)
+                if key in values:
+                    meaning = "%s: %s" % (meaning or constants[name].format(member=member), values[key])
                 out.append("| %s | `%s` | %s |" % (shown, kind.replace("|", "\\|"), meaning))
         out.append("")
     unknown = sorted(set(notes) - used)
