@@ -407,14 +407,20 @@ std::vector<AccountSummary> GameCenterStore::ListAccounts(int64_t afterUid, int 
     std::vector<AccountSummary> accounts;
     while (s.Row())
         accounts.push_back({s.Int(0), s.Text(1), s.Text(2), s.Int(3), s.Int(4) != 0, {}});
-    for (AccountSummary& account : accounts) {
-        Statement items(
-            db_, "SELECT item_id, num, date, time FROM items WHERE uid = ? ORDER BY item_id");
-        items.Bind(1, account.uid);
-        while (items.Row())
-            account.items.push_back({static_cast<int32_t>(items.Int(0)),
-                                     static_cast<int32_t>(items.Int(1)), items.Int(2), items.Int(3),
-                                     0});
+    if (accounts.empty()) return accounts;
+    // The page's items in one query: its uids are the range (afterUid, last uid].
+    Statement items(db_,
+                    "SELECT uid, item_id, num, date, time FROM items WHERE uid > ? AND uid <= ? "
+                    "ORDER BY uid, item_id");
+    items.Bind(1, afterUid).Bind(2, accounts.back().uid);
+    auto account = accounts.begin();
+    while (items.Row()) {
+        while (account != accounts.end() && account->uid < items.Int(0)) ++account;
+        if (account == accounts.end()) break;
+        if (account->uid != items.Int(0)) continue;  // a row of no listed account
+        account->items.push_back({static_cast<int32_t>(items.Int(1)),
+                                  static_cast<int32_t>(items.Int(2)), items.Int(3), items.Int(4),
+                                  0});
     }
     return accounts;
 }

@@ -93,8 +93,12 @@ TEST_F(AdminPageTest, ListsTheAccountsWithTheirDeviceSessionAndItems) {
     const int64_t uid = DeviceAccount("phone-1");
     std::vector<StoredItem> changed;
     ASSERT_EQ(service->Store().ApplyItems(uid, {{1001, 2, 0}}, changed), ItemChange::Applied);
+    const int64_t other = DeviceAccount("phone-9");
+    ASSERT_EQ(service->Store().ApplyItems(other, {{1002, 7, 0}}, changed), ItemChange::Applied);
     const json accounts = Get("/admin/api/accounts");
-    ASSERT_EQ(accounts["total"], 1);
+    ASSERT_EQ(accounts["total"], 2);
+    EXPECT_EQ(accounts["rows"][1]["items"],
+              json::parse(R"([{"id":1,"num":100,"date":0},{"id":1002,"num":7,"date":0}])"));
     const json& row = accounts["rows"][0];
     EXPECT_EQ(row["uid"], uid);
     EXPECT_EQ(row["openId"], "device:phone-1");
