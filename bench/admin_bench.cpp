@@ -53,8 +53,9 @@ const fs::path& Database() {
              "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000) "
              "INSERT INTO accounts(open_id, created) SELECT 'device:' || i, 0 FROM n");
         Exec(db, "INSERT INTO device_bindings SELECT uid, 'phone-' || uid FROM accounts");
-        Exec(db, "INSERT INTO sessions SELECT uid, hex(randomblob(16)), 'phone-' || uid "
-                 "FROM accounts WHERE uid % 2 = 0");
+        Exec(db,
+             "INSERT INTO sessions SELECT uid, hex(randomblob(16)), 'phone-' || uid "
+             "FROM accounts WHERE uid % 2 = 0");
         Exec(db, "INSERT INTO items(uid, item_id, num) SELECT uid, 1, 100 FROM accounts");
         Exec(db, "INSERT INTO items(uid, item_id, num) SELECT uid, 1001, 3 FROM accounts");
         Exec(db, "COMMIT");
@@ -104,7 +105,8 @@ void RawSqlitePage(benchmark::State& state) {
             page.push_back({sqlite3_column_int64(accounts, 0),
                             reinterpret_cast<const char*>(sqlite3_column_text(accounts, 1)),
                             reinterpret_cast<const char*>(sqlite3_column_text(accounts, 2)),
-                            sqlite3_column_int64(accounts, 3), sqlite3_column_int(accounts, 4) != 0,
+                            sqlite3_column_int64(accounts, 3),
+                            sqlite3_column_int(accounts, 4) != 0,
                             {}});
         sqlite3_reset(accounts);
         sqlite3_bind_int64(items, 1, after);

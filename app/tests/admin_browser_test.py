@@ -208,7 +208,9 @@ async def drive(devtools, admin, work, screenshot):
         bundles = await page.rows("bundles-rows")
         check(len(bundles) == 5 and all(b[4] == "matches" for b in bundles),
               "served bundles shown: %s" % bundles)
-        check(len(await page.rows("crashes-rows")) == 1, "the crash report is not shown")
+        crashes = await page.rows("crashes-rows")
+        check(len(crashes) == 1 and crashes[0][1:] == ["qa", crashes[0][2], "1", "signal SIGSEGV"],
+              "the crash report shown: %s" % crashes)
         check(await page.evaluate("document.getElementById('accounts-page').textContent")
               == "1\u2013%d of %d" % (len(expected), len(expected)), "the accounts page count")
         if screenshot:
@@ -271,8 +273,9 @@ def main():
         run_play(deckhand, work, env)
         run_play(deckhand, work, env, "--sdk", "--keep-device")  # an SDK account and its order
         serve, admin = start_serve(deckhand, work, env)
-        status, _ = post(admin.replace("/admin", "/crash/") + "?appId=qa",
-                         {"userId": "1", "time": "2026-01-01T00:00:00Z", "cause": {"message": "SIGSEGV"}}, {})
+        crash = {"userId": "1", "time": "2026-01-01T00:00:00Z",
+                 "cause": {"kind": "signal", "signal": "SIGSEGV", "number": 11}}
+        status, _ = post(admin.replace("/admin", "/crash/") + "?appId=qa", crash, {})
         check(status == 201, "the crash report was not accepted")
         status, answer = post(admin + "/api/reset", {"uid": 1}, {})
         check(status == 401, "a reset without the token answered %s %s" % (status, answer))

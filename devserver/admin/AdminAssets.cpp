@@ -246,12 +246,19 @@ const char* const kScript = R"js('use strict';
     });
   }
 
+  // The crash reporter's causes: a signal, an uncaught exception or a terminate.
+  function causeText(cause) {
+    if (!cause || typeof cause !== 'object') return cause;
+    if (cause.kind === 'signal') return 'signal ' + (cause.signal || cause.number);
+    if (cause.kind === 'exception') return 'exception ' + (cause.type || '') + (cause.what ? ': ' + cause.what : '');
+    return cause.kind || JSON.stringify(cause);
+  }
+
   async function loadCrashes() {
     const data = await call('crashes');
     $('crashes-count').textContent = '(' + data.length + ')';
     fill('crashes-rows', data, function (tr, c) {
-      const cause = c.cause && typeof c.cause === 'object' ? (c.cause.message || c.cause.kind || JSON.stringify(c.cause)) : c.cause;
-      cell(tr, c.id); cell(tr, c.appId); cell(tr, c.receivedAt); cell(tr, c.userId); cell(tr, cause);
+      cell(tr, c.id); cell(tr, c.appId); cell(tr, c.receivedAt); cell(tr, c.userId); cell(tr, causeText(c.cause));
     });
   }
 
