@@ -74,6 +74,28 @@ TEST_F(NewCommandTest, TheNewGamePlaysWithItsOwnSettingsAndKey) {
         EXPECT_TRUE(played.Has(line)) << line << "\n" << played.Text();
 }
 
+// One output folder for two games: each play runs the game it was given, never the other's
+// packed content.
+TEST_F(NewCommandTest, PlayingAnotherGameIntoTheSameOutputPacksItAgain) {
+    ASSERT_EQ(Deckhand({"new", game.string()}).exitCode, 0);
+    const std::string out = (temp.Path() / "packed").string();
+    const std::string key = (temp.Path() / "key.pem").string();
+    const std::vector<std::string> play{"play", "--fast", "--seconds", "20",    "--audio",
+                                        "none", "--out",  out,         "--key", key};
+    auto withContent = [&](const std::string& content) {
+        std::vector<std::string> args = play;
+        if (!content.empty()) args.insert(args.end(), {"--content", content});
+        return Deckhand(args);
+    };
+    const Outcome first = withContent(game.string());
+    ASSERT_EQ(first.exitCode, 0) << first.Text();
+    EXPECT_FALSE(first.Has("bought shop item 101 with candy")) << first.Text();
+    const Outcome demo = withContent("");
+    EXPECT_EQ(demo.exitCode, 0) << demo.Text();
+    EXPECT_FALSE(demo.HasPrefix("demo content in ")) << demo.Text();  // not "up to date"
+    EXPECT_TRUE(demo.Has("bought shop item 101 with candy")) << demo.Text();
+}
+
 // Every new game has secrets of its own, never the demo's.
 TEST_F(NewCommandTest, SecretsAreFreshForEveryGame) {
     const fs::path other = temp.Path() / "other";
