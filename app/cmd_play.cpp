@@ -30,13 +30,27 @@ fs::file_time_type NewestFile(const fs::path& root) {
     return newest;
 }
 
-// Packed output older than any source file (or than the signing key) is packed again.
+// The file in the packed output that names the source folder it was packed from.
+fs::path SourceStamp(const fs::path& out) {
+    return out / "packed_from.txt";
+}
+
+std::string SourceName(const fs::path& source) {
+    std::error_code ec;
+    return fs::weakly_canonical(source, ec).string();
+}
+
+// Packed output of another source folder, or older than any source file (or than the signing
+// key), is packed again.
 bool NeedsPacking(const fs::path& source, const fs::path& out, const fs::path& key) {
     const fs::path stamp = out / "catalog_public_key.txt";
     std::error_code ec;
     if (!fs::exists(stamp, ec) || !fs::exists(out / "Package/content_settings.json", ec) ||
         !fs::exists(key, ec))
         return true;
+    std::string packedFrom;
+    std::getline(std::ifstream(SourceStamp(out)), packedFrom);
+    if (packedFrom != SourceName(source)) return true;
     const auto packed = fs::last_write_time(stamp, ec);
     return NewestFile(source) > packed || fs::last_write_time(key, ec) > packed;
 }
@@ -111,6 +125,7 @@ int RunPlay(std::vector<std::string> args) {
     const fs::path key = keyPath;
     if (repack || NeedsPacking(source, out, key)) {
         if (!PackFolder(source, out, key, o.publicKey)) return 1;
+        std::ofstream(SourceStamp(out)) << SourceName(source) << "\n";
     } else {
         std::ifstream(fs::path(out) / "catalog_public_key.txt") >> o.publicKey;
         std::printf("demo content in %s is up to date\n", out.c_str());

@@ -1,6 +1,7 @@
 // `deckhand serve`: the local peers on loopback. Serves the update tree (a folder of static
 // files), the game-center service, the card-mode WebSocket server (on the game center's
-// database) and the crash-report endpoint until the process is interrupted or terminated.
+// database), the crash-report endpoint and the admin page until the process is interrupted or
+// terminated.
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <csignal>
@@ -11,6 +12,7 @@
 #include "app/GameCenter.h"
 #include "app/Installation.h"
 #include "core/Settings.h"
+#include "devserver/admin/AdminPage.h"
 #include "devserver/crash/CrashReportStore.h"
 
 namespace dh::app {
@@ -64,7 +66,8 @@ int RunServe(std::vector<std::string> args) {
         "The game-center service keeps accounts, sessions, items and orders in its SQLite file; "
         "the SDK "
         "stand-in's signatures are checked with the setting sdkSharedKey (--set "
-        "sdkSharedKey=...).");
+        "sdkSharedKey=...). The admin page (/admin) answers loopback clients only and read only, "
+        "unless the setting adminToken is set: then its data and actions need that token.");
     std::reverse(args.begin(), args.end());
     try {
         cli.parse(args);
@@ -87,11 +90,15 @@ int RunServe(std::vector<std::string> args) {
     const std::string crashPath =
         devserver::CrashUploadPath(Settings::Instance().GetString("crashReporterUrl"));
     crashStore.Mount(server.Routes(), crashPath);
-    server.ServeFolder("/", root);
     std::shared_ptr<devserver::GameCenterService> service;
     if (!noGameCenter && !(service = MountGameCenter("deckhand serve", server, gc, catalog)))
         return 1;
-    if (service && !MountCardMode("deckhand serve", server, gc, service)) return 1;
+    std::shared_ptr<devserver::CardModeServer> cardMode;
+    if (service && !(cardMode = MountCardMode("deckhand serve", server, gc, service))) return 1;
+    devserver::AdminSources admin{service, {{1, gc.candy, 0}}, cardMode, &crashStore, root, {}};
+    admin.token = Settings::Instance().GetString("adminToken");
+    devserver::MountAdminPage(server.Routes(), std::move(admin));
+    server.ServeFolder("/", root);  // after the pages above, whose GETs it would answer
     const int bound = server.Start(host, port);
     if (bound < 0) {
         std::fprintf(stderr, "deckhand serve: cannot listen on %s:%d\n", host.c_str(), port);
@@ -103,6 +110,7 @@ int RunServe(std::vector<std::string> args) {
             std::printf("game center on http://%s:%d%suser\n", host.c_str(), bound, prefix.c_str());
     if (service) std::printf("card mode on ws://%s:%d/cardmode\n", host.c_str(), bound);
     std::printf("crash reports on http://%s:%d%s\n", host.c_str(), bound, crashPath.c_str());
+    std::printf("admin page on http://%s:%d/admin\n", host.c_str(), bound);
     std::fflush(stdout);
 
     int received = 0;

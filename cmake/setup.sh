@@ -28,6 +28,7 @@ PACKAGES=(
   libbenchmark-dev
   curl
   nginx
+  chromium
 )
 
 missing=()

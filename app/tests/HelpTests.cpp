@@ -14,6 +14,7 @@ TEST(HelpTest, UsageLineNamesTheCommandAndItsPositionals) {
     ASSERT_TRUE(std::filesystem::exists(DeckhandProcess::Executable())) << "deckhand not built";
     const std::vector<std::pair<std::string, std::string>> cases{
         {"lua", "Usage: deckhand lua [OPTIONS] FILE [ARGS...]"},
+        {"new", "Usage: deckhand new [OPTIONS] DIR"},
         {"pack", "Usage: deckhand pack [OPTIONS] SRC OUT"},
         {"run", "Usage: deckhand run [OPTIONS]"},
         {"play", "Usage: deckhand play [OPTIONS]"},

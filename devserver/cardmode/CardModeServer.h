@@ -39,6 +39,8 @@ class CardModeServer : public std::enable_shared_from_this<CardModeServer> {
     void Mount(Router& router);
     const CardModeOptions& Options() const { return options_; }
     const CardModeContext& Context() const { return context_; }
+    // The runs' records (the admin page reads them).
+    CardModeStore& Runs() { return runs_; }
 
   private:
     CardModeOptions options_;

@@ -95,4 +95,29 @@ std::vector<RankEntry> CardModeStore::Ranking(int limit) {
     return ranking;
 }
 
+std::vector<CardRunSummary> CardModeStore::ListRuns(int64_t afterUid, int limit) {
+    std::lock_guard lock(mutex_);
+    Statement select(db_,
+                     "SELECT uid, openid, stars, state FROM cardmode_accounts WHERE uid > ? "
+                     "ORDER BY uid LIMIT ?");
+    sqlite3_bind_int64(select.stmt, 1, afterUid);
+    sqlite3_bind_int(select.stmt, 2, limit);
+    std::vector<CardRunSummary> runs;
+    while (sqlite3_step(select.stmt) == SQLITE_ROW) {
+        CardRunSummary run{sqlite3_column_int64(select.stmt, 0),
+                           Text(select.stmt, 1),
+                           sqlite3_column_int(select.stmt, 2),
+                           {}};
+        run.account.FromJson(Text(select.stmt, 3));  // an unreadable one lists as fresh
+        runs.push_back(std::move(run));
+    }
+    return runs;
+}
+
+int64_t CardModeStore::CountRuns() {
+    std::lock_guard lock(mutex_);
+    Statement count(db_, "SELECT count(*) FROM cardmode_accounts");
+    return sqlite3_step(count.stmt) == SQLITE_ROW ? sqlite3_column_int64(count.stmt, 0) : 0;
+}
+
 }  // namespace dh::devserver

@@ -20,6 +20,14 @@ struct RankEntry {
     int32_t stars = 0;
 };
 
+// One account's card-mode record as the admin page lists it: its progress and its run.
+struct CardRunSummary {
+    int64_t uid = 0;
+    std::string openId;
+    int32_t stars = 0;
+    CardAccount account;
+};
+
 class CardModeStore {
   public:
     CardModeStore() = default;
@@ -34,6 +42,9 @@ class CardModeStore {
     bool Save(int64_t uid, const std::string& openId);
     // The best accounts by stars, most first (ties: the earlier account).
     std::vector<RankEntry> Ranking(int limit);
+    // The stored records in uid order after `afterUid` (at most `limit`), and their count.
+    std::vector<CardRunSummary> ListRuns(int64_t afterUid, int limit);
+    int64_t CountRuns();
 
   private:
     std::mutex mutex_;

@@ -125,6 +125,10 @@ void CrashReportStore::Accept(const Request& request, Response& response) {
 }
 
 void CrashReportStore::List(Response& response) const {
+    AnswerJson(response, 200, Summaries());
+}
+
+json CrashReportStore::Summaries() const {
     std::lock_guard lock(mutex_);
     std::vector<fs::path> files;
     std::error_code ec;
@@ -137,7 +141,7 @@ void CrashReportStore::List(Response& response) const {
         const json stored = ReadStored(file);
         if (stored.is_object()) list.push_back(Summary(stored, fs::file_size(file, ec)));
     }
-    AnswerJson(response, 200, list);
+    return list;
 }
 
 void CrashReportStore::Fetch(const std::string& id, Response& response) const {

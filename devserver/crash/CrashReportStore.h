@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,8 @@ class CrashReportStore {
     // the server.
     void Mount(Router& router, const std::string& path);
     const std::filesystem::path& Folder() const { return folder_; }
+    // The stored reports as GET "<path>" lists them.
+    nlohmann::json Summaries() const;
 
   private:
     void Accept(const Request& request, Response& response);

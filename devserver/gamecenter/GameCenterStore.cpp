@@ -390,4 +390,89 @@ GameCenterStore::CodeState GameCenterStore::ClaimRewardCode(const std::string& c
     return CodeState::Granted;
 }
 
+int64_t GameCenterStore::CountAccounts() {
+    std::lock_guard lock(mutex_);
+    Statement s(db_, "SELECT count(*) FROM accounts");
+    return s.Row() ? s.Int(0) : 0;
+}
+
+std::vector<AccountSummary> GameCenterStore::ListAccounts(int64_t afterUid, int limit) {
+    std::lock_guard lock(mutex_);
+    Statement s(db_,
+                "SELECT a.uid, a.open_id, COALESCE(d.device, ''), a.created, "
+                "EXISTS(SELECT 1 FROM sessions s WHERE s.uid = a.uid) FROM accounts a "
+                "LEFT JOIN device_bindings d ON d.uid = a.uid WHERE a.uid > ? ORDER BY a.uid "
+                "LIMIT ?");
+    s.Bind(1, afterUid).Bind(2, limit);
+    std::vector<AccountSummary> accounts;
+    while (s.Row())
+        accounts.push_back({s.Int(0), s.Text(1), s.Text(2), s.Int(3), s.Int(4) != 0, {}});
+    if (accounts.empty()) return accounts;
+    // The page's items in one query: its uids are the range (afterUid, last uid].
+    Statement items(db_,
+                    "SELECT uid, item_id, num, date, time FROM items WHERE uid > ? AND uid <= ? "
+                    "ORDER BY uid, item_id");
+    items.Bind(1, afterUid).Bind(2, accounts.back().uid);
+    auto account = accounts.begin();
+    while (items.Row()) {
+        while (account != accounts.end() && account->uid < items.Int(0)) ++account;
+        if (account == accounts.end()) break;
+        if (account->uid != items.Int(0)) continue;  // a row of no listed account
+        account->items.push_back({static_cast<int32_t>(items.Int(1)),
+                                  static_cast<int32_t>(items.Int(2)), items.Int(3), items.Int(4),
+                                  0});
+    }
+    return accounts;
+}
+
+int64_t GameCenterStore::CountOrders() {
+    std::lock_guard lock(mutex_);
+    Statement s(db_, "SELECT count(*) FROM orders");
+    return s.Row() ? s.Int(0) : 0;
+}
+
+std::vector<OrderSummary> GameCenterStore::ListOrders(int64_t afterSeq, int limit) {
+    std::lock_guard lock(mutex_);
+    Statement s(db_,
+                "SELECT rowid, order_id, uid, shop_id, granted FROM orders WHERE rowid > ? "
+                "ORDER BY rowid LIMIT ?");
+    s.Bind(1, afterSeq).Bind(2, limit);
+    std::vector<OrderSummary> orders;
+    while (s.Row())
+        orders.push_back(
+            {s.Int(0), s.Text(1), s.Int(2), static_cast<int32_t>(s.Int(3)), s.Int(4) != 0});
+    return orders;
+}
+
+bool GameCenterStore::HasAccount(int64_t uid) {
+    std::lock_guard lock(mutex_);
+    Statement s(db_, "SELECT 1 FROM accounts WHERE uid = ?");
+    s.Bind(1, uid);
+    return s.Row();
+}
+
+bool GameCenterStore::ResetAccount(int64_t uid, const std::vector<ItemGrant>& startingItems) {
+    std::lock_guard lock(mutex_);
+    {
+        Statement s(db_, "SELECT 1 FROM accounts WHERE uid = ?");
+        if (!s.Bind(1, uid).Row()) return false;
+    }
+    Exec("BEGIN IMMEDIATE");
+    std::vector<StoredItem> changed;
+    const bool reset = Statement(db_, "DELETE FROM items WHERE uid = ?").Bind(1, uid).Run() &&
+                       Statement(db_, "DELETE FROM sessions WHERE uid = ?").Bind(1, uid).Run() &&
+                       ApplyItemsLocked(uid, startingItems, changed) == ItemChange::Applied;
+    if (!reset) {
+        Exec("ROLLBACK");
+        return false;
+    }
+    return Exec("COMMIT");
+}
+
+bool GameCenterStore::ExpireSession(int64_t uid) {
+    std::lock_guard lock(mutex_);
+    Statement s(db_, "DELETE FROM sessions WHERE uid = ?");
+    return s.Bind(1, uid).Run() && sqlite3_changes(db_) > 0;
+}
+
 }  // namespace dh::devserver

@@ -30,6 +30,25 @@ struct ItemGrant {
 
 enum class OrderState { Missing, Paid, Granted };
 
+// One account as the admin page lists it.
+struct AccountSummary {
+    int64_t uid = 0;
+    std::string openId;
+    std::string device;  // the bound device; "" when none
+    int64_t created = 0;
+    bool hasSession = false;
+    std::vector<StoredItem> items;
+};
+
+// One paid order as the admin page lists it (`seq`: its place in the order of payment).
+struct OrderSummary {
+    int64_t seq = 0;
+    std::string orderId;
+    int64_t uid = 0;
+    int32_t shopId = 0;
+    bool granted = false;
+};
+
 // The outcome of changing an account's item counts (all or nothing).
 enum class ItemChange {
     Applied,
@@ -100,6 +119,19 @@ class GameCenterStore {
     // Overflow: the goods would pass an item's largest count; the code stays unclaimed.
     CodeState ClaimRewardCode(const std::string& code, int64_t uid,
                               std::vector<StoredItem>& changed);
+
+    // For the admin page: pages in uid order after `afterUid` (at most `limit`), the counts,
+    // and the QA actions.
+    int64_t CountAccounts();
+    std::vector<AccountSummary> ListAccounts(int64_t afterUid, int limit);
+    int64_t CountOrders();
+    std::vector<OrderSummary> ListOrders(int64_t afterSeq, int limit);
+    bool HasAccount(int64_t uid);
+    // The account's items become `startingItems` and its session ends (its device stays bound);
+    // false when there is no such account or the database refused.
+    bool ResetAccount(int64_t uid, const std::vector<ItemGrant>& startingItems);
+    // Ends the account's session; false when it had none.
+    bool ExpireSession(int64_t uid);
 
   private:
     bool Exec(const char* sql);
