@@ -1,0 +1,101 @@
+#include "shop/PurchaseCandyItemCandy.h"
+
+#include <memory>
+
+#include "content/AssetBundleManager.h"
+#include "core/GameUtility.h"
+#include "gamecenter/UserInfo.h"
+#include "sdk/SDKManager.h"
+#include "shop/ShopItemLookup.h"
+#include "shop/ShowMessagePvPBuy.h"
+#include "ui/UIEventListener.h"
+#include "ui/UIPanelManager.h"
+
+namespace dh {
+namespace {
+
+engine::GameObject* Part(engine::GameObject& root, const char* path) {
+    engine::Transform* t = root.GetTransform().Find(path);
+    return t ? &t->GetGameObject() : nullptr;
+}
+
+template <class T>
+T* PartComponent(engine::GameObject& root, const char* path) {
+    engine::GameObject* go = Part(root, path);
+    return go ? go->GetComponent<T>() : nullptr;
+}
+
+void SetText(const engine::Ref<engine::Text>& text, std::string value) {
+    if (engine::Text* t = text.Get()) t->SetText(std::move(value));
+}
+
+}  // namespace
+
+void PurchaseCandyItemCandy::SetComponentData() {
+    if (bSetComponentData) return;
+    bSetComponentData = true;
+    engine::GameObject& root = GetGameObject();
+    iconImage = PartComponent<engine::Image>(root, kIconPath);
+    exchangeNumText = PartComponent<engine::Text>(root, kExchangeNumPath);
+    exchangeUnitText = PartComponent<engine::Text>(root, kExchangeUnitPath);
+    costNeedText = PartComponent<engine::Text>(root, kCostNeedPath);
+    titleText = PartComponent<engine::Text>(root, kTitlePath);
+    buyBtn = Part(root, kBuyBtnPath);
+    firstChargeObj = Part(root, kFirstChargePath);
+    firstChargeText = PartComponent<engine::Text>(root, kFirstChargeTextPath);
+    firstChargeGivingText = PartComponent<engine::Text>(root, kFirstChargeGivingPath);
+    if (engine::GameObject* button = buyBtn.Get())
+        UIEventListener::Get(*button)->onClick = [this](engine::GameObject*) { OnClick(); };
+}
+
+void PurchaseCandyItemCandy::SetData(PurchaseShopData* data) {
+    SetComponentData();
+    data_ = data;
+    if (!data) return;
+    std::string title = GameUtility::GetPurchaseShopItemText(data->Id);
+    SetText(titleText, title.empty() ? data->Name : title);
+    SetText(exchangeNumText, std::to_string(data->CandyNum));
+    SetText(exchangeUnitText, "粒");
+    // The phone build shows the mobile icons.
+    StartCoroutine(LoadIcon(kIconFolder + data->ShopIcon + ".png"));
+    if (engine::GameObject* badge = firstChargeObj.Get()) badge->SetActive(false);
+    if (data->PercentagePrice.size() == 2)
+        if (PurchaseShopConfig* shop = ShopItemLookup::ShopTable())
+            SetText(costNeedText, shop->GetShowPrice(*data));
+}
+
+engine::Routine PurchaseCandyItemCandy::LoadIcon(std::string address) {
+    BaseAssetAsyncLoader* loader =
+        AssetBundleManager::Instance()->LoadAssetAsync(address, "Sprite", 0, false);
+    co_await loader->Await();
+    auto sprite = std::dynamic_pointer_cast<engine::SpriteAsset>(loader->asset);
+    loader->Dispose();
+    engine::Image* image = iconImage.Get();
+    if (!sprite || !sprite->Texture() || !image) co_return;
+    image->SetSprite(engine::Sprite::Create(
+        std::make_shared<engine::Texture2D>(sprite->Texture()->Texture())));
+}
+
+void PurchaseCandyItemCandy::ReceiveSkuInfo(const PurchaseUtils::SkuDetails& detail) {
+    if (!data_ || data_->ProductId.empty()) return;
+    auto product = detail.find(data_->ProductId);
+    if (product == detail.end()) return;
+    auto price = product->second.find("price");
+    if (price == product->second.end()) return;
+    std::string text = price->second;
+    const size_t cny = text.find("CNY");
+    if (UserInfo::Instance().Langue() == UserInfo::Language_CN && cny != std::string::npos) {
+        for (size_t at = cny; at != std::string::npos; at = text.find("CNY", at))
+            text.erase(at, 3);
+        text += "元";
+    }
+    SetText(costNeedText, std::move(text));
+}
+
+void PurchaseCandyItemCandy::OnClick() {
+    if (!data_ || ShowMessagePvPBuy::IsNeedBind()) return;
+    if (!UIPanelManager::Instance().GetUI(UIPanelEnum::ShowMessagePvPBuy)) return;
+    SDKManager::Instance().Pay(ShowMessagePvPBuy::MakePayData(*data_));
+}
+
+}  // namespace dh
