@@ -32,9 +32,9 @@ constexpr float kItemSpacing = 16;
 
 }  // namespace
 
+// Templates add the root's components before those of its children, so the children are
+// bound again whenever the panel is enabled or shown.
 void PurchaseCandyBuyPanel::BindChildren() {
-    if (bound_) return;
-    bound_ = true;
     engine::GameObject& root = GetGameObject();
     titleText = PartComponent<engine::Text>(root, kTitlePath);
     candyNumText = PartComponent<engine::Text>(root, kCandyNumPath);

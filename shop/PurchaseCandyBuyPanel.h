@@ -50,7 +50,6 @@ class PurchaseCandyBuyPanel : public UIBase {
     std::function<void()> closeCallback;
     std::vector<engine::Ref<PurchaseCandyItemCandy>> candyItems;
     int32_t index = 0;
-    bool bound_ = false;
     Handler<GameItem*> itemHandler_{this, &PurchaseCandyBuyPanel::OnItemChanged};
 };
 

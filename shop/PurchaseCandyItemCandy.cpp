@@ -93,7 +93,7 @@ void PurchaseCandyItemCandy::ReceiveSkuInfo(const PurchaseUtils::SkuDetails& det
 }
 
 void PurchaseCandyItemCandy::OnClick() {
-    if (!data_ || ShowMessagePvPBuy::IsNeedBind()) return;
+    if (!data_ || ShowMessagePvPBuy::IsNeedBind() || !ShowMessagePvPBuy::IsPayable(*data_)) return;
     if (!UIPanelManager::Instance().GetUI(UIPanelEnum::ShowMessagePvPBuy)) return;
     SDKManager::Instance().Pay(ShowMessagePvPBuy::MakePayData(*data_));
 }

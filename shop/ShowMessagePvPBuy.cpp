@@ -147,8 +147,16 @@ void ShowMessagePvPBuy::OpenBuyCandyPanel() {
     UIPanelManager::Instance().Show(UIPanelEnum::PurchaseCandyBuyPanel);
 }
 
+bool ShowMessagePvPBuy::IsPayable(const PurchaseShopData& data) {
+    const bool product =
+        data.OwnerType != ShopItemLookup::CandyPackOwnerType || !data.ProductId.empty();
+    if (product && data.PercentagePrice.size() == 2) return true;
+    LogUtility::LogError("PvPBuy 商品配置有误（缺少商品编号或价格），未发起支付 ShopId:", data.Id);
+    return false;
+}
+
 void ShowMessagePvPBuy::PurchaseByRealCurrency(PurchaseShopData* data) {
-    if (!buyComplete || IsNeedBind() || !data) return;
+    if (!buyComplete || IsNeedBind() || !data || !IsPayable(*data)) return;
     LogUtility::Log("PvPBuy SDK请求拉起支付：");
     SDKManager& sdk = SDKManager::Instance();
     sdk.Pay(MakePayData(*data));

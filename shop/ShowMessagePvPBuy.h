@@ -27,6 +27,9 @@ class ShowMessagePvPBuy : public ShowMessageResize {
     static bool IsNeedBind();
     // The real-money payment of a shop entry (its store product only for a candy pack).
     static std::shared_ptr<PayDataForPurchaseShop> MakePayData(const PurchaseShopData& data);
+    // A price pair, and for a candy pack its store product: what a real-money payment needs
+    // (logged when missing).
+    static bool IsPayable(const PurchaseShopData& data);
 
     void Show() override;
     void Hide() override;
