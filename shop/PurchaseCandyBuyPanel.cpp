@@ -27,7 +27,7 @@ T* PartComponent(engine::GameObject& root, const char* path) {
     return go ? go->GetComponent<T>() : nullptr;
 }
 
-// The items stack downwards from the top of the scroll content.
+// The items (centred on their anchor at the top of the scroll content) stack downwards.
 constexpr float kItemSpacing = 16;
 
 }  // namespace
@@ -112,8 +112,9 @@ void PurchaseCandyBuyPanel::FillList(const nlohmann::json* itemTemplate) {
             return;
         }
         engine::RectTransform& rect = engine::EnsureRectTransform(*go);
-        rect.SetAnchoredPosition({rect.AnchoredPosition().x, -top});
-        top += rect.SizeDelta().y + kItemSpacing;
+        const glm::vec2 size = rect.SizeDelta();
+        rect.SetAnchoredPosition({rect.AnchoredPosition().x, -top - size.y * 0.5f});
+        top += size.y + kItemSpacing;
         item->SetData(pack);
         candyItems.emplace_back(item);
         ++index;
