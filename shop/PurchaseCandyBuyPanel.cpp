@@ -85,7 +85,8 @@ void PurchaseCandyBuyPanel::OnClose() {
 
 void PurchaseCandyBuyPanel::RebuildList() {
     for (auto& item : candyItems)
-        if (PurchaseCandyItemCandy* old = item.Get()) engine::GameObject::Destroy(&old->GetGameObject());
+        if (PurchaseCandyItemCandy* old = item.Get())
+            engine::GameObject::Destroy(&old->GetGameObject());
     candyItems.clear();
     index = 0;
     engine::Ref<PurchaseCandyBuyPanel> self(this);

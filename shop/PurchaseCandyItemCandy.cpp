@@ -72,8 +72,8 @@ engine::Routine PurchaseCandyItemCandy::LoadIcon(std::string address) {
     loader->Dispose();
     engine::Image* image = iconImage.Get();
     if (!sprite || !sprite->Texture() || !image) co_return;
-    image->SetSprite(engine::Sprite::Create(
-        std::make_shared<engine::Texture2D>(sprite->Texture()->Texture())));
+    image->SetSprite(
+        engine::Sprite::Create(std::make_shared<engine::Texture2D>(sprite->Texture()->Texture())));
 }
 
 void PurchaseCandyItemCandy::ReceiveSkuInfo(const PurchaseUtils::SkuDetails& detail) {
@@ -85,8 +85,7 @@ void PurchaseCandyItemCandy::ReceiveSkuInfo(const PurchaseUtils::SkuDetails& det
     std::string text = price->second;
     const size_t cny = text.find("CNY");
     if (UserInfo::Instance().Langue() == UserInfo::Language_CN && cny != std::string::npos) {
-        for (size_t at = cny; at != std::string::npos; at = text.find("CNY", at))
-            text.erase(at, 3);
+        for (size_t at = cny; at != std::string::npos; at = text.find("CNY", at)) text.erase(at, 3);
         text += "元";
     }
     SetText(costNeedText, std::move(text));

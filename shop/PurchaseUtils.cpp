@@ -4,9 +4,9 @@
 
 #include "config/ConfigManager.h"
 #include "config/PurchaseShopCurrencyPriceConfig.h"
-#include "shop/ShopItemLookup.h"
 #include "core/LogUtility.h"
 #include "engine/core/Services.h"
+#include "shop/ShopItemLookup.h"
 
 namespace dh {
 namespace {
@@ -38,7 +38,8 @@ const PurchaseUtils::SkuDetails& PurchaseUtils::skuDetailCache() {
 void PurchaseUtils::JumpToShop(int32_t gameItemId) {
     const GameItemData* row = ShopItemLookup::ItemRow(gameItemId);
     int64_t shopId = 0;
-    if (!row || row->ItemId.size() != 1 || !ShopItemLookup::ParseInteger(row->ItemId.front(), shopId))
+    if (!row || row->ItemId.size() != 1 ||
+        !ShopItemLookup::ParseInteger(row->ItemId.front(), shopId))
         return;
     if (shopId < INT32_MIN || shopId > INT32_MAX) return;
     if (PurchaseShopData* entry = ShopItemLookup::ShopEntry(static_cast<int32_t>(shopId)))

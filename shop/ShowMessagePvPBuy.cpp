@@ -131,8 +131,9 @@ PurchaseShopData* ShowMessagePvPBuy::OpenNonEnoughCandyTip(const PurchaseShopDat
         if (candidate->CandyNum >= need && (!pack || candidate->CandyNum < pack->CandyNum))
             pack = candidate;
     if (!pack) return nullptr;
-    SetContent(StringHelper::Format_NoGC("还需{0}糖果即可获得<color=#D7982A>{1}</color>，是否立即购买{2}糖果？",
-                                    need, DisplayName(data), pack->CandyNum));
+    SetContent(StringHelper::Format_NoGC(
+        "还需{0}糖果即可获得<color=#D7982A>{1}</color>，是否立即购买{2}糖果？", need,
+        DisplayName(data), pack->CandyNum));
     SetContentAlign(engine::TextAnchor::MiddleLeft);
     SetCancelLang(PriceLabel(*pack));
     SetSureLang("其他金额");
@@ -195,10 +196,11 @@ void ShowMessagePvPBuy::BuyTargetWithCandy() {
     if (!targetShopData) return;  // hidden meanwhile
     LogUtility::Log("PvPBuy 购买糖果成功开始自动购买物品 Name：", targetShopData->Name);
     engine::Ref<ShowMessagePvPBuy> self(this);
-    PurchaseManager::Instance().PurchaseByCandy_PVP(
-        targetShopData, buyTargetCount, [self](int32_t ret, PurchaseShopData* data) {
-            if (ShowMessagePvPBuy* view = self.Get()) view->OnBuyTargetComplete(ret, data);
-        });
+    PurchaseManager::Instance().PurchaseByCandy_PVP(targetShopData, buyTargetCount,
+                                                    [self](int32_t ret, PurchaseShopData* data) {
+                                                        if (ShowMessagePvPBuy* view = self.Get())
+                                                            view->OnBuyTargetComplete(ret, data);
+                                                    });
 }
 
 void ShowMessagePvPBuy::OnBuyTargetComplete(int32_t ret, PurchaseShopData* data) {

@@ -140,16 +140,17 @@ TEST_F(PlayCommandTest, WithTheSdkTheDemoBuysACandyPackThenTopsUpThroughTheBuyDi
     const Play play = RunPlay(false, true);
     EXPECT_EQ(play.exitCode, 0) << Output(play);
     EXPECT_TRUE(play.HasPrefix("logged in as stub-player ")) << Output(play);
-    const std::vector<std::string> road = {"candy: 100",
-                                           "paid for com.deckhand.candy60 through the SDK",
-                                           "candy: 160",
-                                           "buy dialog: 6 x item 1001, candy 160",
-                                           "buy dialog: paid for com.deckhand.candy60 through the SDK",
-                                           "bought 6 x shop item 101 after the top-up",
-                                           "item 1 changed: 160 -> 220",
-                                           "item 1 changed: 220 -> 40",
-                                           "item 1001 changed: 0 -> 6",
-                                           "candy: 40"};
+    const std::vector<std::string> road = {
+        "candy: 100",
+        "paid for com.deckhand.candy60 through the SDK",
+        "candy: 160",
+        "buy dialog: 6 x item 1001, candy 160",
+        "buy dialog: paid for com.deckhand.candy60 through the SDK",
+        "bought 6 x shop item 101 after the top-up",
+        "item 1 changed: 160 -> 220",
+        "item 1 changed: 220 -> 40",
+        "item 1001 changed: 0 -> 6",
+        "candy: 40"};
     auto at = play.lines.begin();
     for (const std::string& line : road) {
         at = std::find(at, play.lines.end(), line);

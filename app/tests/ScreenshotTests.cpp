@@ -37,9 +37,10 @@ TEST_F(ScreenshotTest, WritesTheLoadingScreenOfTheChosenFrame) {
 TEST_F(ScreenshotTest, TheBuyDialogOfTheSdkRoadIsDrawnWithItsTextsAndButtons) {
     const fs::path png = out.Path() / "dialog.png";
     std::vector<std::string> lines;
-    ASSERT_EQ(Play({"--sdk", "--screenshot", png.string(), "--screenshot-panel", "ShowMessagePvPBuy"},
-                   lines),
-              0);
+    ASSERT_EQ(
+        Play({"--sdk", "--screenshot", png.string(), "--screenshot-panel", "ShowMessagePvPBuy"},
+             lines),
+        0);
     EXPECT_NE(std::find(lines.begin(), lines.end(), "screenshot written to " + png.string()),
               lines.end());
     std::ifstream in(png, std::ios::binary);

@@ -21,7 +21,8 @@ using engine::LogLevel;
 // Candy packs of 10, 20, 20 (the second cheaper), a hidden 40, a 45 that is no pack, 60, and a
 // 100 without product id or price; the potion costs 30 candy.
 constexpr const char* kPackTable =
-    "商品ID;名称;兑换;道具ID;数量;归属;现价;原价;赠送糖果;糖果数;描述;商店图标;详情图标;奖励提示;奖励图标;商品编号;隐藏;标签;货架;位置;推荐;折扣推荐;新品;PvP类型;双端\n"
+    "商品ID;名称;兑换;道具ID;数量;归属;现价;原价;赠送糖果;糖果数;描述;商店图标;详情图标;奖励提示;"
+    "奖励图标;商品编号;隐藏;标签;货架;位置;推荐;折扣推荐;新品;PvP类型;双端\n"
     "Id;Name;Exchange;GameItem_ID;Givings;OwnerType;NewPrice;PCPriceShow;CandyReward;CandyNum;"
     "ItemDesc;ShopIcon;DetIcon;RewardTips;RewardIcon;ProductId;IsIgnore;TagId;ShelfType;"
     "ShelfIndex;PreRecommend;OnSalePreRecommend;isNew;PvPType;BothSell\n"
@@ -65,7 +66,8 @@ class PurchaseDialogTest : public ShopFixture {
 
     int PurchaseRequests() {
         int n = 0;
-        for (const std::string& body : Bodies()) n += body.find("buyItemFormShop") != std::string::npos;
+        for (const std::string& body : Bodies())
+            n += body.find("buyItemFormShop") != std::string::npos;
         return n;
     }
 
@@ -201,7 +203,8 @@ TEST_F(PurchaseDialogTest, ADeviceOnlyAccountPaysFromNeitherPanel) {
     auto& panels = UIPanelManager::Instance();
     PurchaseCandyBuyPanel* shop = nullptr;
     ASSERT_TRUE(StepUntil([&] {
-        shop = dynamic_cast<PurchaseCandyBuyPanel*>(panels.GetShowUI(UIPanelEnum::PurchaseCandyBuyPanel));
+        shop = dynamic_cast<PurchaseCandyBuyPanel*>(
+            panels.GetShowUI(UIPanelEnum::PurchaseCandyBuyPanel));
         return shop && shop->CandyItems().size() == 3;
     }));
     EXPECT_TRUE(view->isActive);
@@ -289,7 +292,7 @@ TEST_F(PurchaseDialogTest, TheDialogIsDrawnWithItsTextAndBothButtonLabels) {
     engine::Transform& root = view->GetTransform();
     EXPECT_GT(CountPixels(image, root, ShowMessageResize::kContentPath, light), 200);
     EXPECT_GT(CountPixels(image, root, ShowMessageResize::kContentPath, gold), 50);
-    EXPECT_GT(CountPixels(image, root, ShowMessageResize::kSurePath, light), 50);  // 其他金额
+    EXPECT_GT(CountPixels(image, root, ShowMessageResize::kSurePath, light), 50);   // 其他金额
     EXPECT_GT(CountPixels(image, root, ShowMessageResize::kCancelPath, dark), 30);  // 6元
     // A button without its label has none of the label's colour.
     view->SetCancelLang("");

@@ -15,8 +15,8 @@ class PurchaseManagerTest : public ShopFixture {
   protected:
     void SetUp() override {
         ShopFixture::SetUp();
-        SignalFactory::Create<SDKManager::PayCompleteSignal>().AddListener(
-            Handler<int32_t>([this](int32_t code) { events.push_back("signal " + std::to_string(code)); }));
+        SignalFactory::Create<SDKManager::PayCompleteSignal>().AddListener(Handler<int32_t>(
+            [this](int32_t code) { events.push_back("signal " + std::to_string(code)); }));
     }
 
     PurchaseManager::OnComplete Recorder() {
@@ -76,7 +76,8 @@ TEST_F(PurchaseManagerTest, ARefusedPurchaseFinishesWithOneAndRunsTheFailedCallb
     PurchaseManager& shop = PurchaseManager::Instance();
     shop.curPurchaseData_PVP = potion;
     shop.purchaseOnComplete_PVP = Recorder();
-    shop.PurchaseByCandy(*potion, 10, nullptr, [&] { ++failed; }, nullptr);  // 300 candy
+    shop.PurchaseByCandy(
+        *potion, 10, nullptr, [&] { ++failed; }, nullptr);  // 300 candy
     ASSERT_TRUE(StepUntil([&] { return failed > 0; }));
     StepFrames(5);
     EXPECT_EQ(events, std::vector<std::string>{"complete 1 101"});
@@ -128,7 +129,8 @@ TEST_F(PurchaseManagerTest, AnAnswerWithoutGameItemsIsLoggedAndDeliversNothing) 
     PurchaseManager::Instance().PurchaseByCandy_PVP(1001, 1, Recorder());
     ASSERT_TRUE(StepUntil([&] { return events.size() >= 2; }));
     EXPECT_EQ(events.front(), "complete 0 101");
-    EXPECT_TRUE(log.Contains(LogLevel::Warning, "buyItemFormShop: the answer carries no gameitems"));
+    EXPECT_TRUE(
+        log.Contains(LogLevel::Warning, "buyItemFormShop: the answer carries no gameitems"));
     EXPECT_EQ(LoginDataExtension::GetCandyNum(), 100);
     EXPECT_EQ(GameItemMgr::Instance().GetItem(1001), nullptr);
 }

@@ -46,14 +46,13 @@ TEST_F(PurchasePriceTest, TranslateConvertsOnlyFromDollars) {
 }
 
 TEST_F(PurchasePriceTest, SkuDetailsGivePricesInHundredthsAndShowTexts) {
-    PurchaseUtils::SetSkuCache({{"com.deckhand.candy330",
-                                 {{"price", "CNY64.90"},
-                                  {"price_currency_code", "CNY"},
-                                  {"price_amount_micros", "6490000"}}},
-                                {"bad.micros",
-                                 {{"price", "$1"},
-                                  {"price_currency_code", "USD"},
-                                  {"price_amount_micros", "1.5e6"}}}});
+    PurchaseUtils::SetSkuCache(
+        {{"com.deckhand.candy330",
+          {{"price", "CNY64.90"},
+           {"price_currency_code", "CNY"},
+           {"price_amount_micros", "6490000"}}},
+         {"bad.micros",
+          {{"price", "$1"}, {"price_currency_code", "USD"}, {"price_amount_micros", "1.5e6"}}}});
     std::string currency = "x", price = "x";
     EXPECT_TRUE(PurchaseUtils::GetSkuCurrency("com.deckhand.candy330", currency, price));
     EXPECT_EQ(currency, "CNY");

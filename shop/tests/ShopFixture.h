@@ -73,8 +73,9 @@ class ShopFixture : public GameCenterFixture {
         const auto src = TempDir() / "src";
         WriteBytes(src / "VersionInfo.json", R"({"luaBundleName": "lua"})");
         WriteBytes(src / "Launch/Launch.json", R"({"name": "Launch"})");
-        WriteBytes(src / "pack.json",
-                   R"({"platform": "Android", "catalogId": "main", "versionInfo": "VersionInfo.json",
+        WriteBytes(
+            src / "pack.json",
+            R"({"platform": "Android", "catalogId": "main", "versionInfo": "VersionInfo.json",
           "firstScene": "Launch/Launch.json",
           "bundles": [
             {"name": "launch.bundle", "builtIn": true,
@@ -87,7 +88,9 @@ class ShopFixture : public GameCenterFixture {
                                   std::filesystem::copy_options::recursive);
         engine::PackOptions options{
             src, TempDir() / "out", TestKey().privatePem,
-            [](std::string_view s) { return std::optional<std::string>(GameUtility::EncodeAES(s)); },
+            [](std::string_view s) {
+                return std::optional<std::string>(GameUtility::EncodeAES(s));
+            },
             ContentPackNames()};
         auto packed = engine::PackContent(options);
         ASSERT_TRUE(packed.ok) << packed.error;

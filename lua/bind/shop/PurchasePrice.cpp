@@ -20,8 +20,8 @@ int GetShowPrice(lua_State* L) {
     return 1;
 }
 int Translate(lua_State* L) {
-    Push(L, PurchasePrice::Translate(static_cast<float>(luaL_checknumber(L, 1)),
-                                     CurrencyArg(L, 2), CurrencyArg(L, 3)));
+    Push(L, PurchasePrice::Translate(static_cast<float>(luaL_checknumber(L, 1)), CurrencyArg(L, 2),
+                                     CurrencyArg(L, 3)));
     return 1;
 }
 template <float Value>
@@ -54,10 +54,9 @@ void BindPurchasePrice(lua_State* L) {
                         "{USD: integer, CNY: integer, INR: integer, KRW: integer}")
         .StaticProperty("PumpkinPrice", FloatConstant<PurchasePrice::PumpkinPrice>, nullptr,
                         "number")
-        .StaticProperty("SinglePrice", FloatConstant<PurchasePrice::SinglePrice>, nullptr,
+        .StaticProperty("SinglePrice", FloatConstant<PurchasePrice::SinglePrice>, nullptr, "number")
+        .StaticProperty("ConcessionalRate", FloatConstant<PurchasePrice::ConcessionalRate>, nullptr,
                         "number")
-        .StaticProperty("ConcessionalRate", FloatConstant<PurchasePrice::ConcessionalRate>,
-                        nullptr, "number")
         .StaticProperty("TestRate", FloatConstant<PurchasePrice::TestRate>, nullptr, "number")
         .Constant("PlatformSeaOppo", PurchasePrice::PlatformSeaOppo);
 }

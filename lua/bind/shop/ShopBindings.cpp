@@ -40,7 +40,8 @@ PurchaseManager::OnComplete CompletionArg(lua_State* L, int index) {
         fn.Push(main);
         Push(main, result);
         PushShopData(main, entry);
-        if (auto error = ProtectedCall(main, 2, 0)) LogLuaError("PurchaseManager onComplete: ", *error);
+        if (auto error = ProtectedCall(main, 2, 0))
+            LogLuaError("PurchaseManager onComplete: ", *error);
     };
 }
 
@@ -49,7 +50,8 @@ void BindShop(lua_State* L) {
     stubs.BeginValueType("PurchaseShopData", "A shop entry (a copy)");
     for (const char* field : {"Id", "CandyNum", "OwnerType"})
         stubs.AddMember("PurchaseShopData", field, "integer");
-    for (const char* field : {"Name", "ProductId"}) stubs.AddMember("PurchaseShopData", field, "string");
+    for (const char* field : {"Name", "ProductId"})
+        stubs.AddMember("PurchaseShopData", field, "string");
     BindPurchaseManager(L);
     BindPurchaseUtils(L);
     BindPurchasePrice(L);
