@@ -58,6 +58,8 @@ class ShowMessagePvPBuy : public ShowMessageResize {
   protected:
     void InitBind() override;
     bool OperateHidePanel() override { return false; }
+    // A panel destroyed while shown stops listening.
+    void OnDestroy() override { Listen(false); }
 
   private:
     void PurchaseByRealCurrency(PurchaseShopData* data);

@@ -69,6 +69,15 @@ TEST_F(ScreenshotTest, TheBuyDialogOfTheSdkRoadIsDrawnWithItsTextsAndButtons) {
     EXPECT_GT(count(583, 692, 883, 788, dark), 50);    // 6元 on the yellow button
 }
 
+TEST_F(ScreenshotTest, APanelThatNeverShowsFailsTheRun) {
+    std::vector<std::string> lines;
+    EXPECT_EQ(Play({"--screenshot", (out.Path() / "none.png").string(), "--screenshot-panel",
+                    "ShowMessagePvPBuy", "--set", "cardBot=false"},
+                   lines),
+              1);
+    EXPECT_FALSE(fs::exists(out.Path() / "none.png"));
+}
+
 TEST_F(ScreenshotTest, AnUnwritablePathFailsTheRun) {
     std::vector<std::string> lines;
     EXPECT_EQ(Play({"--screenshot", (out.Path() / "missing" / "shot.png").string()}, lines), 1);

@@ -7,6 +7,7 @@
 #include "engine/ui/UiRenderer.h"
 #include "gamecenter/LoginDataExtension.h"
 #include "gamecenter/ShopPlayerInfo.h"
+#include "shop/ClickNormalItemSignal.h"
 #include "shop/PurchaseCandyBuyPanel.h"
 #include "shop/PurchaseCandyItemCandy.h"
 #include "shop/PurchaseManager.h"
@@ -185,6 +186,35 @@ TEST_F(PurchaseDialogTest, WithAutoBuyOffTheDialogClosesWithoutBuyingTheItem) {
     EXPECT_EQ(PurchaseRequests(), 0);
     EXPECT_TRUE(completions.empty());
     EXPECT_EQ(LoginDataExtension::GetCandyNum(), 160);
+}
+
+// A pack picked elsewhere (ClickNormalItemSignal) becomes the offered one and is paid for; its
+// outcome closes the candy shop, and with the shop closed the dialog hides after the purchase.
+TEST_F(PurchaseDialogTest, APackPickedElsewhereIsPaidAndItsOutcomeClosesTheCandyShop) {
+    StartPanels();
+    ASSERT_TRUE(LogInThroughSdk());
+    ShowMessagePvPBuy* view = Open(4);
+    ASSERT_NE(view, nullptr);
+    ClickOn(view->GetTransform(), ShowMessageResize::kSurePath);
+    PurchaseCandyBuyPanel* shop = nullptr;
+    ASSERT_TRUE(StepUntil([&] {
+        shop = dynamic_cast<PurchaseCandyBuyPanel*>(
+            UIPanelManager::Instance().GetShowUI(UIPanelEnum::PurchaseCandyBuyPanel));
+        return shop && shop->CandyItems().size() == 3;
+    }));
+    PurchaseShopData* big = ConfigManager::Instance().GetPurchaseShopConfigById(2);
+    SignalFactory::Create<ClickNormalItemSignal>().Dispatch(big);
+    EXPECT_EQ(view->NeedBuyCandy(), big);
+    EXPECT_FALSE(view->BuyComplete());
+    EXPECT_TRUE(log.Contains(LogLevel::Info, "PvPBuy 点击购买糖果：一大袋糖果"));
+    ASSERT_TRUE(AwaitLibrary([&] { return sdkResults > 0; }));
+    ASSERT_TRUE(StepUntil([&] { return !paySignals.empty(); }, 5));
+    EXPECT_EQ(LoginDataExtension::GetCandyNum(), 430);
+    EXPECT_FALSE(shop->isActive);
+    ASSERT_TRUE(StepUntil([&] { return !completions.empty(); }, 5));
+    EXPECT_EQ(completions, (std::vector<std::pair<int32_t, int32_t>>{{0, 101}}));
+    EXPECT_EQ(LoginDataExtension::GetCandyNum(), 310);
+    EXPECT_FALSE(view->isActive);
 }
 
 TEST_F(PurchaseDialogTest, ADeviceOnlyAccountPaysFromNeitherPanel) {
