@@ -89,10 +89,13 @@ void PurchaseCandyBuyPanel::RebuildList() {
             engine::GameObject::Destroy(&old->GetGameObject());
     candyItems.clear();
     index = 0;
+    // Only the latest rebuild fills the list (a second show may come before the template).
+    const int32_t rebuild = ++rebuilds_;
     engine::Ref<PurchaseCandyBuyPanel> self(this);
     CoroutineManager::StartCoroutine(UIPanelManager::Instance().loadUIItemTemplate(
-        kItemTemplate, [self](const nlohmann::json* itemTemplate) {
-            if (PurchaseCandyBuyPanel* panel = self.Get()) panel->FillList(itemTemplate);
+        kItemTemplate, [self, rebuild](const nlohmann::json* itemTemplate) {
+            PurchaseCandyBuyPanel* panel = self.Get();
+            if (panel && panel->rebuilds_ == rebuild) panel->FillList(itemTemplate);
         }));
 }
 

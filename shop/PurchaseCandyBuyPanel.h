@@ -49,7 +49,8 @@ class PurchaseCandyBuyPanel : public UIBase {
 
     std::function<void()> closeCallback;
     std::vector<engine::Ref<PurchaseCandyItemCandy>> candyItems;
-    int32_t index = 0;
+    int32_t index = 0;  // items made by the latest rebuild
+    int32_t rebuilds_ = 0;
     Handler<GameItem*> itemHandler_{this, &PurchaseCandyBuyPanel::OnItemChanged};
 };
 

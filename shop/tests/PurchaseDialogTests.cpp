@@ -120,6 +120,13 @@ TEST_F(PurchaseDialogTest, TheSmallestCoveringPackIsOfferedForWhatTheAmountStill
     view->ShowBuyItem(1001, 4);
     EXPECT_EQ(view->NeedBuyCandy(), nullptr);
     EXPECT_EQ(view->ContentText()->GetText(), "unchanged");
+
+    // The corner close hides the dialog, which forgets the purchase.
+    ClickOn(view->GetTransform(), ShowMessagePvPBuy::kRTCloseBtnPath);
+    EXPECT_FALSE(view->isActive);
+    EXPECT_EQ(view->TargetShopData(), nullptr);
+    EXPECT_EQ(view->BuyTargetCount(), 1);
+    EXPECT_TRUE(completions.empty());
 }
 
 TEST_F(PurchaseDialogTest, APackWithoutProductOrPriceIsNeverPaidFor) {
@@ -287,6 +294,11 @@ TEST_F(PurchaseDialogTest, TheCandyShopListsThePacksWithPricesIconsAndTheCandyHe
     ClickOn(shop->GetTransform(), PurchaseCandyBuyPanel::kCloseBtnPath);
     EXPECT_EQ(closes, 1);
     EXPECT_FALSE(shop->isActive);
+
+    // Shown again, the list is made anew.
+    const engine::Ref<PurchaseCandyItemCandy> old = shop->CandyItems()[0];
+    UIPanelManager::Instance().Show(UIPanelEnum::PurchaseCandyBuyPanel);
+    ASSERT_TRUE(StepUntil([&] { return shop->CandyItems().size() == 3 && old.IsNull(); }));
 }
 
 // Pixels of `image` inside the graphic's screen rectangle that pass `match` (0xRRGGBBAA).
