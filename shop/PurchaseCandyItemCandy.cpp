@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "content/AssetBundleManager.h"
+#include "core/CoroutineManager.h"
 #include "core/GameUtility.h"
 #include "gamecenter/UserInfo.h"
 #include "sdk/SDKManager.h"
@@ -57,20 +58,23 @@ void PurchaseCandyItemCandy::SetData(PurchaseShopData* data) {
     SetText(exchangeNumText, std::to_string(data->CandyNum));
     SetText(exchangeUnitText, "粒");
     // The phone build shows the mobile icons.
-    StartCoroutine(LoadIcon(kIconFolder + data->ShopIcon + ".png"));
+    CoroutineManager::StartCoroutine(LoadIcon(kIconFolder + data->ShopIcon + ".png", iconImage));
     if (engine::GameObject* badge = firstChargeObj.Get()) badge->SetActive(false);
     if (data->PercentagePrice.size() == 2)
         if (PurchaseShopConfig* shop = ShopItemLookup::ShopTable())
             SetText(costNeedText, shop->GetShowPrice(*data));
 }
 
-engine::Routine PurchaseCandyItemCandy::LoadIcon(std::string address) {
+// Runs on the shared runner, so the loader goes back to its pool even when the item is
+// destroyed before its icon arrives.
+engine::Routine PurchaseCandyItemCandy::LoadIcon(std::string address,
+                                                 engine::Ref<engine::Image> target) {
     BaseAssetAsyncLoader* loader =
         AssetBundleManager::Instance()->LoadAssetAsync(address, "Sprite", 0, false);
     co_await loader->Await();
     auto sprite = std::dynamic_pointer_cast<engine::SpriteAsset>(loader->asset);
     loader->Dispose();
-    engine::Image* image = iconImage.Get();
+    engine::Image* image = target.Get();
     if (!sprite || !sprite->Texture() || !image) co_return;
     image->SetSprite(
         engine::Sprite::Create(std::make_shared<engine::Texture2D>(sprite->Texture()->Texture())));

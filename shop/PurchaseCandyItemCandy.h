@@ -36,7 +36,7 @@ class PurchaseCandyItemCandy : public engine::Component {
 
   private:
     void SetComponentData();
-    engine::Routine LoadIcon(std::string address);
+    static engine::Routine LoadIcon(std::string address, engine::Ref<engine::Image> target);
 
     bool bSetComponentData = false;
     PurchaseShopData* data_ = nullptr;
