@@ -11,6 +11,7 @@
 #include "shop/PurchaseCandyBuyPanel.h"
 #include "shop/PurchaseCandyItemCandy.h"
 #include "shop/PurchaseManager.h"
+#include "shop/RecordUnFinishOrder.h"
 #include "shop/ShowMessagePvPBuy.h"
 #include "shop/tests/ShopFixture.h"
 
@@ -176,6 +177,36 @@ TEST_F(PurchaseDialogTest, APaidPackIsCheckedAndTheItemBoughtHalfASecondLater) {
     StepSeconds(1);
     EXPECT_EQ(sdkResults, 1);  // the second click paid nothing
     EXPECT_EQ(PurchaseRequests(), 1);
+}
+
+TEST_F(PurchaseDialogTest, AFailedPaymentHidesTheDialogWithoutCallingBack) {
+    StartPanels();
+    ASSERT_TRUE(LogInThroughSdk());
+    ShowMessagePvPBuy* view = Open(4);
+    ASSERT_NE(view, nullptr);
+    Settings::Instance().Set("sdkStubFailure", "pay");
+    ClickOn(view->GetTransform(), ShowMessageResize::kCancelPath);
+    ASSERT_TRUE(AwaitLibrary([&] { return !paySignals.empty(); }));
+    EXPECT_EQ(paySignals, std::vector<int32_t>{1});
+    EXPECT_FALSE(view->isActive);
+    EXPECT_TRUE(view->BuyComplete());
+    StepSeconds(1);
+    EXPECT_TRUE(completions.empty());
+    EXPECT_EQ(PurchaseRequests(), 0);
+}
+
+// The SDK manager refuses a payment while an earlier order is unfinished: no outcome will
+// come, so the dialog's button stays usable instead of waiting for ever.
+TEST_F(PurchaseDialogTest, APaymentTheSdkManagerRefusesLeavesTheButtonUsable) {
+    StartPanels();
+    ASSERT_TRUE(LogInThroughSdk());
+    RecordUnFinishOrder::Instance().AddUnFinishOrder("paid-before", 101);  // no potion yet
+    ShowMessagePvPBuy* view = Open(4);
+    ASSERT_NE(view, nullptr);
+    ClickOn(view->GetTransform(), ShowMessageResize::kCancelPath);
+    EXPECT_FALSE(SDKManager::Instance().isPaying);
+    EXPECT_TRUE(view->BuyComplete());
+    EXPECT_TRUE(view->isActive);
 }
 
 TEST_F(PurchaseDialogTest, WithAutoBuyOffTheDialogClosesWithoutBuyingTheItem) {
