@@ -8,6 +8,7 @@
 #include "gamecenter/GameItemMgr.h"
 #include "gamecenter/LoginDataExtension.h"
 #include "gamecenter/UserInfo.h"
+#include "shop/PanelParts.h"
 #include "shop/PurchaseCandyItemCandy.h"
 #include "shop/ShopItemLookup.h"
 #include "ui/UIEventListener.h"
@@ -15,17 +16,6 @@
 
 namespace dh {
 namespace {
-
-engine::GameObject* Part(engine::GameObject& root, const char* path) {
-    engine::Transform* t = root.GetTransform().Find(path);
-    return t ? &t->GetGameObject() : nullptr;
-}
-
-template <class T>
-T* PartComponent(engine::GameObject& root, const char* path) {
-    engine::GameObject* go = Part(root, path);
-    return go ? go->GetComponent<T>() : nullptr;
-}
 
 // The items (centred on their anchor at the top of the scroll content) stack downwards.
 constexpr float kItemSpacing = 16;
@@ -36,10 +26,10 @@ constexpr float kItemSpacing = 16;
 // bound again whenever the panel is enabled or shown.
 void PurchaseCandyBuyPanel::BindChildren() {
     engine::GameObject& root = GetGameObject();
-    titleText = PartComponent<engine::Text>(root, kTitlePath);
-    candyNumText = PartComponent<engine::Text>(root, kCandyNumPath);
-    closeBtn = Part(root, kCloseBtnPath);
-    scroll = PartComponent<engine::ScrollRect>(root, kScrollPath);
+    titleText = PanelParts::Component<engine::Text>(root, kTitlePath);
+    candyNumText = PanelParts::Component<engine::Text>(root, kCandyNumPath);
+    closeBtn = PanelParts::Object(root, kCloseBtnPath);
+    scroll = PanelParts::Component<engine::ScrollRect>(root, kScrollPath);
 }
 
 void PurchaseCandyBuyPanel::Show() {

@@ -7,6 +7,7 @@
 #include "core/GameUtility.h"
 #include "gamecenter/UserInfo.h"
 #include "sdk/SDKManager.h"
+#include "shop/PanelParts.h"
 #include "shop/ShopItemLookup.h"
 #include "shop/ShowMessagePvPBuy.h"
 #include "ui/UIEventListener.h"
@@ -14,17 +15,6 @@
 
 namespace dh {
 namespace {
-
-engine::GameObject* Part(engine::GameObject& root, const char* path) {
-    engine::Transform* t = root.GetTransform().Find(path);
-    return t ? &t->GetGameObject() : nullptr;
-}
-
-template <class T>
-T* PartComponent(engine::GameObject& root, const char* path) {
-    engine::GameObject* go = Part(root, path);
-    return go ? go->GetComponent<T>() : nullptr;
-}
 
 void SetText(const engine::Ref<engine::Text>& text, std::string value) {
     if (engine::Text* t = text.Get()) t->SetText(std::move(value));
@@ -36,15 +26,15 @@ void PurchaseCandyItemCandy::SetComponentData() {
     if (bSetComponentData) return;
     bSetComponentData = true;
     engine::GameObject& root = GetGameObject();
-    iconImage = PartComponent<engine::Image>(root, kIconPath);
-    exchangeNumText = PartComponent<engine::Text>(root, kExchangeNumPath);
-    exchangeUnitText = PartComponent<engine::Text>(root, kExchangeUnitPath);
-    costNeedText = PartComponent<engine::Text>(root, kCostNeedPath);
-    titleText = PartComponent<engine::Text>(root, kTitlePath);
-    buyBtn = Part(root, kBuyBtnPath);
-    firstChargeObj = Part(root, kFirstChargePath);
-    firstChargeText = PartComponent<engine::Text>(root, kFirstChargeTextPath);
-    firstChargeGivingText = PartComponent<engine::Text>(root, kFirstChargeGivingPath);
+    iconImage = PanelParts::Component<engine::Image>(root, kIconPath);
+    exchangeNumText = PanelParts::Component<engine::Text>(root, kExchangeNumPath);
+    exchangeUnitText = PanelParts::Component<engine::Text>(root, kExchangeUnitPath);
+    costNeedText = PanelParts::Component<engine::Text>(root, kCostNeedPath);
+    titleText = PanelParts::Component<engine::Text>(root, kTitlePath);
+    buyBtn = PanelParts::Object(root, kBuyBtnPath);
+    firstChargeObj = PanelParts::Object(root, kFirstChargePath);
+    firstChargeText = PanelParts::Component<engine::Text>(root, kFirstChargeTextPath);
+    firstChargeGivingText = PanelParts::Component<engine::Text>(root, kFirstChargeGivingPath);
     if (engine::GameObject* button = buyBtn.Get())
         UIEventListener::Get(*button)->onClick = [this](engine::GameObject*) { OnClick(); };
 }

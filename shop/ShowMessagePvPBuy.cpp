@@ -10,6 +10,7 @@
 #include "gamecenter/Proto.h"
 #include "sdk/SDKManager.h"
 #include "shop/ClickNormalItemSignal.h"
+#include "shop/PanelParts.h"
 #include "shop/PurchaseUtils.h"
 #include "shop/ShopItemLookup.h"
 #include "ui/UIEventListener.h"
@@ -17,11 +18,6 @@
 
 namespace dh {
 namespace {
-
-engine::GameObject* Part(engine::GameObject& root, const std::string& path) {
-    engine::Transform* t = root.GetTransform().Find(path);
-    return t ? &t->GetGameObject() : nullptr;
-}
 
 bool SessionValid() {
     return Proto::Instance().Login().LoginData().IsValidSession;
@@ -65,11 +61,9 @@ std::shared_ptr<PayDataForPurchaseShop> ShowMessagePvPBuy::MakePayData(
 void ShowMessagePvPBuy::InitBind() {
     ShowMessageResize::InitBind();
     engine::GameObject& root = GetGameObject();
-    engine::GameObject* toggle = Part(root, kAutoBuyTogglePath);
-    autoBuyToggle = toggle ? toggle->GetComponent<engine::Toggle>() : nullptr;
-    rtCloseBtn = Part(root, kRTCloseBtnPath);
-    engine::GameObject* label = Part(root, kAutoBuyLabelPath);
-    autoBuyLabel = label ? label->GetComponent<engine::Text>() : nullptr;
+    autoBuyToggle = PanelParts::Component<engine::Toggle>(root, kAutoBuyTogglePath);
+    rtCloseBtn = PanelParts::Object(root, kRTCloseBtnPath);
+    autoBuyLabel = PanelParts::Component<engine::Text>(root, kAutoBuyLabelPath);
 }
 
 void ShowMessagePvPBuy::Show() {
