@@ -23,11 +23,12 @@ struct BootOptions {
     std::string audioOutput = "sdl";  // "sdl" or "none"
     std::string screenshot;           // PNG of the UI written at `screenshotFrame` ("" for none)
     int64_t screenshotFrame = -1;     // -1: the last frame
+    std::string screenshotPanel;      // or the frame after this panel was first shown
     std::string screen;               // "WxH" in pixels ("" for the device default)
     std::string safeArea;             // "X,Y,W,H" in pixels from the bottom-left ("": all of it)
 };
 
-// Adds --screenshot and --screenshot-frame to a command.
+// Adds --screenshot, --screenshot-frame and --screenshot-panel to a command.
 void AddScreenshotOptions(CLI::App& cli, BootOptions& options);
 // Adds --screen and --safe-area (the device's screen) to a command.
 void AddScreenOptions(CLI::App& cli, BootOptions& options);

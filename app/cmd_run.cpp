@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 
 #include "app/AudioOutputs.h"
 #include "app/Boot.h"
@@ -24,6 +25,7 @@
 #include "engine/platform/Device.h"
 #include "engine/platform/Preferences.h"
 #include "engine/ui/UiRenderer.h"
+#include "ui/PanelSignals.h"
 
 namespace dh::app {
 
@@ -105,24 +107,56 @@ class TerminalLoadingScreen {
     std::string step_, percent_;
 };
 
-// Writes the UI as a PNG after the late update of frame `frame` (or of the last frame).
+// Writes the UI as a PNG after the late update of frame `frame`, of the frame after the panel
+// `screenshotPanel` was first shown, or of the last frame.
 class Screenshot {
   public:
-    Screenshot(engine::Engine& engine, const BootOptions& o) : path_(o.screenshot) {
-        if (path_.empty() || o.screenshotFrame < 0) return;
+    Screenshot(engine::Engine& engine, const BootOptions& o)
+        : path_(o.screenshot), panelName_(o.screenshotPanel) {
+        if (path_.empty()) return;
+        if (!panelName_.empty()) {
+            WhenPanelShown(engine);
+            return;
+        }
+        if (o.screenshotFrame < 0) return;
         const int64_t frame = o.screenshotFrame;
         engine.AddFrameHook(engine::FrameHook::AfterLateUpdate, [this, &engine, frame] {
             if (engine.GetTime().frameCount == frame) Capture();
         });
     }
-    // After the run: the last frame, unless the chosen frame was written. False on failure.
+    // After the run: the last frame, unless the chosen frame was written. False on failure
+    // (also when the chosen panel was never shown).
     bool Finish() {
-        if (!path_.empty() && !written_) Capture();
+        if (path_.empty() || written_) return failed_.empty();
+        if (!panelName_.empty()) {
+            failed_ = "the panel " + panelName_ + " was never shown: no screenshot written";
+            return false;
+        }
+        Capture();
         return failed_.empty();
     }
     const std::string& Failure() const { return failed_; }
 
   private:
+    void WhenPanelShown(engine::Engine& engine) {
+        std::optional<UIPanelEnum> panel;
+        for (int32_t v = 0; v <= 2; ++v)
+            if (panelName_ == UIPanelEnumName(static_cast<UIPanelEnum>(v)))
+                panel = static_cast<UIPanelEnum>(v);
+        if (!panel) {
+            failed_ = "--screenshot-panel: no panel named " + panelName_;
+            written_ = true;
+            return;
+        }
+        SignalFactory::Create<PanelShowSignal>().AddListener(
+            Handler<UIPanelEnum>([this, &engine, id = *panel](UIPanelEnum shown) {
+                if (shown == id && shownAt_ < 0) shownAt_ = engine.GetTime().frameCount;
+            }));
+        engine.AddFrameHook(engine::FrameHook::AfterLateUpdate, [this, &engine] {
+            if (!written_ && shownAt_ >= 0 && engine.GetTime().frameCount > shownAt_) Capture();
+        });
+    }
+
     void Capture() {
         written_ = true;
         if (!engine::UiRenderer::CaptureScreenshot(path_, failed_)) return;
@@ -132,6 +166,8 @@ class Screenshot {
     }
 
     std::string path_;
+    std::string panelName_;
+    int64_t shownAt_ = -1;
     bool written_ = false;
     std::string failed_;
 };
@@ -142,6 +178,9 @@ void AddScreenshotOptions(CLI::App& cli, BootOptions& o) {
     cli.add_option("--screenshot", o.screenshot, "write the UI of a frame as a PNG to this file");
     cli.add_option("--screenshot-frame", o.screenshotFrame,
                    "the frame of the screenshot (default: the last one)");
+    cli.add_option("--screenshot-panel", o.screenshotPanel,
+                   "take the screenshot in the frame after this framework panel was first shown "
+                   "(PurchaseCandyBuyPanel, ShowMessageResize, ShowMessagePvPBuy)");
 }
 
 void AddScreenOptions(CLI::App& cli, BootOptions& o) {

@@ -54,10 +54,12 @@ class ShowMessageResize : public UIBase {
     virtual void RemoveListener();
     virtual bool OperateHidePanel() { return true; }
 
-  private:
     void OnSure();
     void OnCancel();
+    // The close handler, then the panel hides.
     void OnClose();
+
+  private:
     // Takes the handler, hides the box when it hides itself, then runs the taken handler.
     void Answer(Handle& handle);
 

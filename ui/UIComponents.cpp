@@ -39,19 +39,6 @@ bool ReadUIType(const json& j, UIType& type, std::string& error) {
                     type.UI_SortingOrderType, error);
 }
 
-bool ReadUIBase(engine::Component& component, const json& fields, const engine::ReferenceResolver&,
-                std::string& error) {
-    auto& ui = static_cast<UIBase&>(component);
-    UIType type = ui.baseType;
-    bool clickClose = ui.isClickClose;
-    if ((fields.contains("baseType") && !ReadUIType(fields["baseType"], type, error)) ||
-        !ReadBool(fields, "isClickClose", clickClose, error))
-        return false;
-    ui.baseType = type;
-    ui.isClickClose = clickClose;
-    return true;
-}
-
 bool ReadGlobalNode(engine::Component& component, const json& fields,
                     const engine::ReferenceResolver&, std::string& error) {
     if (!fields.contains("_aliasPath")) return true;
@@ -64,6 +51,19 @@ bool ReadGlobalNode(engine::Component& component, const json& fields,
 }
 
 }  // namespace
+
+bool ReadUIBase(engine::Component& component, const json& fields, const engine::ReferenceResolver&,
+                std::string& error) {
+    auto& ui = static_cast<UIBase&>(component);
+    UIType type = ui.baseType;
+    bool clickClose = ui.isClickClose;
+    if ((fields.contains("baseType") && !ReadUIType(fields["baseType"], type, error)) ||
+        !ReadBool(fields, "isClickClose", clickClose, error))
+        return false;
+    ui.baseType = type;
+    ui.isClickClose = clickClose;
+    return true;
+}
 
 void RegisterUIComponents() {
     auto& registry = engine::ComponentRegistry::Instance();

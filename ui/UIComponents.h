@@ -7,8 +7,17 @@
 // "LuaListScrollerCellView", the badge "RedPointItem", the pointer components
 // (UIPointerHandler, UIPointerClick, ..., UIEventListener, UIPassEventHandler,
 // MouseDownDHandler), EmptyRaycast and the input stops.
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "engine/core/ComponentRegistry.h"
+
 namespace dh {
 
 void RegisterUIComponents();
+// The template field reader of UIBase and its subclasses ("baseType", "isClickClose"); panels
+// of other subsystems register with it too.
+bool ReadUIBase(engine::Component& component, const nlohmann::json& fields,
+                const engine::ReferenceResolver& resolve, std::string& error);
 
 }  // namespace dh

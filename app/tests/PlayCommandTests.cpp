@@ -135,13 +135,28 @@ TEST_F(PlayCommandTest, ExitsWithinASecondOfTheGamesLastLine) {
 
 // Through the SDK stand-in beside the executable: SDK login at start-up, the game-center login
 // with its signed entity, a real-money payment and the order check that brings the candy.
-TEST_F(PlayCommandTest, WithTheSdkTheDemoLogsInThroughItAndBuysACandyPack) {
+// Then six potions (180 candy) with 160 held: the buy dialog offers the 60-candy bag for the 20
+// missing, the bot presses its pay button, and the potions are bought after the top-up.
+TEST_F(PlayCommandTest, WithTheSdkTheDemoBuysACandyPackThenTopsUpThroughTheBuyDialog) {
     const Play play = RunPlay(false, true);
     EXPECT_EQ(play.exitCode, 0) << Output(play);
     EXPECT_TRUE(play.HasPrefix("logged in as stub-player ")) << Output(play);
-    for (const char* line :
-         {"candy: 100", "paid for com.deckhand.candy60 through the SDK", "candy: 160"})
-        EXPECT_TRUE(play.Has(line)) << line << "\n" << Output(play);
+    const std::vector<std::string> road = {
+        "candy: 100",
+        "paid for com.deckhand.candy60 through the SDK",
+        "candy: 160",
+        "buy dialog: 6 x item 1001, candy 160",
+        "buy dialog: paid for com.deckhand.candy60 through the SDK",
+        "bought 6 x shop item 101 after the top-up",
+        "item 1 changed: 160 -> 220",
+        "item 1 changed: 220 -> 40",
+        "item 1001 changed: 0 -> 6",
+        "candy: 40"};
+    auto at = play.lines.begin();
+    for (const std::string& line : road) {
+        at = std::find(at, play.lines.end(), line);
+        ASSERT_NE(at, play.lines.end()) << line << " (in this order)\n" << Output(play);
+    }
 }
 
 // The card bot stays out: on a kept account its run would go on to the harder towns, whose

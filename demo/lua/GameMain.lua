@@ -4,14 +4,20 @@
 -- The demo's road: log in to the game center by device, show the candy count, buy a potion
 -- with candy, show the items that purchase changed, let the card bot play one town of the
 -- card mode, then quit (exit code 0, or 1 when a step failed). When the manifest asks for SDK login (`deckhand play --sdk`), the login goes
--- through the SDK and the road buys a candy pack with real money instead.
+-- through the SDK and the road buys a candy pack with real money instead, then asks for more
+-- potions than its candy buys: the buy dialog offers the smallest covering pack, the bot
+-- presses its pay button, and the potions are bought once the paid candy has arrived.
 GameMain = {}
 
 require("CardBot")
+local rapidjson = require("rapidjson")
 
-local POTION_SHOP_ID = "101" -- PurchaseShop.csv: 体力药水, one potion (item 1001) for 30 candy
+local POTION_SHOP_ID = 101 -- PurchaseShop.csv: 体力药水, one potion (item 1001) for 30 candy
+local POTION_ITEM_ID = 1001 -- GameItem.csv: its ItemId names the shop entry
+local POTIONS_BEYOND_CANDY = 6 -- 180 candy: more than the 160 held after the candy pack
+local BUY_DIALOG = "ShowMessagePvPBuy"
+local BUY_DIALOG_PAY_BUTTON = "Launch/UIRoot/ClassicLayer/ShowMessagePvPBuy/Anchor/Btn/CancelBtn"
 local CANDY_PACK = { ProductId = "com.deckhand.candy60", ProductName = "一小袋糖果", BindId = 1 } -- shop entry 1: 60 candy
-local PLATFORM_ID = "1" -- the SDK's platform id of this build
 local LOGIN_SUCCESS, LOGIN_FAILED = 2, 3 -- PVEServerLoginState
 
 local handlers = {}
@@ -38,18 +44,46 @@ local function LogIn()
   return driver.State == LOGIN_SUCCESS
 end
 
--- Buys one unit of a shop entry with candy; true when the service sold it. The items it
--- changed are then in GameMain.changes.
-local function BuyWithCandy(shopId)
-  local finished, sold = false, false
+local function PrintChanges()
+  for _, change in ipairs(GameMain.changes) do
+    print(string.format("item %d changed: %d -> %d", change.id, change.from, change.to))
+  end
+end
+
+-- Buys one unit of the item's shop entry with candy; true when the service sold it. The items
+-- it changed are then in GameMain.changes.
+local function BuyWithCandy(gameItemId)
+  local result
   GameMain.changes = {}
-  Proto.Instance.Login:Call_UserMessage(
-    function() finished, sold = true, true end,
-    function() finished = true end,
-    ProtoPurchase.Id, ProtoPurchase.buyItemFormShop, "buyItemFormShop",
-    { { "purchaseID", shopId }, { "amount", "1" }, { "plat", PLATFORM_ID } })
-  coroutine.yield(Wait.Until(function() return finished end))
-  return sold
+  PurchaseManager.PurchaseByCandy_PVP(gameItemId, 1, function(ret) result = ret end)
+  coroutine.yield(Wait.Until(function() return result ~= nil end))
+  return result == 0
+end
+
+-- Asks for more of an item than the candy buys: the buy dialog offers a candy pack, the bot
+-- presses its pay button, the SDK pays, the order check brings the candy and the dialog buys
+-- the item. True once the item was bought.
+local function BuyBeyondCandy(gameItemId, amount)
+  local result, paidFor
+  local function onPay(code, json)
+    local ok, order = pcall(rapidjson.decode, json)
+    if code == 0 and ok and type(order) == "table" then paidFor = order.product_id end
+  end
+  TesselSDKEngine.OnPayComplete:Add(onPay)
+  GameMain.changes = {}
+  PurchaseManager.OpenAutoBuyView(gameItemId, amount, function(ret) result = ret end)
+  coroutine.yield(Wait.Until(function() return GameObject.Find(BUY_DIALOG) ~= nil end))
+  print(string.format("buy dialog: %d x item %d, candy %d", amount, gameItemId, LoginDataExtension.GetCandyNum()))
+  coroutine.yield(0.5) -- the bot reads the dialog before it presses
+  local button = GameObject.Find(BUY_DIALOG_PAY_BUTTON)
+  if not button or not Input.ClickObject(button) then
+    TesselSDKEngine.OnPayComplete:Remove(onPay)
+    return false
+  end
+  coroutine.yield(Wait.Until(function() return result ~= nil or GameObject.Find(BUY_DIALOG) == nil end))
+  TesselSDKEngine.OnPayComplete:Remove(onPay)
+  if paidFor then print("buy dialog: paid for " .. paidFor .. " through the SDK") end
+  return result == 0
 end
 
 -- Pays real money for a candy pack through the SDK; true once the order check delivered the
@@ -81,14 +115,18 @@ local function Road()
   if VersionManager.Instance.vInfo.isSDKLogin then
     if not BuyCandyPack(account) then return Fail("paying for " .. CANDY_PACK.ProductId .. " failed") end
     print(string.format("candy: %d", LoginDataExtension.GetCandyNum()))
+    if not BuyBeyondCandy(POTION_ITEM_ID, POTIONS_BEYOND_CANDY) then
+      return Fail("buying " .. POTIONS_BEYOND_CANDY .. " potions through the buy dialog failed")
+    end
+    print(string.format("bought %d x shop item %d after the top-up", POTIONS_BEYOND_CANDY, POTION_SHOP_ID))
+    PrintChanges()
+    print(string.format("candy: %d", LoginDataExtension.GetCandyNum()))
     return Application.Quit(0)
   end
 
-  if not BuyWithCandy(POTION_SHOP_ID) then return Fail("buying shop item " .. POTION_SHOP_ID .. " failed") end
-  print(string.format("bought shop item %s with candy", POTION_SHOP_ID))
-  for _, change in ipairs(GameMain.changes) do
-    print(string.format("item %d changed: %d -> %d", change.id, change.from, change.to))
-  end
+  if not BuyWithCandy(POTION_ITEM_ID) then return Fail("buying shop item " .. POTION_SHOP_ID .. " failed") end
+  print(string.format("bought shop item %d with candy", POTION_SHOP_ID))
+  PrintChanges()
   print(string.format("candy: %d", LoginDataExtension.GetCandyNum()))
 
   -- The card mode is served beside the game center (the setting "cardBot" false leaves it

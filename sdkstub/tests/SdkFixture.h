@@ -15,6 +15,7 @@
 #include "sdk/TesselSDKEngine.h"
 #include "sdkstub/java/TesselMessageUtils.h"
 #include "shop/RecordUnFinishOrder.h"
+#include "shop/SDKManagerLinks.h"
 
 namespace dh::test {
 
@@ -29,7 +30,7 @@ class SdkFixture : public GameCenterFixture {
         settings.Set("sdkStubFailure", "");
         settings.Set("sdkStubEventLog", (TempDir() / "events.jsonl").string());
         sdkstub::TesselMessageUtils::Register();
-        LinkSdkManager();
+        LinkSDKManager();
         Engine().AddFrameHook(engine::FrameHook::BeforeUpdate,
                               [] { TaskManager::Instance().Update(); });
     }
@@ -37,37 +38,6 @@ class SdkFixture : public GameCenterFixture {
     void TearDown() override {
         Settings::Instance().Set("sdkStubFailure", "");
         GameCenterFixture::TearDown();
-    }
-
-    static void LinkSdkManager() {
-        SDKManager::Links& links = SDKManager::links;
-        links.hasUnfinishedOrder = [] {
-            return RecordUnFinishOrder::Instance().IsHaveUnFinishOrder();
-        };
-        links.recordShopOrder = [](const std::string& id, int32_t shopId) {
-            RecordUnFinishOrder::Instance().AddUnFinishOrder(id, shopId);
-        };
-        links.recordDlcOrder = [](const std::string& id, const std::vector<std::string>& dlcs) {
-            RecordUnFinishOrder::Instance().AddUnFinishOrder(id, dlcs);
-        };
-        links.nextOrderToCheck = []() -> std::optional<std::string> {
-            UnFinishOrder* order = RecordUnFinishOrder::Instance().GetLast(10);
-            if (!order) return std::nullopt;
-            ++order->RetryCount;
-            return order->OrderId;
-        };
-        links.checkOrdId = [](const std::string& id, std::function<void()> ok,
-                              std::function<void()> failed) {
-            Proto::Instance().Login().Call_CheckOrdId(std::move(ok), std::move(failed), {id});
-        };
-        links.checkSession = [](std::function<void()> ok, std::function<void()> failed) {
-            Proto::Instance().Login().Call_CheckSession(std::move(ok), std::move(failed));
-        };
-        links.isSessionValid = [] { return Proto::Instance().Login().LoginData().IsValidSession; };
-        links.saveLoginData = [] { Proto::Instance().Login().SaveLoginData(); };
-        links.queueStoredOrders = [] {
-            return RecordUnFinishOrder::Instance().QueueStoredOrders();
-        };
     }
 
     // SDK start-up through the library: init, then the automatic login.

@@ -12,6 +12,7 @@ void BindEngine(lua_State* L) {
     BindGameObject(L);
     BindWait(L);
     BindCoroutine(L);
+    BindInput(L);
 }
 
 }  // namespace dh::lua

@@ -9,5 +9,6 @@ void BindTime(lua_State* L);
 void BindGameObject(lua_State* L);
 void BindWait(lua_State* L);
 void BindCoroutine(lua_State* L);
+void BindInput(lua_State* L);
 
 }  // namespace dh::lua
