@@ -1,7 +1,9 @@
 #pragma once
 // A camera that sees the UI: Render() draws every canvas through the software UI renderer into
-// its target texture. UI world units are screen pixels (root canvases cover the screen), so
-// the camera maps world points to screen points one to one, origin at the lower left.
+// its target texture. UI world units are screen pixels (root canvases cover the screen); the
+// camera's view is the whole screen, stretched over a target of another size, so world points
+// map to target pixels scaled by target size / screen size (one to one without a target),
+// origin at the lower left.
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 #include <memory>
@@ -23,7 +25,7 @@ class Camera : public Component {
     // Draws the UI into the target; false without one.
     bool Render();
     // The screen point of a world point (z is kept as the distance).
-    glm::vec3 WorldToScreenPoint(glm::vec3 world) const { return world; }
+    glm::vec3 WorldToScreenPoint(glm::vec3 world) const;
     // The target's size, or the device screen's without one.
     int PixelWidth() const;
     int PixelHeight() const;

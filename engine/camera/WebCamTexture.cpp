@@ -80,7 +80,7 @@ bool WebCamTexture::VideoVerticallyMirrored() const {
     return device && device->verticallyMirrored;
 }
 
-std::shared_ptr<const Texture2D> WebCamTexture::CurrentFrame() {
+std::shared_ptr<Texture2D> WebCamTexture::CurrentFrame() {
     Advance();
     return frame_;
 }
@@ -97,7 +97,7 @@ void WebCamTexture::Advance() {
     if (auto frame = Load(index)) frame_ = std::move(frame);
 }
 
-std::shared_ptr<const Texture2D> WebCamTexture::Load(size_t index) {
+std::shared_ptr<Texture2D> WebCamTexture::Load(size_t index) {
     if (decoded_[index] || failed_[index]) return decoded_[index];
     const std::string& path = Device()->frames[index];
     std::ifstream in(path, std::ios::binary);

@@ -42,12 +42,12 @@ class WebCamTexture {
     int VideoRotationAngle() const;
     bool VideoVerticallyMirrored() const;
     // The frame for the current engine time; null before a first good frame.
-    std::shared_ptr<const Texture2D> CurrentFrame();
+    std::shared_ptr<Texture2D> CurrentFrame();
 
   private:
     const WebCamDevice* Device() const;
     void Advance();
-    std::shared_ptr<const Texture2D> Load(size_t index);
+    std::shared_ptr<Texture2D> Load(size_t index);
 
     std::string deviceName_;
     int requestedWidth_ = 0;
@@ -55,8 +55,8 @@ class WebCamTexture {
     bool playing_ = false;
     double startTime_ = 0;
     size_t shownIndex_ = static_cast<size_t>(-1);
-    std::shared_ptr<const Texture2D> frame_;
-    std::vector<std::shared_ptr<const Texture2D>> decoded_;
+    std::shared_ptr<Texture2D> frame_;
+    std::vector<std::shared_ptr<Texture2D>> decoded_;
     std::vector<bool> failed_;
 };
 

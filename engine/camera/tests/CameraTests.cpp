@@ -24,14 +24,26 @@ class CameraTest : public dh::test::EngineFixture {
 
 TEST_F(CameraTest, RendersTheUiIntoItsTargetOverItsBackground) {
     EXPECT_FALSE(camera->Render());  // no target yet
-    auto target = RenderTexture::GetTemporary(100, 80);
+    auto target = RenderTexture::GetTemporary(200, 100);
     camera->SetTargetTexture(target);
     camera->SetBackgroundColor({0, 0, 1, 1});
     ASSERT_TRUE(camera->Render());
-    EXPECT_EQ(camera->PixelWidth(), 100);
+    EXPECT_EQ(camera->PixelWidth(), 200);
     EXPECT_EQ(target->ColorBuffer().GetPixel(10, 20), 0xFF0000FFu);
     EXPECT_EQ(target->ColorBuffer().GetPixel(39, 59), 0xFF0000FFu);
     EXPECT_EQ(target->ColorBuffer().GetPixel(40, 60), 0x0000FFFFu);
+    RenderTexture::ReleaseTemporary(target);
+}
+
+TEST_F(CameraTest, ATargetOfAnotherSizeGetsTheWholeScreenStretched) {
+    auto target = RenderTexture::GetTemporary(400, 50);  // twice as wide, half as high
+    camera->SetTargetTexture(target);
+    ASSERT_TRUE(camera->Render());
+    const Texture2D& t = target->ColorBuffer();
+    EXPECT_EQ(t.GetPixel(20, 10), 0xFF0000FFu);  // screen (10, 20)
+    EXPECT_EQ(t.GetPixel(79, 29), 0xFF0000FFu);  // screen (39.75, 59)
+    EXPECT_EQ(t.GetPixel(80, 30), 0x00000000u);  // screen (40.25, 61)
+    EXPECT_EQ(camera->WorldToScreenPoint({10, 20, 5}), glm::vec3(20, 10, 5));
     RenderTexture::ReleaseTemporary(target);
 }
 
