@@ -22,10 +22,10 @@ bool ReadCreateQR(engine::Component& component, const json& fields,
         qr.m_EncodeText = fields["m_EncodeText"].get<std::string>();
     }
     if (fields.contains("m_QRCode")) {
-        auto* go = fields["m_QRCode"].is_string()
-                       ? dynamic_cast<engine::GameObject*>(
-                             resolve(fields["m_QRCode"].get<std::string>()))
-                       : nullptr;
+        auto* go =
+            fields["m_QRCode"].is_string()
+                ? dynamic_cast<engine::GameObject*>(resolve(fields["m_QRCode"].get<std::string>()))
+                : nullptr;
         engine::RawImage* raw = go ? go->GetComponent<engine::RawImage>() : nullptr;
         if (!raw) {
             error = "m_QRCode must name an object of the template with a RawImage";

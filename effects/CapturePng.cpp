@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/Log.h"
 #include "engine/camera/RenderTexture.h"
+#include "engine/core/Log.h"
 #include "engine/platform/Device.h"
 
 namespace dh {
@@ -41,8 +41,10 @@ glm::vec4 Filtered(const Texture2D& src, CapturePng::ImageFilterMode mode, float
             const int y0 = static_cast<int>(std::floor(sy)), y1 = static_cast<int>(std::ceil(sy));
             const float tx = std::clamp(sx - static_cast<float>(x0), 0.0f, 1.0f);
             const float ty = std::clamp(sy - static_cast<float>(y0), 0.0f, 1.0f);
-            const glm::vec4 bottom = glm::mix(src.GetPixelColor(x0, y0), src.GetPixelColor(x1, y0), tx);
-            const glm::vec4 top = glm::mix(src.GetPixelColor(x0, y1), src.GetPixelColor(x1, y1), tx);
+            const glm::vec4 bottom =
+                glm::mix(src.GetPixelColor(x0, y0), src.GetPixelColor(x1, y0), tx);
+            const glm::vec4 top =
+                glm::mix(src.GetPixelColor(x0, y1), src.GetPixelColor(x1, y1), tx);
             return glm::mix(bottom, top, ty);
         }
         case CapturePng::ImageFilterMode::Average: {
@@ -63,8 +65,7 @@ glm::vec4 Filtered(const Texture2D& src, CapturePng::ImageFilterMode mode, float
 bool CheckResize(const Texture2D& source, float scale, int w, int h) {
     if (source.Width() <= 0 || source.Height() <= 0) {
         LogError("ResizeTexture: the source texture is empty (",
-                             std::to_string(source.Width()) + " x " + std::to_string(source.Height()),
-                             ")");
+                 std::to_string(source.Width()) + " x " + std::to_string(source.Height()), ")");
         return false;
     }
     if (!(scale > 0)) {
@@ -73,8 +74,8 @@ bool CheckResize(const Texture2D& source, float scale, int w, int h) {
     }
     if (w <= 0 || h <= 0) {
         LogError("ResizeTexture: scaling ",
-                             std::to_string(source.Width()) + " x " + std::to_string(source.Height()),
-                             " by " + std::to_string(scale) + " leaves no pixels");
+                 std::to_string(source.Width()) + " x " + std::to_string(source.Height()),
+                 " by " + std::to_string(scale) + " leaves no pixels");
         return false;
     }
     return true;
@@ -129,7 +130,7 @@ std::shared_ptr<Texture2D> CapturePng::Shot(Rect target, int depth) {
     const int w = static_cast<int>(target.width), h = static_cast<int>(target.height);
     if (sw <= 0 || sh <= 0 || w <= 0 || h <= 0) {
         LogError("CapturePng: nothing to capture on ", GetGameObject().Name(),
-                             " (" + std::to_string(w) + " x " + std::to_string(h) + ")");
+                 " (" + std::to_string(w) + " x " + std::to_string(h) + ")");
         return nullptr;
     }
     auto rt = engine::RenderTexture::GetTemporary(sw, sh, depth);
@@ -163,7 +164,7 @@ std::shared_ptr<Texture2D> CapturePng::CombineTexture() {
     const engine::RectTransform* capture = RectOf(captureRectTrans.Get());
     if (!camera || !capture) {
         LogError("CapturePng: CombineTexture needs a capture camera and rectangle on ",
-                             GetGameObject().Name());
+                 GetGameObject().Name());
         return nullptr;
     }
     textureFormat = engine::TextureFormat::RGBA32;
@@ -197,8 +198,7 @@ std::shared_ptr<Texture2D> CapturePng::CombineTexture() {
         engine::RenderTexture::SetActive(previous);
         engine::RenderTexture::ReleaseTemporary(rt);
     } else {
-        LogError("CapturePng: the capture rectangle of ", GetGameObject().Name(),
-                             " is empty");
+        LogError("CapturePng: the capture rectangle of ", GetGameObject().Name(), " is empty");
     }
     self.SetPosition(position);
     return result;

@@ -98,10 +98,9 @@ std::optional<std::string> QRCodeScan::Decode() {
     for (int y = 0; y < frame->Height(); ++y)  // textures keep the bottom row first
         std::memcpy(&data[static_cast<size_t>(y) * row],
                     &frame->Pixels()[static_cast<size_t>(frame->Height() - 1 - y) * row], row);
-    const ZXing::Result result =
-        ZXing::ReadBarcode(ZXing::ImageView(data.data(), frame->Width(), frame->Height(),
-                                            ZXing::ImageFormat::RGBX),
-                           *barcodeReader);
+    const ZXing::Result result = ZXing::ReadBarcode(
+        ZXing::ImageView(data.data(), frame->Width(), frame->Height(), ZXing::ImageFormat::RGBX),
+        *barcodeReader);
     if (!result.isValid()) return std::nullopt;
     return result.text();
 }

@@ -4,6 +4,7 @@
 // the raw image and tries to decode its current frame every 0.1 s of game time until a code
 // is read; the callback gets the decoded text and the scan stops.
 #include <ZXing/DecodeHints.h>
+
 #include <functional>
 #include <memory>
 #include <optional>

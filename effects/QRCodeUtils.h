@@ -3,6 +3,7 @@
 // pasted in the middle. A text the library cannot encode (empty, or over the capacity of the
 // largest code at the error-correction level) is logged and gives a null texture.
 #include <ZXing/BitMatrix.h>
+
 #include <glm/vec4.hpp>
 #include <memory>
 #include <string>
@@ -33,8 +34,8 @@ class QRCodeUtils {
 
     // Encodes `content` as a QR code matrix; false, logged, when the library refuses it.
     // eccLevel: the library's 0..8 scale (-1 its default), margin in modules.
-    static bool Encode(const std::string& content, int width, int height, int margin,
-                       int eccLevel, ZXing::BitMatrix& out);
+    static bool Encode(const std::string& content, int width, int height, int margin, int eccLevel,
+                       ZXing::BitMatrix& out);
     // Black modules on white, the matrix's top row at the texture's top.
     static std::shared_ptr<engine::Texture2D> ToTexture(const ZXing::BitMatrix& matrix);
 };

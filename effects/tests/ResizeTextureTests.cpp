@@ -92,8 +92,8 @@ TEST_F(ResizeTextureTest, EmptySourcesAndScalesOfZeroOrBelowAreRefusedWithALog) 
     const Texture2D source = Gradient(4, 4);
     EXPECT_FALSE(CapturePng::ResizeTexture(empty, Mode::Nearest, 0.5f));
     EXPECT_FALSE(CapturePng::ResizeTexture(empty, 0.5f));
-    EXPECT_EQ(log.CountPrefix(engine::LogLevel::Error, "ResizeTexture: the source texture is empty"),
-              2u);
+    EXPECT_EQ(
+        log.CountPrefix(engine::LogLevel::Error, "ResizeTexture: the source texture is empty"), 2u);
     for (float scale : {0.0f, -0.5f}) {
         EXPECT_FALSE(CapturePng::ResizeTexture(source, Mode::Biliner, scale));
         EXPECT_FALSE(CapturePng::ResizeTexture(source, scale));

@@ -28,9 +28,11 @@ bool Camera::Render() {
 
 glm::vec3 Camera::WorldToScreenPoint(glm::vec3 world) const {
     if (!target_ || Device::ScreenWidth() <= 0 || Device::ScreenHeight() <= 0) return world;
-    return {world.x * static_cast<float>(target_->Width()) / static_cast<float>(Device::ScreenWidth()),
-            world.y * static_cast<float>(target_->Height()) / static_cast<float>(Device::ScreenHeight()),
-            world.z};
+    return {
+        world.x * static_cast<float>(target_->Width()) / static_cast<float>(Device::ScreenWidth()),
+        world.y * static_cast<float>(target_->Height()) /
+            static_cast<float>(Device::ScreenHeight()),
+        world.z};
 }
 
 int Camera::PixelWidth() const {

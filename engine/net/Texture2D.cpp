@@ -62,8 +62,7 @@ glm::vec4 Texture2D::GetPixelBilinear(float u, float v) const {
     const int x0 = static_cast<int>(std::floor(fx)), y0 = static_cast<int>(std::floor(fy));
     const float tx = fx - static_cast<float>(x0), ty = fy - static_cast<float>(y0);
     const glm::vec4 bottom = GetPixelColor(x0, y0) * (1 - tx) + GetPixelColor(x0 + 1, y0) * tx;
-    const glm::vec4 top =
-        GetPixelColor(x0, y0 + 1) * (1 - tx) + GetPixelColor(x0 + 1, y0 + 1) * tx;
+    const glm::vec4 top = GetPixelColor(x0, y0 + 1) * (1 - tx) + GetPixelColor(x0 + 1, y0 + 1) * tx;
     return bottom * (1 - ty) + top * ty;
 }
 

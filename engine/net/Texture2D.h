@@ -4,11 +4,10 @@
 // always read as opaque.
 #include <cstddef>
 #include <cstdint>
+#include <glm/vec4.hpp>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <glm/vec4.hpp>
 
 namespace dh::engine {
 

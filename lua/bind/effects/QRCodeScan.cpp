@@ -25,7 +25,8 @@ std::function<void(const std::string&)> TextCallback(lua_State* L, int index) {
         if (!main) return;
         fn.Push(main);
         Push(main, text);
-        if (auto error = ProtectedCall(main, 1, 0)) LogLuaError("QRCodeScan callback err : ", *error);
+        if (auto error = ProtectedCall(main, 1, 0))
+            LogLuaError("QRCodeScan callback err : ", *error);
     };
 }
 

@@ -27,8 +27,8 @@ int GenerateQRImageWithColor(lua_State* L) {
 int GenerateQRImageWithColorAndIcon(lua_State* L) {
     const glm::vec4 color = CheckColor(L, 4);
     const auto& icon = CheckTexture(L, 5);
-    PushTexture(L, QRCodeUtils::GenerateQRImageWithColorAndIcon(Content(L), Side(L, 2),
-                                                                Side(L, 3), color, *icon));
+    PushTexture(L, QRCodeUtils::GenerateQRImageWithColorAndIcon(Content(L), Side(L, 2), Side(L, 3),
+                                                                color, *icon));
     return 1;
 }
 
