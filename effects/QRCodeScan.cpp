@@ -92,15 +92,22 @@ void QRCodeScan::AdjustView() {
 
 std::optional<std::string> QRCodeScan::Decode() {
     auto frame = webCamTexture ? webCamTexture->CurrentFrame() : nullptr;
-    if (!frame || frame->Width() <= 0 || frame->Height() <= 0) return std::nullopt;
-    const size_t row = static_cast<size_t>(frame->Width()) * 4;
-    data.resize(frame->Pixels().size());
-    for (int y = 0; y < frame->Height(); ++y)  // textures keep the bottom row first
-        std::memcpy(&data[static_cast<size_t>(y) * row],
-                    &frame->Pixels()[static_cast<size_t>(frame->Height() - 1 - y) * row], row);
+    if (!frame) return std::nullopt;
+    return DecodeFrame(*frame, *barcodeReader, data);
+}
+
+std::optional<std::string> QRCodeScan::DecodeFrame(const engine::Texture2D& frame,
+                                                   const ZXing::DecodeHints& hints,
+                                                   std::vector<uint8_t>& buffer) {
+    if (frame.Width() <= 0 || frame.Height() <= 0) return std::nullopt;
+    const size_t row = static_cast<size_t>(frame.Width()) * 4;
+    buffer.resize(frame.Pixels().size());
+    for (int y = 0; y < frame.Height(); ++y)  // textures keep the bottom row first
+        std::memcpy(&buffer[static_cast<size_t>(y) * row],
+                    &frame.Pixels()[static_cast<size_t>(frame.Height() - 1 - y) * row], row);
     const ZXing::Result result = ZXing::ReadBarcode(
-        ZXing::ImageView(data.data(), frame->Width(), frame->Height(), ZXing::ImageFormat::RGBX),
-        *barcodeReader);
+        ZXing::ImageView(buffer.data(), frame.Width(), frame.Height(), ZXing::ImageFormat::RGBX),
+        hints);
     if (!result.isValid()) return std::nullopt;
     return result.text();
 }

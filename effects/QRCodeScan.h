@@ -37,6 +37,12 @@ class QRCodeScan {
     void StartScan(engine::RawImage* raw, std::function<void(const std::string&)> callback);
     void StopScan();
 
+    // The text of a QR code in `frame`, if one can be read; `buffer` receives its pixels top
+    // row first, as the reader takes them.
+    static std::optional<std::string> DecodeFrame(const engine::Texture2D& frame,
+                                                  const ZXing::DecodeHints& hints,
+                                                  std::vector<uint8_t>& buffer);
+
   private:
     engine::Routine Scan();
     void InitWebCam();

@@ -41,6 +41,10 @@ class DownImageTest : public EngineFixture {
         server_.Get("/page.html", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("<html>not a picture</html>", "text/html");
         });
+        // One request per connection, so that stopping never waits for an idle client.
+        server_.set_post_routing_handler([](const httplib::Request&, httplib::Response& res) {
+            res.set_header("Connection", "close");
+        });
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
         while (!server_.is_running()) std::this_thread::yield();
