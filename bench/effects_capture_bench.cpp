@@ -68,11 +68,13 @@ struct CaptureScene {
         };
         add("Background", {0, 0}, {1080, 1920}, {0.08f, 0.1f, 0.16f, 1});
         for (int i = 0; i < 12; ++i)
-            add("Card", {60.0f + static_cast<float>(i % 3) * 340, 200.0f + static_cast<float>(i / 3) * 400},
+            add("Card",
+                {60.0f + static_cast<float>(i % 3) * 340, 200.0f + static_cast<float>(i / 3) * 400},
                 {300, 360}, {0.9f, 0.6f, 0.2f, 0.8f});
         auto* target = add("Capture", {0, 0}, {1080, 1920}, {0, 0, 0, 0});
         capture = target->AddComponent<CapturePng>();
-        capture->captureCamera = engine.CreateGameObject("CaptureCamera")->AddComponent<engine::Camera>();
+        capture->captureCamera =
+            engine.CreateGameObject("CaptureCamera")->AddComponent<engine::Camera>();
         capture->captureRectTrans = target;
         engine.Step(1.0 / 60);
     }
@@ -120,15 +122,15 @@ void RawEncode() {
 
 void BM_QRGenerate(benchmark::State& state) {
     for (auto _ : state) Generate();
-    state.counters["per_second"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                      benchmark::Counter::kIsRate);
+    state.counters["per_second"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_QRGenerate);
 
 void BM_RawZxingEncode(benchmark::State& state) {
     for (auto _ : state) RawEncode();
-    state.counters["per_second"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                      benchmark::Counter::kIsRate);
+    state.counters["per_second"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_RawZxingEncode);
 
@@ -174,15 +176,15 @@ DecodeScene& Decoding() {
 
 void BM_QRScanDecodeFrame(benchmark::State& state) {
     for (auto _ : state) Decoding().Scan();
-    state.counters["per_second"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                      benchmark::Counter::kIsRate);
+    state.counters["per_second"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_QRScanDecodeFrame)->Unit(benchmark::kMillisecond);
 
 void BM_RawZxingRead(benchmark::State& state) {
     for (auto _ : state) Decoding().RawRead();
-    state.counters["per_second"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                      benchmark::Counter::kIsRate);
+    state.counters["per_second"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_RawZxingRead)->Unit(benchmark::kMillisecond);
 

@@ -2,6 +2,9 @@
 
 #include <ZXing/MultiFormatWriter.h>
 
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <exception>
 
 #include "engine/core/Log.h"
@@ -11,6 +14,23 @@ namespace {
 
 // The library's 0..8 error-correction scale: 4 is level M.
 constexpr int kEccM = 4;
+
+using Rgba = std::array<uint8_t, 4>;
+constexpr Rgba kBlack{0, 0, 0, 255};
+constexpr Rgba kWhite{255, 255, 255, 255};
+
+Rgba ToRgba(glm::vec4 c) {
+    auto byte = [](float v) {
+        return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+    };
+    return {byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
+}
+
+// Writes a pixel known to lie inside an RGBA32 texture.
+void PutPixel(engine::Texture2D& texture, int x, int y, const Rgba& rgba) {
+    std::memcpy(&texture.Pixels()[(static_cast<size_t>(y) * texture.Width() + x) * 4], rgba.data(),
+                4);
+}
 
 }  // namespace
 
@@ -35,7 +55,7 @@ std::shared_ptr<engine::Texture2D> QRCodeUtils::ToTexture(const ZXing::BitMatrix
     const int h = matrix.height();
     for (int row = 0; row < h; ++row)
         for (int col = 0; col < matrix.width(); ++col)
-            texture->SetPixel(col, h - 1 - row, matrix.get(col, row) ? 0x000000FFu : 0xFFFFFFFFu);
+            PutPixel(*texture, col, h - 1 - row, matrix.get(col, row) ? kBlack : kWhite);
     return texture;
 }
 
@@ -60,13 +80,11 @@ std::shared_ptr<engine::Texture2D> QRCodeUtils::GenerateQRImageWithColor(
     auto texture = std::make_shared<engine::Texture2D>(bitMatrix.width(), bitMatrix.height());
     // Pixel (x = c, y = r) shows the matrix element (r, c): the code turned a quarter, which
     // readers take as it is.
+    const Rgba ink = ToRgba(color);
     for (int r = 0; r < texture->Height(); ++r)
         for (int c = 0; c < texture->Width(); ++c) {
             const bool set = r < bitMatrix.width() && c < bitMatrix.height() && bitMatrix.get(r, c);
-            if (set)
-                texture->SetPixelColor(c, r, color);
-            else
-                texture->SetPixel(c, r, 0xFFFFFFFFu);
+            PutPixel(*texture, c, r, set ? ink : kWhite);
         }
     return texture;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "engine/core/Services.h"
@@ -57,14 +58,21 @@ bool RenderTexture::ReadPixels(Texture2D& into, Rect source, int32_t destX, int3
     const int y0 = static_cast<int>(std::floor(source.y));
     const int w = static_cast<int>(std::lround(source.width));
     const int h = static_cast<int>(std::lround(source.height));
+    // The columns that lie inside both textures, copied a row at a time.
+    const int first = std::max({0, -x0, -destX});
+    const int last = std::min({w, from.Width() - x0, into.Width() - destX});
+    if (last <= first) return true;
+    const size_t bytes = static_cast<size_t>(last - first) * 4;
+    const bool opaque = into.Format() == TextureFormat::RGB24;
     for (int y = 0; y < h; ++y) {
         const int sy = y0 + y, dy = destY + y;
         if (sy < 0 || sy >= from.Height() || dy < 0 || dy >= into.Height()) continue;
-        for (int x = 0; x < w; ++x) {
-            const int sx = x0 + x, dx = destX + x;
-            if (sx < 0 || sx >= from.Width() || dx < 0 || dx >= into.Width()) continue;
-            into.SetPixel(dx, dy, from.GetPixel(sx, sy));
-        }
+        const uint8_t* src =
+            &from.Pixels()[(static_cast<size_t>(sy) * from.Width() + x0 + first) * 4];
+        uint8_t* dst = &into.Pixels()[(static_cast<size_t>(dy) * into.Width() + destX + first) * 4];
+        std::memcpy(dst, src, bytes);
+        if (opaque)
+            for (size_t a = 3; a < bytes; a += 4) dst[a] = 255;
     }
     return true;
 }
