@@ -11,7 +11,9 @@ void ParticleSystem::Start() {
     if (PlayOnAwake && !playing_) Play();
 }
 
-void ParticleSystem::Update() { Simulate(Engine::Current().GetTime().deltaTime); }
+void ParticleSystem::Update() {
+    Simulate(Engine::Current().GetTime().deltaTime);
+}
 
 void ParticleSystem::Play() {
     if (paused_) {

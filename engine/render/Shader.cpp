@@ -11,7 +11,9 @@ struct ShaderRegistry {
     std::map<std::string, std::shared_ptr<Shader>, std::less<>> shaders;
 };
 
-ShaderRegistry& Registry() { return Services::Current().Get<ShaderRegistry>(); }
+ShaderRegistry& Registry() {
+    return Services::Current().Get<ShaderRegistry>();
+}
 
 }  // namespace
 

@@ -36,7 +36,9 @@ glm::vec4 ShaderProperties::GetVector(std::string_view name) const {
     return glm::vec4(0);
 }
 
-glm::vec4 ShaderProperties::GetColor(std::string_view name) const { return GetVector(name); }
+glm::vec4 ShaderProperties::GetColor(std::string_view name) const {
+    return GetVector(name);
+}
 
 std::shared_ptr<Texture2D> ShaderProperties::GetTexture(std::string_view name) const {
     const Value* v = Find(name);

@@ -16,7 +16,6 @@ namespace dh::engine {
 
 class ShaderProperties {
   public:
-
     bool Has(std::string_view name) const { return values_.find(name) != values_.end(); }
     bool Empty() const { return values_.empty(); }
     void Clear() { values_.clear(); }
