@@ -16,8 +16,9 @@ std::shared_ptr<TrackEntry> AnimationState::SetAnimation(int trackIndex, std::st
                                                          bool loop) {
     const SkeletonAnimation* animation = data_ ? data_->FindAnimation(name) : nullptr;
     if (!animation || trackIndex < 0) {
-        Log::Error("Skeleton animation \"" + std::string(name) + "\" not found" +
-                   (data_ ? " in skeleton \"" + data_->Name() + "\"" : std::string(" (no skeleton)")));
+        Log::Error(
+            "Skeleton animation \"" + std::string(name) + "\" not found" +
+            (data_ ? " in skeleton \"" + data_->Name() + "\"" : std::string(" (no skeleton)")));
         return nullptr;
     }
     auto entry = std::make_shared<TrackEntry>();

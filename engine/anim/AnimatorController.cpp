@@ -105,7 +105,8 @@ Result<std::shared_ptr<AnimatorController>> AnimatorController::Parse(std::strin
         bool ok = s.next.empty() || controller->FindState(s.next);
         for (const auto& [trigger, to] : s.transitions) ok = ok && controller->FindState(to);
         if (!ok)
-            return Failure{"animator controller: state \"" + s.name + "\" leads to a missing state"};
+            return Failure{"animator controller: state \"" + s.name +
+                           "\" leads to a missing state"};
     }
     return controller;
 }

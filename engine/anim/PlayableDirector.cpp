@@ -28,7 +28,9 @@ void PlayableDirector::Play() {
     Raise(played_);
 }
 
-void PlayableDirector::Pause() { playing_ = false; }
+void PlayableDirector::Pause() {
+    playing_ = false;
+}
 
 void PlayableDirector::Resume() {
     if (graphValid_ && !playing_) Play();

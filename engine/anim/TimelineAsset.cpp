@@ -88,7 +88,8 @@ Result<std::shared_ptr<TrackAsset>> ReadTrack(const json& j, const std::string& 
         if (!j["children"].is_array() || !track->IsGroup())
             return Failure{here + ": only a group track holds a list of children"};
         for (size_t i = 0; i < j["children"].size(); ++i) {
-            auto child = ReadTrack(j["children"][i], here + " child " + std::to_string(i), depth + 1);
+            auto child =
+                ReadTrack(j["children"][i], here + " child " + std::to_string(i), depth + 1);
             if (!child) return Failure{child.Error()};
             track->children.push_back(std::move(child).Value());
         }

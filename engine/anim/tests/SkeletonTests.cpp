@@ -14,7 +14,9 @@ const char* kCard = R"({"name": "card", "animations": [
     {"name": "idle01", "duration": 1.0},
     {"name": "attack", "duration": 0.5, "events": [{"name": "hit", "time": 0.25}]}]})";
 
-std::shared_ptr<SkeletonData> Card() { return SkeletonData::Parse(kCard).Value(); }
+std::shared_ptr<SkeletonData> Card() {
+    return SkeletonData::Parse(kCard).Value();
+}
 
 TEST_F(SkeletonTest, BadSkeletonAssetsAreRefusedWithTheReason) {
     const std::pair<const char*, const char*> cases[] = {
@@ -85,7 +87,8 @@ TEST_F(SkeletonTest, MissingAnimationLogsAndKeepsTheTrack) {
     AnimationState state(Card());
     auto idle = state.SetAnimation(0, "idle01", true);
     EXPECT_EQ(state.SetAnimation(0, "run", true), nullptr);
-    EXPECT_TRUE(log.Contains(LogLevel::Error, "Skeleton animation \"run\" not found in skeleton \"card\""));
+    EXPECT_TRUE(
+        log.Contains(LogLevel::Error, "Skeleton animation \"run\" not found in skeleton \"card\""));
     EXPECT_EQ(state.GetCurrent(0), idle);
     state.SetEmptyAnimations(0);
     EXPECT_TRUE(state.GetCurrent(0)->IsEmptyAnimation());
