@@ -22,10 +22,12 @@ bool EndsWithAnyKey(std::string_view name, std::string_view keys) {
 
 }  // namespace
 
-const std::array<const char*, 6> CardQSkin::kStateKeys{"", "attack", "hit", "drag", "idle01", "idle"};
+const std::array<const char*, 6> CardQSkin::kStateKeys{"",     "attack", "hit",
+                                                       "drag", "idle01", "idle"};
 
 const char* CardQSkin::StateName(ActionState state) {
-    static const std::array<const char*, 6> names{"None", "Attack", "Hit", "Drag", "Idle_1", "Idle_2"};
+    static const std::array<const char*, 6> names{"None", "Attack", "Hit",
+                                                  "Drag", "Idle_1", "Idle_2"};
     const auto i = static_cast<size_t>(state);
     return i < names.size() ? names[i] : "Unknown";
 }

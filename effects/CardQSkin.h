@@ -17,7 +17,14 @@ namespace dh {
 
 class CardQSkin : public engine::Component {
   public:
-    enum class ActionState : int32_t { None = 0, Attack = 1, Hit = 2, Drag = 3, Idle_1 = 4, Idle_2 = 5 };
+    enum class ActionState : int32_t {
+        None = 0,
+        Attack = 1,
+        Hit = 2,
+        Drag = 3,
+        Idle_1 = 4,
+        Idle_2 = 5
+    };
     struct ActionStateInfo {
         ActionState State = ActionState::None;
         std::string AnimationName;

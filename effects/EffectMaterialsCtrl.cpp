@@ -29,12 +29,15 @@ bool AnyListed(const std::vector<engine::Ref<T>>& list) {
     return std::any_of(list.begin(), list.end(), [](const auto& r) { return !r.IsNull(); });
 }
 
-bool IsPlainText(engine::Text& t) { return dynamic_cast<engine::RichTextLabel*>(&t) == nullptr; }
+bool IsPlainText(engine::Text& t) {
+    return dynamic_cast<engine::RichTextLabel*>(&t) == nullptr;
+}
 
 }  // namespace
 
 engine::RectTransform* EffectMaterialsCtrl::rectTransform() {
-    if (m_RectTransform) return dynamic_cast<engine::RectTransform*>(&m_RectTransform->GetTransform());
+    if (m_RectTransform)
+        return dynamic_cast<engine::RectTransform*>(&m_RectTransform->GetTransform());
     if (UvTransform) return dynamic_cast<engine::RectTransform*>(&UvTransform->GetTransform());
     auto* own = dynamic_cast<engine::RectTransform*>(&GetTransform());
     if (own) m_RectTransform = &GetGameObject();
@@ -247,8 +250,8 @@ void EffectMaterialsCtrl::findRenderers() {
     for (const auto& prefab : Prefabs) {
         if (!prefab) continue;
         for (auto* image : ComponentsInChildren<engine::Image>(*prefab, false))
-            if (std::find(ui.mimages.begin(), ui.mimages.end(), engine::Ref<engine::Image>(image)) ==
-                ui.mimages.end())
+            if (std::find(ui.mimages.begin(), ui.mimages.end(),
+                          engine::Ref<engine::Image>(image)) == ui.mimages.end())
                 ui.images.push_back(image);
         for (auto* text : ComponentsInChildren<engine::Text>(*prefab, false)) {
             if (IsPlainText(*text))
@@ -258,7 +261,8 @@ void EffectMaterialsCtrl::findRenderers() {
         }
     }
     if (AutoFindChessboards)
-        for (const char* path : {"BackLayer/Back/ef_zengqiang_Back", "ItemLayer/ef_zengqiang_Front"}) {
+        for (const char* path :
+             {"BackLayer/Back/ef_zengqiang_Back", "ItemLayer/ef_zengqiang_Front"}) {
             engine::Transform* t = GetTransform().Find(path);
             ui.images.push_back(t ? t->GetGameObject().GetComponent<engine::Image>() : nullptr);
         }

@@ -46,8 +46,8 @@ void ImageMaterialCtrl::TakeSourceMaterial() {
 void ImageMaterialCtrl::MakeCopies() {
     if (m_Image && !IsCopy(m_Image->GetMaterial())) {
         const auto& current = m_Image->GetMaterial();
-        m_ImageMat = engine::Material::Instantiate(current ? *current
-                                                           : engine::Material("Default UI Material"));
+        m_ImageMat = engine::Material::Instantiate(
+            current ? *current : engine::Material("Default UI Material"));
         m_Image->SetMaterial(m_ImageMat);
     }
     if (m_RichText && m_RichText->FontSharedMaterial() &&

@@ -13,7 +13,9 @@ engine::GameObject* ParentObject(const engine::Transform& t) {
 
 }  // namespace
 
-void ParticleOverrideCanvas::Awake() { parent_ = ParentObject(GetTransform()); }
+void ParticleOverrideCanvas::Awake() {
+    parent_ = ParentObject(GetTransform());
+}
 
 void ParticleOverrideCanvas::LateUpdate() {
     engine::GameObject* parent = ParentObject(GetTransform());

@@ -16,7 +16,7 @@ void TimelineBindDispatch::Dispatch() {
 void TimelineBindDispatch::OnDisable() {
     if (_bindDirectorName.empty() || _bindTrackName.empty()) return;
     SignalFactory::Create<TimelineBindReceive::UnBindSignal>().Dispatch(_bindDirectorName,
-                                                                         _bindTrackName);
+                                                                        _bindTrackName);
 }
 
 }  // namespace dh

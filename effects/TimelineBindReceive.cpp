@@ -53,7 +53,8 @@ const engine::TrackAsset* TimelineBindReceive::TrackFor(const std::string& direc
 
 void TimelineBindReceive::OnBind(std::string directorName, std::string trackName,
                                  engine::GameObject* o) {
-    if (const auto* track = TrackFor(directorName, trackName)) _director->SetGenericBinding(track, o);
+    if (const auto* track = TrackFor(directorName, trackName))
+        _director->SetGenericBinding(track, o);
 }
 
 void TimelineBindReceive::OnUnBind(std::string directorName, std::string trackName) {
@@ -102,9 +103,9 @@ void TimelineBindReceive::RegisterOnCompleteAction(std::function<void()> ac) {
 }
 
 void TimelineBindReceive::OnCompleteBySignal() {
-    auto listeners = std::move(OnComplete);
-    OnComplete.clear();
+    const auto listeners = OnComplete;
     for (const auto& l : listeners) l();
+    OnComplete.clear();
 }
 
 bool TimelineBindReceive::OnMessage(std::string_view method, std::string_view) {

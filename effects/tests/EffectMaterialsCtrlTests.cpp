@@ -33,7 +33,8 @@ class EffectMaterialsCtrlTest : public test::EngineFixture {
         engine::ShaderProperties declared;
         declared.SetVector("_UvRect", glm::vec4(0));
         declared.SetFloat("_Rongjie", 0);
-        ctrl->ReplaceMaterial = std::make_shared<Material>(engine::Shader::Register("UI/Dissolve", declared));
+        ctrl->ReplaceMaterial =
+            std::make_shared<Material>(engine::Shader::Register("UI/Dissolve", declared));
         ctrl->RichTextReplaceMaterial =
             std::make_shared<Material>(engine::Shader::Register("Text/Dissolve", declared));
         auto& ui = ctrl->m_UIInfoList;
@@ -68,8 +69,9 @@ TEST_F(EffectMaterialsCtrlTest, EnablingPlacesDissolveCopiesAndDisablingTakesThe
     ASSERT_EQ(ctrl->mat.size(), 2u);
     const auto main = ctrl->mat[0];
     EXPECT_NE(main, ctrl->ReplaceMaterial);
-    for (engine::Graphic* g : {static_cast<engine::Graphic*>(art), static_cast<engine::Graphic*>(masked),
-                               static_cast<engine::Graphic*>(name), static_cast<engine::Graphic*>(skin)})
+    for (engine::Graphic* g :
+         {static_cast<engine::Graphic*>(art), static_cast<engine::Graphic*>(masked),
+          static_cast<engine::Graphic*>(name), static_cast<engine::Graphic*>(skin)})
         EXPECT_EQ(g->GetMaterial(), main) << g->GetGameObject().Name();
     EXPECT_EQ(desc->FontSharedMaterial(), ctrl->mat[1]);
     EXPECT_TRUE(main->IsKeywordEnabled("DISSOLVE"));
@@ -88,8 +90,9 @@ TEST_F(EffectMaterialsCtrlTest, EnablingPlacesDissolveCopiesAndDisablingTakesThe
     EXPECT_EQ(main->GetVector("_UvRect"), glm::vec4(-100, -150, 100, 150));
 
     ctrl->SetEnabled(false);
-    for (engine::Graphic* g : {static_cast<engine::Graphic*>(art), static_cast<engine::Graphic*>(masked),
-                               static_cast<engine::Graphic*>(name), static_cast<engine::Graphic*>(skin)})
+    for (engine::Graphic* g :
+         {static_cast<engine::Graphic*>(art), static_cast<engine::Graphic*>(masked),
+          static_cast<engine::Graphic*>(name), static_cast<engine::Graphic*>(skin)})
         EXPECT_EQ(g->GetMaterial(), nullptr) << g->GetGameObject().Name();
     EXPECT_EQ(desc->FontSharedMaterial(), ctrl->RichTextReplaceMaterial);
     ctrl->m_Rongjie = 0.9f;
@@ -137,8 +140,9 @@ TEST_F(EffectMaterialsCtrlTest, RichTextsAreLeftAloneWithoutTheirReplacementMate
     EXPECT_EQ(ctrl->mat.size(), 1u);
     EXPECT_EQ(desc->FontSharedMaterial(), fontMaterial);
     EXPECT_EQ(art->GetMaterial(), ctrl->mat[0]);
-    EXPECT_EQ(log.CountPrefix(engine::LogLevel::Error, "EffectMaterialsCtrl on \"Canvas/Card\": "
-                                                       "RichTextReplaceMaterial is not set"),
+    EXPECT_EQ(log.CountPrefix(engine::LogLevel::Error,
+                              "EffectMaterialsCtrl on \"Canvas/Card\": "
+                              "RichTextReplaceMaterial is not set"),
               1u);
 }
 
