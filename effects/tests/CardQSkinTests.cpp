@@ -30,8 +30,8 @@ const char* kAnimations = R"({"name": "minion", "animations": [
     {"name": "minion_idle01", "duration": 1}, {"name": "minion_attack", "duration": 0.5}]})";
 
 TEST_F(CardQSkinTest, AttackPlaysOnceCallsBackAndReturnsToIdleLooping) {
-    auto* skin = MakeSkin(kAnimations, {{State::Attack, "minion_attack", ""},
-                                        {State::Idle_1, "minion_idle01", ""}});
+    auto* skin = MakeSkin(
+        kAnimations, {{State::Attack, "minion_attack", ""}, {State::Idle_1, "minion_idle01", ""}});
     skin->ChangeState(State::Idle_1, true, nullptr);
     int calls = 0;
     std::string completedName;
@@ -77,9 +77,9 @@ TEST_F(CardQSkinTest, InitStateClassifiesAnimationNamesAndAddsADragEntry) {
     std::vector<std::pair<State, std::string>> got;
     for (const auto& s : skin->States) got.emplace_back(s.State, s.AnimationName);
     EXPECT_EQ(got, (std::vector<std::pair<State, std::string>>{{State::Idle_1, "card_idle01"},
-                                                                {State::Idle_2, "card_idle"},
-                                                                {State::Attack, "big_attack"},
-                                                                {State::Drag, "card_idle01"}}));
+                                                               {State::Idle_2, "card_idle"},
+                                                               {State::Attack, "big_attack"},
+                                                               {State::Drag, "card_idle01"}}));
     EXPECT_EQ(graphic->startingAnimation, "card_idle01");
     skin->ChangeState(State::Drag, true, nullptr);
     EXPECT_EQ(skin->track->AnimationName(), "card_idle01");
@@ -95,7 +95,8 @@ TEST_F(CardQSkinTest, AlphaIsClampedAndColourReadsWhiteWithoutAGraphic) {
     EXPECT_EQ(bare->GetColor(), glm::vec4(1));
     bare->ChangeState(State::Attack, false, nullptr);  // no graphic: nothing happens
     bare->InitState();
-    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "CardQSkin on \"Bare\" has no skeletal animation"));
+    EXPECT_TRUE(
+        log.Contains(engine::LogLevel::Error, "CardQSkin on \"Bare\" has no skeletal animation"));
 }
 
 }  // namespace

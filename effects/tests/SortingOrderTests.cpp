@@ -32,8 +32,8 @@ TEST_F(SortingOrderTest, EffectOrdersAreRebasedOnTheView) {
         const char* op;
         int high, low, negative, canvas;
     };
-    for (const Case& c : {Case{"SetOrder", 2005, 300, -13, 2042},
-                          Case{"SetMinOrder", 2005, 2000, 1997, 2002}}) {
+    for (const Case& c :
+         {Case{"SetOrder", 2005, 300, -13, 2042}, Case{"SetMinOrder", 2005, 2000, 1997, 2002}}) {
         high->SetSortingOrder(1005);
         low->SetSortingOrder(300);
         negative->SetSortingOrder(-13);

@@ -54,8 +54,9 @@ TEST_F(TimelineCtrlTest, InitIndexesOutputsAndMeasuresRootTracks) {
     EXPECT_TRUE(ctrl->SetBinding("Hero", hero));
     EXPECT_EQ(director->GetGenericBinding(Output(3)), hero);
     EXPECT_FALSE(ctrl->SetBinding("Villain", hero));
-    EXPECT_TRUE(log.Contains(engine::LogLevel::Error,
-                             "TimelineCtrl on \"Director\": the timeline has no track \"Villain\""));
+    EXPECT_TRUE(
+        log.Contains(engine::LogLevel::Error,
+                     "TimelineCtrl on \"Director\": the timeline has no track \"Villain\""));
 
     ctrl->MuteTrack(3);
     ctrl->MuteRootTrack(0);

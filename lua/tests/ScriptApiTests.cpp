@@ -71,6 +71,13 @@ const std::map<std::string, std::string> kSamples = {
     {"Dropdown", "Dropdown.Get(GameObject.New('ApiProbe'))"},
     {"LuaListScrollerCellView", "LuaListScrollerCellView.Get(GameObject.New('ApiProbe'))"},
     {"UIEventList", "UIPointerClick.Get(GameObject.New('ApiProbe')).onClick"},
+    {"CardQSkin", "CardQSkin.Get(GameObject.New('ApiProbe'))"},
+    {"MinionVFXDissolve", "MinionVFXDissolve.Get(GameObject.New('ApiProbe'))"},
+    {"PvPUIEffectOrder", "PvPUIEffectOrder.Get(GameObject.New('ApiProbe'))"},
+    {"TimelineCtrl",
+     "(function() local c = TimelineCtrl.Get(GameObject.New('ApiProbe')) "
+     "c:Init() return c end)()"},
+    {"TimelineBindReceive", "TimelineBindReceive.Get(GameObject.New('ApiProbe'))"},
 };
 
 std::string Join(const std::vector<std::string>& names) {
