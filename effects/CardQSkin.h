@@ -51,7 +51,8 @@ class CardQSkin : public engine::Component {
     // The animation-name keys of the states, by value ("|" separates several keys).
     static const std::array<const char*, 6> kStateKeys;
 
-  protected:
+    // The creation step: takes the graphic and indexes States (template readers run it again
+    // once the fields are read).
     void Awake() override;
 
   private:

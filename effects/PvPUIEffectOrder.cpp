@@ -5,6 +5,9 @@
 namespace dh {
 
 void PvPUIEffectOrder::Awake() {
+    rendererArray.clear();
+    canvasArray.clear();
+    sortingGroupArray.clear();
     for (auto* r : ComponentsInChildren<engine::Renderer>(GetGameObject(), true))
         rendererArray.push_back(r);
     for (auto* c : ComponentsInChildren<engine::Canvas>(GetGameObject(), true))

@@ -21,7 +21,8 @@ class PvPUIEffectOrder : public engine::Component {
     // Every order becomes viewOrder + (order mod 10), the remainder signed like the order.
     void SetMinOrder(int32_t viewOrder);
 
-  protected:
+    // The creation step: collects the parts anew (template readers run it again once the
+    // whole tree has its components).
     void Awake() override;
 
   private:

@@ -18,7 +18,8 @@ class TimelineAnimatorControl : public engine::Component, public ITimelineBindCo
         if (_animator) _animator->SetEnabled(false);
     }
 
-  protected:
+    // The creation step: takes the animator and sets it to _defaultEnable (template readers
+    // run it again once the fields are read).
     void Awake() override;
 
   private:

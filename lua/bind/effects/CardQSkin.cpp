@@ -16,7 +16,9 @@ namespace {
 constexpr const char* kName = "CardQSkin";
 using State = CardQSkin::ActionState;
 
-CardQSkin* Skin(lua_State* L) { return CheckObject<CardQSkin>(L, 1, kName); }
+CardQSkin* Skin(lua_State* L) {
+    return CheckObject<CardQSkin>(L, 1, kName);
+}
 
 State CheckState(lua_State* L, int index) {
     const lua_Integer value = luaL_checkinteger(L, index);
@@ -44,7 +46,8 @@ CardQSkin::CompleteCallback ToCompleteCallback(lua_State* L, int index) {
         if (!main) return;
         fn.Push(main);
         PushEntry(main, entry);
-        if (auto error = ProtectedCall(main, 1, 0)) LogLuaError("CardQSkin complete err : ", *error);
+        if (auto error = ProtectedCall(main, 1, 0))
+            LogLuaError("CardQSkin complete err : ", *error);
     };
 }
 

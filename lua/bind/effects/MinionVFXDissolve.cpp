@@ -11,7 +11,9 @@ namespace {
 
 constexpr const char* kName = "MinionVFXDissolve";
 
-MinionVFXDissolve* Dissolve(lua_State* L) { return CheckObject<MinionVFXDissolve>(L, 1, kName); }
+MinionVFXDissolve* Dissolve(lua_State* L) {
+    return CheckObject<MinionVFXDissolve>(L, 1, kName);
+}
 
 // Play(complete) or Play(complete, profileld).
 int Play(lua_State* L) {

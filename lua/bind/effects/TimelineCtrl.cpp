@@ -5,8 +5,8 @@
 #include "effects/TimelineCtrl.h"
 
 #include "lua/ClassBuilder.h"
-#include "lua/ObjectHandle.h"
 #include "lua/LuaStack.h"
+#include "lua/ObjectHandle.h"
 #include "lua/bind/effects/EffectsBindings.h"
 
 namespace dh::lua {
@@ -14,8 +14,12 @@ namespace {
 
 constexpr const char* kName = "TimelineCtrl";
 
-TimelineCtrl* Ctrl(lua_State* L) { return CheckObject<TimelineCtrl>(L, 1, kName); }
-int32_t Index(lua_State* L) { return static_cast<int32_t>(luaL_checkinteger(L, 2)); }
+TimelineCtrl* Ctrl(lua_State* L) {
+    return CheckObject<TimelineCtrl>(L, 1, kName);
+}
+int32_t Index(lua_State* L) {
+    return static_cast<int32_t>(luaL_checkinteger(L, 2));
+}
 
 int Get(lua_State* L) {
     auto* go = CheckObject<engine::GameObject>(L, 1, "GameObject");
@@ -163,8 +167,8 @@ int SetAdaptionTrans(lua_State* L) {
         luaL_checktype(L, -1, LUA_TTABLE);
         const int entry = lua_gettop(L);
         lua_getfield(L, entry, "transform");
-        TransformPcScale scale{ToObjectOf<engine::GameObject>(L, -1), ToVec3(L, entry, "phoneScale"),
-                               ToVec3(L, entry, "pcScale")};
+        TransformPcScale scale{ToObjectOf<engine::GameObject>(L, -1),
+                               ToVec3(L, entry, "phoneScale"), ToVec3(L, entry, "pcScale")};
         list.push_back(scale);
         lua_settop(L, entry - 1);
     }
@@ -193,8 +197,7 @@ void BindTimelineCtrl(lua_State* L) {
         .Method("MuteTrack", CallIndex<&TimelineCtrl::MuteTrack>, "fun(index: integer)")
         .Method("UnMuteTrack", CallIndex<&TimelineCtrl::UnMuteTrack>, "fun(index: integer)")
         .Method("MuteRootTrack", CallIndex<&TimelineCtrl::MuteRootTrack>, "fun(index: integer)")
-        .Method("UnMuteRootTrack", CallIndex<&TimelineCtrl::UnMuteRootTrack>,
-                "fun(index: integer)")
+        .Method("UnMuteRootTrack", CallIndex<&TimelineCtrl::UnMuteRootTrack>, "fun(index: integer)")
         .Method("GetRootTrackMaxDuration", GetRootTrackMaxDuration, "fun(index: integer): number")
         .Method("Play", Call<&TimelineCtrl::Play>, "fun()")
         .Method("Pause", Call<&TimelineCtrl::Pause>, "fun()")
