@@ -66,15 +66,17 @@ bool ReadMaterialField(const json& f, const char* key, std::shared_ptr<engine::M
 template <class T>
 bool Resolve(const json& path, const ReferenceResolver& resolve, const char* key, T*& out,
              std::string& error) {
-    auto* go = path.is_string() ? dynamic_cast<engine::GameObject*>(resolve(path.get<std::string>()))
-                                : nullptr;
+    auto* go = path.is_string()
+                   ? dynamic_cast<engine::GameObject*>(resolve(path.get<std::string>()))
+                   : nullptr;
     if constexpr (std::is_same_v<T, engine::GameObject>)
         out = go;
     else
         out = go ? go->GetComponent<T>() : nullptr;
     if (out) return true;
     error = std::string(key) + " must name an object of the template" +
-            (std::is_same_v<T, engine::GameObject> ? "" : " with a " + engine::ShortTypeName(typeid(T)));
+            (std::is_same_v<T, engine::GameObject> ? ""
+                                                   : " with a " + engine::ShortTypeName(typeid(T)));
     return false;
 }
 
@@ -163,8 +165,8 @@ bool ReadEffectMaterialsCtrl(engine::Component& c, const json& f, const Referenc
         !ReadNumber(f, "m_EdgeWidth", ctrl.m_EdgeWidth, error) ||
         !ReadVec4(f, "m_EdgeColor", ctrl.m_EdgeColor, error) ||
         !ReadVec4(f, "m_MainColor", ctrl.m_MainColor, error) ||
-        !ReadBool(f, "UseProfiles", ctrl.UseProfiles, error) || !ReadProfiles(f, ctrl.Profiles, error) ||
-        !ReadInt(f, "ProfileId", ctrl.ProfileId, error))
+        !ReadBool(f, "UseProfiles", ctrl.UseProfiles, error) ||
+        !ReadProfiles(f, ctrl.Profiles, error) || !ReadInt(f, "ProfileId", ctrl.ProfileId, error))
         return false;
     ctrl.SetEnabled(enabled);
     return true;
@@ -195,7 +197,8 @@ bool ReadCardQSkin(engine::Component& c, const json& f, const ReferenceResolver&
             if (!s.is_object() || !ReadEnum(s, "State", kStateNames, info.State, error) ||
                 !ReadString(s, "AnimationName", info.AnimationName, error) ||
                 !ReadString(s, "SoundName", info.SoundName, error)) {
-                error = "States: " + (error.empty() ? std::string("an entry must be an object") : error);
+                error = "States: " +
+                        (error.empty() ? std::string("an entry must be an object") : error);
                 return false;
             }
             states.push_back(std::move(info));
@@ -220,7 +223,8 @@ bool ReadImageMaterialCtrl(engine::Component& c, const json& f, const ReferenceR
         ImageMaterialCtrl::Data d;
         if (!p.is_object() || !ReadString(p, "name", d.name, error) ||
             !ReadString(p, "type", d.type, error) || !ReadBool(p, "enable", d.enable, error)) {
-            error = "Property: " + (error.empty() ? std::string("an entry must be an object") : error);
+            error =
+                "Property: " + (error.empty() ? std::string("an entry must be an object") : error);
             return false;
         }
         list.push_back(std::move(d));
@@ -276,7 +280,8 @@ bool ReadTimelineCtrl(engine::Component& c, const json& f, const ReferenceResolv
         if (!a.is_object() || !ReadRef(a, "transform", resolve, scale.transform, error) ||
             !ReadVec3(a, "phoneScale", scale.phoneScale, error) ||
             !ReadVec3(a, "pcScale", scale.pcScale, error)) {
-            error = "adaptionTrans: " + (error.empty() ? std::string("an entry must be an object") : error);
+            error = "adaptionTrans: " +
+                    (error.empty() ? std::string("an entry must be an object") : error);
             return false;
         }
         list.push_back(scale);

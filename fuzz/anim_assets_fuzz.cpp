@@ -58,9 +58,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
     switch (data[0] % 3) {
-        case 0: PlaySkeleton(text); break;
-        case 1: MeasureTimeline(text); break;
-        default: EvaluateController(text); break;
+        case 0:
+            PlaySkeleton(text);
+            break;
+        case 1:
+            MeasureTimeline(text);
+            break;
+        default:
+            EvaluateController(text);
+            break;
     }
     return 0;
 }

@@ -49,7 +49,8 @@ TEST_F(EffectsTemplateTest, CardTemplateCarriesSkinAndDissolve) {
     ASSERT_NE(root, nullptr) << error;
     auto* card = root->GetTransform().Find("Card");
     auto* ctrl = card->GetGameObject().GetComponent<EffectMaterialsCtrl>();
-    auto* art = root->GetTransform().Find("Card/Art")->GetGameObject().GetComponent<engine::Image>();
+    auto* art =
+        root->GetTransform().Find("Card/Art")->GetGameObject().GetComponent<engine::Image>();
     auto* skin = root->GetTransform().Find("Card/Skin")->GetGameObject().GetComponent<CardQSkin>();
     EXPECT_FALSE(ctrl->Enabled());
     EXPECT_EQ(art->GetMaterial(), nullptr);

@@ -53,15 +53,12 @@ Result<std::shared_ptr<Material>> ReadMaterial(const json& j) {
         if (!j["name"].is_string()) return Failure{"material name must be a string"};
         m->SetName(j["name"].get<std::string>());
     }
-    auto floats = ReadGroup(j, "floats", false, [&](const std::string& n, glm::vec4 v) {
-        m->SetFloat(n, v.x);
-    });
-    auto colors = ReadGroup(j, "colors", true, [&](const std::string& n, glm::vec4 v) {
-        m->SetColor(n, v);
-    });
-    auto vectors = ReadGroup(j, "vectors", true, [&](const std::string& n, glm::vec4 v) {
-        m->SetVector(n, v);
-    });
+    auto floats = ReadGroup(j, "floats", false,
+                            [&](const std::string& n, glm::vec4 v) { m->SetFloat(n, v.x); });
+    auto colors =
+        ReadGroup(j, "colors", true, [&](const std::string& n, glm::vec4 v) { m->SetColor(n, v); });
+    auto vectors = ReadGroup(j, "vectors", true,
+                             [&](const std::string& n, glm::vec4 v) { m->SetVector(n, v); });
     for (const auto* r : {&floats, &colors, &vectors})
         if (!*r) return Failure{r->Error()};
     if (j.contains("keywords")) {

@@ -69,8 +69,7 @@ bool ReadBursts(const json& f, std::vector<ParticleBurst>& out, std::string& err
     return true;
 }
 
-bool ReadParticleSystem(Component& c, const json& f, const ReferenceResolver&,
-                        std::string& error) {
+bool ReadParticleSystem(Component& c, const json& f, const ReferenceResolver&, std::string& error) {
     auto& ps = static_cast<ParticleSystem&>(c);
     return ReadNumber(f, "duration", ps.Duration, error) && ReadBool(f, "loop", ps.Loop, error) &&
            ReadBool(f, "playOnAwake", ps.PlayOnAwake, error) &&

@@ -1,33 +1,25 @@
 // The presentation effects' classes for scripts and the helpers they share.
 #include "lua/bind/effects/EffectsBindings.h"
 
-#include "lua/LuaStack.h"
 #include "lua/bind/Bindings.h"
 
 namespace dh::lua {
 namespace {
 
-constexpr const char* kChannels[] = {"r", "g", "b", "a"};
+float Channel(lua_State* L, int table, const char* name, float fallback) {
+    lua_getfield(L, table, name);
+    const float v = static_cast<float>(luaL_optnumber(L, -1, fallback));
+    lua_pop(L, 1);
+    return v;
+}
 
 }  // namespace
 
-void PushColor(lua_State* L, glm::vec4 color) {
-    lua_createtable(L, 0, 4);
-    for (int i = 0; i < 4; ++i) {
-        Push(L, color[i]);
-        lua_setfield(L, -2, kChannels[i]);
-    }
-}
-
 glm::vec4 CheckColor(lua_State* L, int index) {
     luaL_checktype(L, index, LUA_TTABLE);
-    glm::vec4 color(1);
-    for (int i = 0; i < 4; ++i) {
-        lua_getfield(L, index, kChannels[i]);
-        color[i] = static_cast<float>(luaL_optnumber(L, -1, 1));
-        lua_pop(L, 1);
-    }
-    return color;
+    const int t = lua_absindex(L, index);
+    return {Channel(L, t, "r", 0), Channel(L, t, "g", 0), Channel(L, t, "b", 0),
+            Channel(L, t, "a", 1)};
 }
 
 void BindEffects(lua_State* L) {

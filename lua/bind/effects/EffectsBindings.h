@@ -11,8 +11,7 @@ void BindPvPUIEffectOrder(lua_State* L);
 void BindTimelineCtrl(lua_State* L);
 void BindTimelineBindReceive(lua_State* L);
 
-// Colours as {r = , g = , b = , a = } (a missing channel reads 1).
-void PushColor(lua_State* L, glm::vec4 color);
+// {r, g, b, a} at `index` (missing channels 0, alpha 1).
 glm::vec4 CheckColor(lua_State* L, int index);
 
 }  // namespace dh::lua
