@@ -20,6 +20,15 @@ CardQSkin* Skin(lua_State* L) {
     return CheckObject<CardQSkin>(L, 1, kName);
 }
 
+void PushColor(lua_State* L, glm::vec4 color) {
+    lua_createtable(L, 0, 4);
+    const char* channels[] = {"r", "g", "b", "a"};
+    for (int i = 0; i < 4; ++i) {
+        Push(L, color[i]);
+        lua_setfield(L, -2, channels[i]);
+    }
+}
+
 State CheckState(lua_State* L, int index) {
     const lua_Integer value = luaL_checkinteger(L, index);
     if (value < 0 || value > 5) luaL_argerror(L, index, "an ActionState value (0..5) expected");
