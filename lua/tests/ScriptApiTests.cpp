@@ -78,6 +78,13 @@ const std::map<std::string, std::string> kSamples = {
     {"CapturePng", "sampleCapture"},
     {"DownImage", "DownImage.Get(GameObject.New('ApiProbe'))"},
     {"CreateQR", "CreateQR.Get(GameObject.New('ApiProbe'))"},
+    {"CardQSkin", "CardQSkin.Get(GameObject.New('ApiProbe'))"},
+    {"MinionVFXDissolve", "MinionVFXDissolve.Get(GameObject.New('ApiProbe'))"},
+    {"PvPUIEffectOrder", "PvPUIEffectOrder.Get(GameObject.New('ApiProbe'))"},
+    {"TimelineCtrl",
+     "(function() local c = TimelineCtrl.Get(GameObject.New('ApiProbe')) "
+     "c:Init() return c end)()"},
+    {"TimelineBindReceive", "TimelineBindReceive.Get(GameObject.New('ApiProbe'))"},
 };
 
 std::string Join(const std::vector<std::string>& names) {

@@ -36,6 +36,11 @@ glm::vec4 CheckColor(lua_State* L, int index) {
 }
 
 void BindEffects(lua_State* L) {
+    BindCardQSkin(L);
+    BindMinionVFXDissolve(L);
+    BindPvPUIEffectOrder(L);
+    BindTimelineCtrl(L);
+    BindTimelineBindReceive(L);
     BindTexture2D(L);
     BindCapturePng(L);
     BindDownImage(L);

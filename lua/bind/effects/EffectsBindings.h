@@ -12,6 +12,11 @@
 
 namespace dh::lua {
 
+void BindCardQSkin(lua_State* L);
+void BindMinionVFXDissolve(lua_State* L);
+void BindPvPUIEffectOrder(lua_State* L);
+void BindTimelineCtrl(lua_State* L);
+void BindTimelineBindReceive(lua_State* L);
 void BindTexture2D(lua_State* L);
 void BindCapturePng(lua_State* L);
 void BindDownImage(lua_State* L);

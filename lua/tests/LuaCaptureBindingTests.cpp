@@ -10,13 +10,13 @@
 namespace dh::test {
 namespace {
 
-class LuaEffectsBindingTest : public EngineFixture {
+class LuaCaptureBindingTest : public EngineFixture {
   protected:
-    LuaEffectsBindingTest() { lua::SetUpScriptEnvironment(env); }
+    LuaCaptureBindingTest() { lua::SetUpScriptEnvironment(env); }
     lua::LuaEnv env;
 };
 
-TEST_F(LuaEffectsBindingTest, ScriptsMakeQRCodesAndResizeThem) {
+TEST_F(LuaCaptureBindingTest, ScriptsMakeQRCodesAndResizeThem) {
     ASSERT_TRUE(RunLua(env, R"(
         local code = QRCodeUtils.GenerateQRImageWithColor('open-id-1', 200, 200, {r = 0, g = 0, b = 0.5})
         assert(code.width == code.height and code.width >= 200, code.width)
@@ -38,7 +38,7 @@ TEST_F(LuaEffectsBindingTest, ScriptsMakeQRCodesAndResizeThem) {
     )"));
 }
 
-TEST_F(LuaEffectsBindingTest, AScanWithoutCamerasCallsBackWithTheEmptyString) {
+TEST_F(LuaCaptureBindingTest, AScanWithoutCamerasCallsBackWithTheEmptyString) {
     ASSERT_TRUE(RunLua(env, R"(
         QRCodeScan.Instance:StartScan(nil, function(text) scanned = text end)
         assert(QRCodeScan.isScanning)
