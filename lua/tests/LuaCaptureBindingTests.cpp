@@ -35,6 +35,10 @@ TEST_F(LuaCaptureBindingTest, ScriptsMakeQRCodesAndResizeThem) {
         local qr = CreateQR.Get(GameObject.New('QR'))
         assert(qr:GenerateQRCode('hello').width == 256 and qr.EncodeText == 'hello')
         assert(qr.m_QRCode == nil)
+        local ctrl = CaptureTextureToMeshCtrl.Get(GameObject.New('Ctrl'))
+        ctrl:Init()
+        ctrl:GenTex(nil)  -- not a scene object: nothing
+        ctrl:Recover()
     )"));
 }
 

@@ -76,6 +76,7 @@ const std::map<std::string, std::string> kSamples = {
     {"UIEventList", "UIPointerClick.Get(GameObject.New('ApiProbe')).onClick"},
     {"Texture2D", "QRCodeUtils.GenerateQRImage1('probe', 64, 64)"},
     {"CapturePng", "sampleCapture"},
+    {"CaptureTextureToMeshCtrl", "CaptureTextureToMeshCtrl.Get(GameObject.New('ApiProbe'))"},
     {"DownImage", "DownImage.Get(GameObject.New('ApiProbe'))"},
     {"CreateQR", "CreateQR.Get(GameObject.New('ApiProbe'))"},
     {"CardQSkin", "CardQSkin.Get(GameObject.New('ApiProbe'))"},

@@ -43,6 +43,7 @@ void BindEffects(lua_State* L) {
     BindTimelineBindReceive(L);
     BindTexture2D(L);
     BindCapturePng(L);
+    BindCaptureTextureToMeshCtrl(L);
     BindDownImage(L);
     BindCreateQR(L);
     BindQRCodeUtils(L);

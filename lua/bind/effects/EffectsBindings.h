@@ -19,6 +19,7 @@ void BindTimelineCtrl(lua_State* L);
 void BindTimelineBindReceive(lua_State* L);
 void BindTexture2D(lua_State* L);
 void BindCapturePng(lua_State* L);
+void BindCaptureTextureToMeshCtrl(lua_State* L);
 void BindDownImage(lua_State* L);
 void BindCreateQR(lua_State* L);
 void BindQRCodeUtils(lua_State* L);
