@@ -43,7 +43,8 @@ void CaptureTextureToMesh::TakeTexture() {
     SetCaptureObjsActive(true);
     SetMeshShown(false);
     tex = CombineTexture();
-    if (engine::GameObject* parent = Parent.Get()) GetTransform().SetParent(&parent->GetTransform());
+    if (engine::GameObject* parent = Parent.Get())
+        GetTransform().SetParent(&parent->GetTransform());
     SetCaptureObjsActive(false);
     SetMeshShown(true);
     engine::MeshRenderer* mesh = m_mesh.Get();

@@ -16,7 +16,8 @@ namespace dh {
 class CaptureTextureToMesh : public CapturePng {
   public:
     static constexpr const char* kCaptureCameraPath = "UIRoot/Capture/CaptureCamera";
-    static constexpr const char* kEventParentRoot = "UIRoot/Capture/BackgroudLayer/UIBattlefield/Panel/";
+    static constexpr const char* kEventParentRoot =
+        "UIRoot/Capture/BackgroudLayer/UIBattlefield/Panel/";
 
     engine::Ref<engine::GameObject> Parent;
     engine::Ref<engine::GameObject> EventParent;

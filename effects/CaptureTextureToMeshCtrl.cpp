@@ -23,8 +23,8 @@ void CaptureTextureToMeshCtrl::FitMesh(engine::MeshRenderer& mesh,
     if (engine::Canvas* canvas = GetGameObject().GetComponentInParent<engine::Canvas>())
         mesh.SetSortingOrder(canvas->SortingOrder() + 1);
     const engine::GameObject* area = capture.captureRectTrans.Get();
-    const auto* rect = area ? dynamic_cast<const engine::RectTransform*>(&area->GetTransform())
-                            : nullptr;
+    const auto* rect =
+        area ? dynamic_cast<const engine::RectTransform*>(&area->GetTransform()) : nullptr;
     if (!rect) return;
     engine::Transform& t = mesh.GetTransform();
     const engine::Rect r = rect->GetRect();

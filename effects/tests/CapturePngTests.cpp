@@ -99,6 +99,23 @@ TEST_F(CapturePngTest, CombineTextureCapturesTheRectangleMovedToTheCanvasCentre)
     EXPECT_EQ(engine::RenderTexture::TemporaryCount(), 0);
 }
 
+TEST_F(CapturePngTest, GetScreenshotWithAddPastesASeparateShotOfTheAddedObject) {
+    // A blue square over the red rectangle (screen 20..30 x 30..40), left out of the main shot
+    // and pasted in from its own shot at (its page x, 0).
+    auto* add = Centred(canvas->GetTransform(), "Add", 25, 35, {10, 10});
+    add->AddComponent<engine::Image>()->SetColor({0, 0, 1, 1});
+    auto shot = capture->GetScreenshotWithAdd(add);
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(shot->Width(), 40);
+    EXPECT_EQ(shot->GetPixel(20, 0), 0x0000FFFFu);
+    EXPECT_EQ(shot->GetPixel(29, 9), 0x0000FFFFu);
+    EXPECT_EQ(shot->GetPixel(15, 0), kRed);
+    EXPECT_EQ(shot->GetPixel(15, 15), kRed);  // where the square is on screen: not in the shot
+    EXPECT_TRUE(add->ActiveSelf());
+    EXPECT_FALSE(capture->GetGameObject().ActiveSelf());
+    EXPECT_EQ(engine::RenderTexture::TemporaryCount(), 0);
+}
+
 TEST_F(CapturePngTest, WithoutACameraNothingIsCapturedAndTheReasonIsLogged) {
     capture->captureCamera = nullptr;
     EXPECT_FALSE(capture->GetScreenshot(engine::TextureFormat::RGBA32));

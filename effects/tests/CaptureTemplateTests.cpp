@@ -52,11 +52,13 @@ TEST_F(CaptureTemplateTest, BadFieldsAreRefused) {
         {R"({"name": "R", "components": [{"type": "CaptureTextureToMesh", "fields": {"CaptureObjs": "R"}}]})",
          "R/CaptureTextureToMesh: CaptureObjs must be a list of objects"},
         {R"({"name": "R", "components": [{"type": "CaptureTextureToMeshCtrl", "fields": {"m_captureTextureToMesh": ""}}]})",
-         "R/CaptureTextureToMeshCtrl: m_captureTextureToMesh must name an object with a CaptureTextureToMesh"},
+         "R/CaptureTextureToMeshCtrl: m_captureTextureToMesh must name an object with a "
+         "CaptureTextureToMesh"},
     };
     for (const auto& [text, expected] : cases) {
         std::string error;
-        EXPECT_FALSE(engine::ObjectTemplate::Instantiate(nlohmann::json::parse(text), nullptr, error));
+        EXPECT_FALSE(
+            engine::ObjectTemplate::Instantiate(nlohmann::json::parse(text), nullptr, error));
         EXPECT_EQ(error, expected);
     }
 }
