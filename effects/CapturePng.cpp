@@ -24,6 +24,10 @@ const engine::RectTransform* RectOf(const engine::GameObject* go) {
     return go ? dynamic_cast<const engine::RectTransform*>(&go->GetTransform()) : nullptr;
 }
 
+// The largest texture a resize makes, as for decoded images.
+constexpr int kMaxSide = 16384;
+constexpr int64_t kMaxPixels = int64_t{1} << 25;
+
 // Rounds half to even, as the sizes of a filtered resize do (2.5 gives 2).
 int RoundEven(float v) {
     return static_cast<int>(std::nearbyint(v));
@@ -62,7 +66,9 @@ glm::vec4 Filtered(const Texture2D& src, CapturePng::ImageFilterMode mode, float
     return glm::vec4(0);
 }
 
-bool CheckResize(const Texture2D& source, float scale, int w, int h) {
+// `w` and `h`: the result's size, already rounded, still as floats (a huge scale must not
+// overflow an int before it is refused).
+bool CheckResize(const Texture2D& source, float scale, float w, float h) {
     if (source.Width() <= 0 || source.Height() <= 0) {
         LogError("ResizeTexture: the source texture is empty (",
                  std::to_string(source.Width()) + " x " + std::to_string(source.Height()), ")");
@@ -70,6 +76,12 @@ bool CheckResize(const Texture2D& source, float scale, int w, int h) {
     }
     if (!(scale > 0)) {
         LogError("ResizeTexture: the scale must be above 0, not ", std::to_string(scale));
+        return false;
+    }
+    if (w > kMaxSide || h > kMaxSide || double{w} * h > static_cast<double>(kMaxPixels)) {
+        LogError("ResizeTexture: scaling ", std::to_string(source.Width()), " x ",
+                 std::to_string(source.Height()), " by ", std::to_string(scale),
+                 " gives more pixels than a texture holds");
         return false;
     }
     if (w <= 0 || h <= 0) {
@@ -222,8 +234,9 @@ std::shared_ptr<Texture2D> CapturePng::GetScreenshotWithAdd(engine::GameObject* 
 std::shared_ptr<Texture2D> CapturePng::ResizeTexture(const Texture2D& pSource,
                                                      ImageFilterMode pFilterMode, float pScale) {
     const float W = static_cast<float>(pSource.Width()), H = static_cast<float>(pSource.Height());
-    const int w = RoundEven(W * pScale), h = RoundEven(H * pScale);
-    if (!CheckResize(pSource, pScale, w, h)) return nullptr;
+    const float wf = std::nearbyint(W * pScale), hf = std::nearbyint(H * pScale);
+    if (!CheckResize(pSource, pScale, wf, hf)) return nullptr;
+    const int w = static_cast<int>(wf), h = static_cast<int>(hf);
     auto result = std::make_shared<Texture2D>(w, h, engine::TextureFormat::RGBA32);
     const float rx = W / static_cast<float>(w) / 2, ry = H / static_cast<float>(h) / 2;
     for (int i = 0; i < w * h; ++i) {
@@ -235,9 +248,10 @@ std::shared_ptr<Texture2D> CapturePng::ResizeTexture(const Texture2D& pSource,
 }
 
 std::shared_ptr<Texture2D> CapturePng::ResizeTexture(const Texture2D& pSource, float pScale) {
-    const int w = static_cast<int>(std::floor(static_cast<float>(pSource.Width()) * pScale));
-    const int h = static_cast<int>(std::floor(static_cast<float>(pSource.Height()) * pScale));
-    if (!CheckResize(pSource, pScale, w, h)) return nullptr;
+    const float wf = std::floor(static_cast<float>(pSource.Width()) * pScale);
+    const float hf = std::floor(static_cast<float>(pSource.Height()) * pScale);
+    if (!CheckResize(pSource, pScale, wf, hf)) return nullptr;
+    const int w = static_cast<int>(wf), h = static_cast<int>(hf);
     auto result = std::make_shared<Texture2D>(w, h, pSource.Format());
     for (int i = 0; i < w * h; ++i) {
         const float u = static_cast<float>(i % w) / static_cast<float>(w);

@@ -14,6 +14,8 @@ namespace {
 
 // The library's 0..8 error-correction scale: 4 is level M.
 constexpr int kEccM = 4;
+// Larger requests are refused before the library allocates their pixels.
+constexpr int kMaxSide = 4096;
 
 using Rgba = std::array<uint8_t, 4>;
 constexpr Rgba kBlack{0, 0, 0, 255};
@@ -36,6 +38,12 @@ void PutPixel(engine::Texture2D& texture, int x, int y, const Rgba& rgba) {
 
 bool QRCodeUtils::Encode(const std::string& content, int width, int height, int margin,
                          int eccLevel, ZXing::BitMatrix& out) {
+    if (width > kMaxSide || height > kMaxSide) {
+        engine::Log::Error("QR code of " + std::to_string(width) + " x " + std::to_string(height) +
+                           " is larger than " + std::to_string(kMaxSide) + " x " +
+                           std::to_string(kMaxSide));
+        return false;
+    }
     try {
         out = ZXing::MultiFormatWriter(ZXing::BarcodeFormat::QRCode)
                   .setEncoding(ZXing::CharacterSet::UTF8)

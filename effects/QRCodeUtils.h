@@ -1,7 +1,8 @@
 #pragma once
 // QR codes drawn into textures through zxing-cpp: plain, coloured, and coloured with an icon
 // pasted in the middle. A text the library cannot encode (empty, or over the capacity of the
-// largest code at the error-correction level) is logged and gives a null texture.
+// largest code at the error-correction level) or a size above 4096 pixels a side is logged and
+// gives a null texture.
 #include <ZXing/BitMatrix.h>
 
 #include <glm/vec4.hpp>

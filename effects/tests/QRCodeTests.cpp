@@ -86,7 +86,7 @@ TEST_F(QRCodeTest, CreateQRMakesA256CodeAndShowsItInItsRawImage) {
     EXPECT_EQ(ZbarRead(*tex, "create"), "open-id-42");
 }
 
-TEST_F(QRCodeTest, ATextOverTheCapacityIsLoggedAndMakesNothing) {
+TEST_F(QRCodeTest, ATextOverTheCapacityOrAHugeSizeIsLoggedAndMakesNothing) {
     auto* go = Engine().CreateGameObject("QR");
     auto* raw = go->AddComponent<engine::RawImage>();
     auto* qr = go->AddComponent<CreateQR>();
@@ -98,6 +98,9 @@ TEST_F(QRCodeTest, ATextOverTheCapacityIsLoggedAndMakesNothing) {
     EXPECT_EQ(raw->GetTexture(), nullptr);
     EXPECT_EQ(log.CountPrefix(engine::LogLevel::Error, "QR code of 8000 bytes cannot be made: "),
               3u);
+    EXPECT_FALSE(QRCodeUtils::GenerateQRImage1("x", 100000, 100000));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error,
+                             "QR code of 100000 x 100000 is larger than 4096 x 4096"));
 }
 
 TEST_F(QRCodeTest, ScanReadsACodeMadeByQrencodeEveryTenthOfASecond) {

@@ -1,6 +1,8 @@
 // ResizeTexture: result sizes, the pixels of each filter, and the inputs it refuses.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "effects/CapturePng.h"
 #include "engine/testsupport/EngineFixture.h"
 
@@ -102,6 +104,12 @@ TEST_F(ResizeTextureTest, EmptySourcesAndScalesOfZeroOrBelowAreRefusedWithALog) 
               4u);
     EXPECT_FALSE(CapturePng::ResizeTexture(source, Mode::Average, 0.1f));  // 0.4 rounds to 0
     EXPECT_EQ(log.CountPrefix(engine::LogLevel::Error, "ResizeTexture: scaling 4 x 4 by"), 1u);
+    for (float huge : {5000.0f, 1e30f, std::numeric_limits<float>::infinity()}) {
+        EXPECT_FALSE(CapturePng::ResizeTexture(source, Mode::Nearest, huge));
+        EXPECT_FALSE(CapturePng::ResizeTexture(source, huge));
+    }
+    EXPECT_FALSE(CapturePng::ResizeTexture(source, std::numeric_limits<float>::quiet_NaN()));
+    EXPECT_EQ(log.CountPrefix(engine::LogLevel::Error, "ResizeTexture: scaling 4 x 4 by"), 7u);
 }
 
 }  // namespace
