@@ -2,6 +2,7 @@
 
 #include "boot/LuaManagerPVP.h"
 #include "effects/CaptureComponents.h"
+#include "engine/camera/CameraComponents.h"
 #include "gamecenter/Proto.h"
 #include "gamecenter/ShopPlayerInfo.h"
 #include "lua/bind/Bindings.h"
@@ -48,7 +49,8 @@ void WireSubsystems() {
     LuaManagerPVP::SetEnvironmentSetUp(&lua::SetUpScriptEnvironment);
     // Panel templates carry the UI framework's components.
     RegisterUIComponents();
-    // Screen templates carry the QR code and picture components.
+    // Screen templates carry capture cameras and the capture, QR code and picture components.
+    engine::RegisterCameraComponents();
     RegisterCaptureComponents();
     // The shop tables show prices in the player's language and pick the platform's entries.
     ShopPlayerInfo::Wire();

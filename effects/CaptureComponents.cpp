@@ -26,6 +26,15 @@ bool ReadObject(const json& fields, const char* key, const engine::ReferenceReso
 bool ReadCapturePng(engine::Component& component, const json& fields,
                     const engine::ReferenceResolver& resolve, std::string& error) {
     auto& capture = static_cast<CapturePng&>(component);
+    if (fields.contains("captureCamera")) {
+        engine::GameObject* go = nullptr;
+        if (!ReadObject(fields, "captureCamera", resolve, go, error)) return false;
+        if (!go->GetComponent<engine::Camera>()) {
+            error = "captureCamera must name an object with a Camera";
+            return false;
+        }
+        capture.captureCamera = go->GetComponent<engine::Camera>();
+    }
     if (fields.contains("captureRectTrans")) {
         engine::GameObject* go = nullptr;
         if (!ReadObject(fields, "captureRectTrans", resolve, go, error)) return false;
