@@ -2,6 +2,8 @@
 
 #include "boot/LuaManagerPVP.h"
 #include "config/CardCollegeItem.h"
+#include "effects/CaptureComponents.h"
+#include "engine/camera/CameraComponents.h"
 #include "gamecenter/ShopPlayerInfo.h"
 #include "lua/bind/Bindings.h"
 #include "sdkstub/java/TesselMessageUtils.h"
@@ -19,6 +21,9 @@ void WireSubsystems() {
     RegisterConfigComponents();
     // ...and the purchase dialogs.
     RegisterShopComponents();
+    // Screen templates carry capture cameras and the capture, QR code and picture components.
+    engine::RegisterCameraComponents();
+    RegisterCaptureComponents();
     // The shop tables show prices in the player's language and pick the platform's entries.
     ShopPlayerInfo::Wire();
     // The SDK manager records paid orders and checks them and the session with the game center.

@@ -1,6 +1,7 @@
 // `--screenshot`: the UI of a chosen frame of a real play written as a PNG at the screen size.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 
@@ -76,6 +77,23 @@ TEST_F(ScreenshotTest, APanelThatNeverShowsFailsTheRun) {
                    lines),
               1);
     EXPECT_FALSE(fs::exists(out.Path() / "none.png"));
+}
+
+// The last frame shows the player's open id as a QR code that another decoder reads.
+TEST_F(ScreenshotTest, TheLastFrameShowsTheOpenIdAsAQRCode) {
+    const fs::path png = out.Path() / "end.png";
+    std::vector<std::string> lines;
+    ASSERT_EQ(Play({"--set", "cardBot=false", "--screenshot", png.string()}, lines), 0);
+    std::string openId;
+    for (const std::string& line : lines)
+        if (line.rfind("logged in as ", 0) == 0) openId = line.substr(13, line.find(" (uid") - 13);
+    ASSERT_FALSE(openId.empty());
+    FILE* zbar = popen(("zbarimg --quiet --raw '" + png.string() + "' 2>/dev/null").c_str(), "r");
+    ASSERT_TRUE(zbar);
+    char text[256] = {};
+    const size_t n = fread(text, 1, sizeof text - 1, zbar);
+    pclose(zbar);
+    EXPECT_EQ(std::string(text, n), openId + "\n");
 }
 
 TEST_F(ScreenshotTest, AnUnwritablePathFailsTheRun) {

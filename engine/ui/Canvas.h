@@ -5,6 +5,7 @@
 // its own with its own sorting order, one without draws with the canvas above it.
 // Batches draw by ascending sorting order, ties in hierarchy order; graphics inside a batch
 // in hierarchy order (later siblings on top).
+#include <string>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -18,6 +19,8 @@ class Canvas : public Component {
   public:
     int SortingOrder() const { return sortingOrder_; }
     void SetSortingOrder(int order) { sortingOrder_ = order; }
+    const std::string& SortingLayerName() const { return sortingLayerName_; }
+    void SetSortingLayerName(std::string name) { sortingLayerName_ = std::move(name); }
     bool OverrideSorting() const { return overrideSorting_; }
     void SetOverrideSorting(bool value) { overrideSorting_ = value; }
 
@@ -46,6 +49,7 @@ class Canvas : public Component {
 
   private:
     int sortingOrder_ = 0;
+    std::string sortingLayerName_ = "Default";
     bool overrideSorting_ = false;
 };
 

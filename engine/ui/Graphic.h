@@ -3,6 +3,7 @@
 // rectangle of its object. A graphic draws as part of the nearest canvas above it.
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
+#include <memory>
 #include <optional>
 
 #include "engine/core/Component.h"
@@ -11,6 +12,7 @@
 namespace dh::engine {
 
 class Canvas;
+class Material;
 
 // A screen-space rectangle with min/max corners (pixels, origin bottom-left).
 struct ScreenBox {
@@ -29,6 +31,9 @@ class Graphic : public Component {
     // A second colour the graphic is multiplied by when drawn (selectables' state tints).
     glm::vec4 Tint() const { return tint_; }
     void SetTint(glm::vec4 tint) { tint_ = tint; }
+    // The graphic's own material; null means the UI's default material.
+    const std::shared_ptr<Material>& GetMaterial() const { return material_; }
+    void SetMaterial(std::shared_ptr<Material> material) { material_ = std::move(material); }
     bool RaycastTarget() const { return raycastTarget_; }
     void SetRaycastTarget(bool target) { raycastTarget_ = target; }
 
@@ -49,6 +54,7 @@ class Graphic : public Component {
     glm::vec4 color_{1.0f};
     glm::vec4 tint_{1.0f};
     bool raycastTarget_ = true;
+    std::shared_ptr<Material> material_;
 };
 
 }  // namespace dh::engine

@@ -14,6 +14,7 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectMask2D.h"
+#include "engine/ui/RichTextLabel.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
@@ -326,6 +327,7 @@ void RegisterUiComponents() {
     registry.Register<Image>("Image", ReadImage);
     registry.Register<RawImage>("RawImage", ReadRawImage);
     registry.Register<Text>("Text", ReadText);
+    registry.Register<RichTextLabel>("RichTextLabel", ReadText);
     registry.Register<Button>("Button", ReadButton);
     registry.Register<Toggle>("Toggle", ReadToggle);
     registry.Register<Slider>("Slider", ReadSlider);

@@ -22,6 +22,7 @@ void OpenBindings(lua_State* L) {
     BindSession(L);
     BindUi(L);
     BindShop(L);
+    BindEffects(L);
 }
 
 }  // namespace dh::lua

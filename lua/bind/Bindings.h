@@ -24,5 +24,6 @@ void BindSdk(lua_State* L);
 void BindSession(lua_State* L);
 void BindUi(lua_State* L);
 void BindShop(lua_State* L);
+void BindEffects(lua_State* L);
 
 }  // namespace dh::lua

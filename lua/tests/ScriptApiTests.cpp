@@ -14,8 +14,11 @@
 #include "content/AssetBundleManager.h"
 #include "content/VersionManager.h"
 #include "content/tests/ContentFixture.h"
+#include "effects/CapturePng.h"
+#include "engine/camera/Camera.h"
 #include "gamecenter/ProtoResponseParse.h"
 #include "lua/LuaEnv.h"
+#include "lua/ObjectHandle.h"
 #include "lua/StubRegistry.h"
 #include "lua/ValueType.h"
 #include "lua/bind/Bindings.h"
@@ -71,6 +74,18 @@ const std::map<std::string, std::string> kSamples = {
     {"Dropdown", "Dropdown.Get(GameObject.New('ApiProbe'))"},
     {"LuaListScrollerCellView", "LuaListScrollerCellView.Get(GameObject.New('ApiProbe'))"},
     {"UIEventList", "UIPointerClick.Get(GameObject.New('ApiProbe')).onClick"},
+    {"Texture2D", "QRCodeUtils.GenerateQRImage1('probe', 64, 64)"},
+    {"CapturePng", "sampleCapture"},
+    {"CaptureTextureToMeshCtrl", "CaptureTextureToMeshCtrl.Get(GameObject.New('ApiProbe'))"},
+    {"DownImage", "DownImage.Get(GameObject.New('ApiProbe'))"},
+    {"CreateQR", "CreateQR.Get(GameObject.New('ApiProbe'))"},
+    {"CardQSkin", "CardQSkin.Get(GameObject.New('ApiProbe'))"},
+    {"MinionVFXDissolve", "MinionVFXDissolve.Get(GameObject.New('ApiProbe'))"},
+    {"PvPUIEffectOrder", "PvPUIEffectOrder.Get(GameObject.New('ApiProbe'))"},
+    {"TimelineCtrl",
+     "(function() local c = TimelineCtrl.Get(GameObject.New('ApiProbe')) "
+     "c:Init() return c end)()"},
+    {"TimelineBindReceive", "TimelineBindReceive.Get(GameObject.New('ApiProbe'))"},
 };
 
 std::string Join(const std::vector<std::string>& names) {
@@ -97,6 +112,12 @@ class ScriptApiTest : public ContentFixture {
         host->StartGame();
         L = host->GetLuaEnv()->L();
 
+        auto* capture = Engine().CreateGameObject("ApiCapture");
+        capture->AddComponent<CapturePng>()->captureCamera =
+            capture->AddComponent<engine::Camera>();
+        capture->GetComponent<CapturePng>()->captureRectTrans = capture;
+        lua::PushObject(L, capture->GetComponent<CapturePng>(), "CapturePng");
+        lua_setglobal(L, "sampleCapture");
         lua::ValueType<ProtoResponseParse>::Push(L, ProtoResponseParse(R"({"ret":200})"));
         lua_setglobal(L, "sampleAnswer");
         ASSERT_TRUE(RunLua(*host->GetLuaEnv(),
