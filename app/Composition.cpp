@@ -1,6 +1,7 @@
 #include "app/Composition.h"
 
 #include "boot/LuaManagerPVP.h"
+#include "effects/CaptureComponents.h"
 #include "gamecenter/Proto.h"
 #include "gamecenter/ShopPlayerInfo.h"
 #include "lua/bind/Bindings.h"
@@ -47,6 +48,8 @@ void WireSubsystems() {
     LuaManagerPVP::SetEnvironmentSetUp(&lua::SetUpScriptEnvironment);
     // Panel templates carry the UI framework's components.
     RegisterUIComponents();
+    // Screen templates carry the QR code and picture components.
+    RegisterCaptureComponents();
     // The shop tables show prices in the player's language and pick the platform's entries.
     ShopPlayerInfo::Wire();
     LinkSdkManager();

@@ -17,7 +17,7 @@ PACKAGES=(
   zlib1g-dev gzip
   libzip-dev
   libsqlite3-dev
-  libzxing-dev
+  libzxing-dev zbar-tools qrencode
   libstb-dev fonts-dejavu-core fonts-wqy-microhei
   libmpg123-dev libsndfile1-dev libsdl2-dev
   lame

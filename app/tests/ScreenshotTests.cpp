@@ -1,6 +1,7 @@
 // `--screenshot`: the UI of a chosen frame of a real play written as a PNG at the screen size.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 
@@ -30,6 +31,23 @@ TEST_F(ScreenshotTest, WritesTheLoadingScreenOfTheChosenFrame) {
     EXPECT_EQ(image->GetPixel(5, 5), 0x141A29FFu);  // the loading screen's background
     // The loading bar's track: white at 0.15 over the background, 600 px below the centre.
     EXPECT_EQ(image->GetPixel(900, 360), 0x373C49FFu);
+}
+
+// The last frame shows the player's open id as a QR code that another decoder reads.
+TEST_F(ScreenshotTest, TheLastFrameShowsTheOpenIdAsAQRCode) {
+    const fs::path png = out.Path() / "end.png";
+    std::vector<std::string> lines;
+    ASSERT_EQ(Play({"--set", "cardBot=false", "--screenshot", png.string()}, lines), 0);
+    std::string openId;
+    for (const std::string& line : lines)
+        if (line.rfind("logged in as ", 0) == 0) openId = line.substr(13, line.find(" (uid") - 13);
+    ASSERT_FALSE(openId.empty());
+    FILE* zbar = popen(("zbarimg --quiet --raw '" + png.string() + "' 2>/dev/null").c_str(), "r");
+    ASSERT_TRUE(zbar);
+    char text[256] = {};
+    const size_t n = fread(text, 1, sizeof text - 1, zbar);
+    pclose(zbar);
+    EXPECT_EQ(std::string(text, n), openId + "\n");
 }
 
 TEST_F(ScreenshotTest, AnUnwritablePathFailsTheRun) {

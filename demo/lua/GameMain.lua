@@ -69,12 +69,21 @@ local function BuyCandyPack(account)
   return true
 end
 
+-- The player's open id as a QR code in the corner of the screen.
+local function ShowOpenIdQR(openId)
+  local holder = GameObject.Find("Launch/Canvas/OpenId")
+  if not holder then return end
+  local qr = CreateQR.Get(holder)
+  if qr:GenerateQRCode(openId) and qr.m_QRCode then qr.m_QRCode:SetActive(true) end
+end
+
 local function Road()
   -- The game server is the active application profile's base URL.
   Proto.mServerList["Server_game"] = VersionManager.Instance:GetUrl()
   if not LogIn() then return Fail("login failed") end
   local account = Proto.Instance.Login.LoginData
   print(string.format("logged in as %s (uid %d)", account.OpenId, account.UId))
+  ShowOpenIdQR(account.OpenId)
   print(string.format("candy: %d", LoginDataExtension.GetCandyNum()))
 
   if VersionManager.Instance.vInfo.isSDKLogin then

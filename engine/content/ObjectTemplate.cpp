@@ -73,6 +73,13 @@ GameObject* BuildTree(const nlohmann::json& node, Transform* parent, std::vector
         return go;
     }
     go->GetTransform().SetLocalPosition(position);
+    if (node.contains("active")) {
+        if (!node["active"].is_boolean()) {
+            error = go->Name() + ": active must be true or false";
+            return go;
+        }
+        go->SetActive(node["active"].get<bool>());
+    }
     if (node.contains("rect") && !ReadRect(node["rect"], *go, error)) return go;
     if (node.contains("components")) {
         if (!node["components"].is_array()) {

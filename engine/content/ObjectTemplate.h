@@ -9,6 +9,7 @@
 // "pivot": [0.5, 0.5], "sizeDelta": [0, 0], "anchoredPosition": [0, 0], "offsetMin": [0, 0],
 // "offsetMax": [0, 0]} (each optional).
 //
+// An object with "active": false starts inactive (its components wake when it is activated).
 // Component types come from the ComponentRegistry; a field that names another object gives
 // its path from the template's root ("" is the root itself).
 #include <nlohmann/json.hpp>

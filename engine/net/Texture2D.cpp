@@ -2,6 +2,8 @@
 
 #include <stb_image.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -17,7 +19,52 @@ bool TooLarge(int width, int height) {
     const int64_t w = std::abs(int64_t{width}), h = std::abs(int64_t{height});
     return w > kMaxSide || h > kMaxSide || w * h > kMaxPixels;
 }
+uint8_t ToByte(float v) {
+    return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
 }  // namespace
+
+Texture2D::Texture2D(int32_t width, int32_t height, TextureFormat format)
+    : width_(std::max(width, 0)),
+      height_(std::max(height, 0)),
+      format_(format),
+      pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4, 0) {
+    if (format_ == TextureFormat::RGB24)
+        for (std::size_t i = 3; i < pixels_.size(); i += 4) pixels_[i] = 255;
+}
+
+glm::vec4 Texture2D::GetPixelColor(int32_t x, int32_t y) const {
+    if (width_ <= 0 || height_ <= 0) return glm::vec4(0);
+    const uint32_t p = GetPixel(std::clamp(x, 0, width_ - 1), std::clamp(y, 0, height_ - 1));
+    return glm::vec4((p >> 24) & 0xFF, (p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF) / 255.0f;
+}
+
+void Texture2D::SetPixel(int32_t x, int32_t y, uint32_t rgba) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    uint8_t* p = &pixels_[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+                           static_cast<std::size_t>(x)) *
+                          4];
+    p[0] = static_cast<uint8_t>(rgba >> 24);
+    p[1] = static_cast<uint8_t>(rgba >> 16);
+    p[2] = static_cast<uint8_t>(rgba >> 8);
+    p[3] = format_ == TextureFormat::RGB24 ? 255 : static_cast<uint8_t>(rgba);
+}
+
+void Texture2D::SetPixelColor(int32_t x, int32_t y, glm::vec4 c) {
+    SetPixel(x, y,
+             (uint32_t{ToByte(c.r)} << 24) | (uint32_t{ToByte(c.g)} << 16) |
+                 (uint32_t{ToByte(c.b)} << 8) | uint32_t{ToByte(c.a)});
+}
+
+glm::vec4 Texture2D::GetPixelBilinear(float u, float v) const {
+    const float fx = u * static_cast<float>(width_) - 0.5f;
+    const float fy = v * static_cast<float>(height_) - 0.5f;
+    const int x0 = static_cast<int>(std::floor(fx)), y0 = static_cast<int>(std::floor(fy));
+    const float tx = fx - static_cast<float>(x0), ty = fy - static_cast<float>(y0);
+    const glm::vec4 bottom = GetPixelColor(x0, y0) * (1 - tx) + GetPixelColor(x0 + 1, y0) * tx;
+    const glm::vec4 top = GetPixelColor(x0, y0 + 1) * (1 - tx) + GetPixelColor(x0 + 1, y0 + 1) * tx;
+    return bottom * (1 - ty) + top * ty;
+}
 
 uint32_t Texture2D::GetPixel(int32_t x, int32_t y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;

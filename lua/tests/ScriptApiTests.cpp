@@ -14,8 +14,11 @@
 #include "content/AssetBundleManager.h"
 #include "content/VersionManager.h"
 #include "content/tests/ContentFixture.h"
+#include "effects/CapturePng.h"
+#include "engine/camera/Camera.h"
 #include "gamecenter/ProtoResponseParse.h"
 #include "lua/LuaEnv.h"
+#include "lua/ObjectHandle.h"
 #include "lua/StubRegistry.h"
 #include "lua/ValueType.h"
 #include "lua/bind/Bindings.h"
@@ -78,6 +81,10 @@ const std::map<std::string, std::string> kSamples = {
      "(function() local c = TimelineCtrl.Get(GameObject.New('ApiProbe')) "
      "c:Init() return c end)()"},
     {"TimelineBindReceive", "TimelineBindReceive.Get(GameObject.New('ApiProbe'))"},
+    {"Texture2D", "QRCodeUtils.GenerateQRImage1('probe', 64, 64)"},
+    {"CapturePng", "sampleCapture"},
+    {"DownImage", "DownImage.Get(GameObject.New('ApiProbe'))"},
+    {"CreateQR", "CreateQR.Get(GameObject.New('ApiProbe'))"},
 };
 
 std::string Join(const std::vector<std::string>& names) {
@@ -104,6 +111,12 @@ class ScriptApiTest : public ContentFixture {
         host->StartGame();
         L = host->GetLuaEnv()->L();
 
+        auto* capture = Engine().CreateGameObject("ApiCapture");
+        capture->AddComponent<CapturePng>()->captureCamera =
+            capture->AddComponent<engine::Camera>();
+        capture->GetComponent<CapturePng>()->captureRectTrans = capture;
+        lua::PushObject(L, capture->GetComponent<CapturePng>(), "CapturePng");
+        lua_setglobal(L, "sampleCapture");
         lua::ValueType<ProtoResponseParse>::Push(L, ProtoResponseParse(R"({"ret":200})"));
         lua_setglobal(L, "sampleAnswer");
         ASSERT_TRUE(RunLua(*host->GetLuaEnv(),

@@ -54,6 +54,19 @@ TEST_F(ObjectTemplateTest, BuildsTheTreeAndResolvesReferencesToLaterComponents) 
     EXPECT_EQ(root->GetTransform().LocalPosition(), glm::vec3(1, 2, 3));
 }
 
+TEST_F(ObjectTemplateTest, AnInactiveNodeStartsInactiveWithItsReferencesResolved) {
+    auto tpl = nlohmann::json::parse(R"({"name": "Root",
+        "components": [{"type": "Pointer", "fields": {"target": "Hidden"}}],
+        "children": [{"name": "Hidden", "active": false, "components": [{"type": "Marker"}]}]})");
+    std::string error;
+    GameObject* root = ObjectTemplate::Instantiate(tpl, nullptr, error);
+    ASSERT_TRUE(root) << error;
+    GameObject* hidden = root->GetComponent<Pointer>()->target.Get();
+    ASSERT_TRUE(hidden);
+    EXPECT_FALSE(hidden->ActiveSelf());
+    EXPECT_TRUE(root->ActiveSelf());
+}
+
 TEST_F(ObjectTemplateTest, RectGivesARectangleTransformPlacedInItsParent) {
     auto tpl = nlohmann::json::parse(R"({"name": "Panel",
         "rect": {"pivot": [0, 0], "sizeDelta": [400, 200], "anchoredPosition": [0, 0]},
@@ -79,6 +92,7 @@ TEST_F(ObjectTemplateTest, RefusesBadTemplatesAndLeavesNothingBehind) {
         {R"({"name": "R", "children": {}})", "R: children must be an array"},
         {R"({"name": "R", "rect": {"pivot": [1, "x"]}})", "R: rect pivot must be two numbers"},
         {R"({"name": "R", "rect": 3})", "R: rect must be an object"},
+        {R"({"name": "R", "active": 0})", "R: active must be true or false"},
     };
     for (const auto& [text, expected] : cases) {
         const size_t before = Engine().ObjectCount();

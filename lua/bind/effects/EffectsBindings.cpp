@@ -1,6 +1,7 @@
 // The presentation effects' classes for scripts and the helpers they share.
 #include "lua/bind/effects/EffectsBindings.h"
 
+#include "lua/ValueType.h"
 #include "lua/bind/Bindings.h"
 
 namespace dh::lua {
@@ -15,6 +16,18 @@ float Channel(lua_State* L, int table, const char* name, float fallback) {
 
 }  // namespace
 
+void PushTexture(lua_State* L, std::shared_ptr<engine::Texture2D> texture) {
+    if (!texture) {
+        lua_pushnil(L);
+        return;
+    }
+    ValueType<TextureValue>::Push(L, TextureValue{std::move(texture)});
+}
+
+const std::shared_ptr<engine::Texture2D>& CheckTexture(lua_State* L, int index) {
+    return ValueType<TextureValue>::Check(L, index).texture;
+}
+
 glm::vec4 CheckColor(lua_State* L, int index) {
     luaL_checktype(L, index, LUA_TTABLE);
     const int t = lua_absindex(L, index);
@@ -28,6 +41,12 @@ void BindEffects(lua_State* L) {
     BindPvPUIEffectOrder(L);
     BindTimelineCtrl(L);
     BindTimelineBindReceive(L);
+    BindTexture2D(L);
+    BindCapturePng(L);
+    BindDownImage(L);
+    BindCreateQR(L);
+    BindQRCodeUtils(L);
+    BindQRCodeScan(L);
 }
 
 }  // namespace dh::lua
