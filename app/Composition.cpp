@@ -2,6 +2,9 @@
 
 #include "boot/LuaManagerPVP.h"
 #include "effects/CaptureComponents.h"
+#include "effects/EffectsComponents.h"
+#include "engine/anim/AnimComponents.h"
+#include "engine/render/RenderComponents.h"
 #include "gamecenter/Proto.h"
 #include "gamecenter/ShopPlayerInfo.h"
 #include "lua/bind/Bindings.h"
@@ -50,6 +53,11 @@ void WireSubsystems() {
     RegisterUIComponents();
     // Screen templates carry the QR code and picture components.
     RegisterCaptureComponents();
+    // Card templates carry renderers, particles, animators, skeletons, timelines and the
+    // skins, dissolves and sorting helpers on them.
+    engine::RegisterRenderComponents();
+    engine::RegisterAnimComponents();
+    RegisterEffectsComponents();
     // The shop tables show prices in the player's language and pick the platform's entries.
     ShopPlayerInfo::Wire();
     LinkSdkManager();

@@ -44,9 +44,11 @@ void PVPEffectMaterialsCtrl::GetParentAndCamera() {
     Parent = engine::GameObject::Find(ParentPath[k]);
     EventParent = engine::GameObject::Find(EventParentPath[k]);
     if (!capturePng) return;
-    engine::Transform* eventParentParent = EventParent ? EventParent->GetTransform().Parent() : nullptr;
+    engine::Transform* eventParentParent =
+        EventParent ? EventParent->GetTransform().Parent() : nullptr;
     capturePng->SetParentCanvas(
-        eventParentParent ? eventParentParent->GetGameObject().GetComponent<engine::Canvas>() : nullptr);
+        eventParentParent ? eventParentParent->GetGameObject().GetComponent<engine::Canvas>()
+                          : nullptr);
     engine::GameObject* camera = engine::GameObject::Find("UIRoot/Capture/CaptureCamera");
     capturePng->captureCamera = camera ? camera->GetComponent<engine::Camera>() : nullptr;
 }

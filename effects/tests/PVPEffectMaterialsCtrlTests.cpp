@@ -38,7 +38,8 @@ class PVPEffectMaterialsCtrlTest : public test::EngineFixture {
         panel = Path(root->GetTransform(), {"InfoLayer", "UIDragParent", "Panel"});
         auto* captureRoot = Path(root->GetTransform(), {"Capture"});
         captureRoot->AddComponent<engine::Canvas>();
-        capturePanel = Path(root->GetTransform(), {"Capture", "InfoLayer", "UIDragParent", "Panel"});
+        capturePanel =
+            Path(root->GetTransform(), {"Capture", "InfoLayer", "UIDragParent", "Panel"});
         Path(root->GetTransform(), {"Capture", "CaptureCamera"})->AddComponent<engine::Camera>();
 
         card = GameObject::Create("Card");
