@@ -4,6 +4,9 @@
 #include "config/CardCollegeItem.h"
 #include "effects/CaptureComponents.h"
 #include "engine/camera/CameraComponents.h"
+#include "effects/EffectsComponents.h"
+#include "engine/anim/AnimComponents.h"
+#include "engine/render/RenderComponents.h"
 #include "gamecenter/ShopPlayerInfo.h"
 #include "lua/bind/Bindings.h"
 #include "sdkstub/java/TesselMessageUtils.h"
@@ -24,6 +27,11 @@ void WireSubsystems() {
     // Screen templates carry capture cameras and the capture, QR code and picture components.
     engine::RegisterCameraComponents();
     RegisterCaptureComponents();
+    // Card templates carry renderers, particles, animators, skeletons, timelines and the
+    // skins, dissolves and sorting helpers on them.
+    engine::RegisterRenderComponents();
+    engine::RegisterAnimComponents();
+    RegisterEffectsComponents();
     // The shop tables show prices in the player's language and pick the platform's entries.
     ShopPlayerInfo::Wire();
     // The SDK manager records paid orders and checks them and the session with the game center.

@@ -17,8 +17,8 @@ bool MaskInfos::Read(const nlohmann::json& fields, const engine::ReferenceResolv
     }
     return fieldrefs::ReadRef(fields, "MaskObject", resolve, out.MaskObject, error) &&
            fieldrefs::ReadRectRef(fields, "MaskRect", resolve, out.MaskRect, error) &&
-           engine::fields::ReadFloats(fields, "uvRect", out.uvRect, error) &&
-           engine::fields::ReadFloats(fields, "m_MaskRectOffset", out.m_MaskRectOffset, error);
+           engine::fields::ReadVec4(fields, "uvRect", out.uvRect, error) &&
+           engine::fields::ReadVec4(fields, "m_MaskRectOffset", out.m_MaskRectOffset, error);
 }
 
 }  // namespace dh

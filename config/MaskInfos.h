@@ -1,7 +1,7 @@
 #pragma once
 // One mask area: the masking object and its rectangle, the texture's part it shows and an
 // offset of the rectangle. Filled from the template fields of the component holding it.
-#include <array>
+#include <glm/vec4.hpp>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -16,8 +16,8 @@ namespace dh {
 struct MaskInfos {
     engine::Ref<engine::GameObject> MaskObject;
     engine::Ref<engine::GameObject> MaskRect;  // the object of the mask's rectangle transform
-    std::array<float, 4> uvRect{};
-    std::array<float, 4> m_MaskRectOffset{0, 0, 0, 0};
+    glm::vec4 uvRect{0};
+    glm::vec4 m_MaskRectOffset{0};
     std::shared_ptr<engine::Texture2D> m_MaskTex;  // set by code; templates carry no textures
 
     // {"MaskObject": path, "MaskRect": path, "uvRect": [x, y, w, h], "m_MaskRectOffset": [...]}

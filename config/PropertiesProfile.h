@@ -1,7 +1,6 @@
 #pragma once
 // One dissolve-style material profile: noise and ramp textures, the noise's scale and offset,
 // edge width and colour, main colour. An asset of its own, read from its JSON document.
-#include <array>
 #include <glm/vec4.hpp>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -14,7 +13,8 @@ namespace dh {
 
 class PropertiesProfile : public engine::Asset {
   public:
-    explicit PropertiesProfile(std::string name) : engine::Asset(std::move(name)) {}
+    explicit PropertiesProfile(std::string name = "PropertiesProfile")
+        : engine::Asset(std::move(name)) {}
     std::string_view TypeName() const override { return "PropertiesProfile"; }
 
     // {"m_NoiseTex_ST": [4 numbers], "m_EdgeWidth": n, "m_EdgeColor": [r, g, b, a],
@@ -23,7 +23,7 @@ class PropertiesProfile : public engine::Asset {
                                                        std::string& error);
 
     std::shared_ptr<engine::Texture2D> m_NoiseTex;  // textures are set by code
-    std::array<float, 4> m_NoiseTex_ST{1, 1, 0, 0};
+    glm::vec4 m_NoiseTex_ST{1, 1, 0, 0};
     std::shared_ptr<engine::Texture2D> m_RampTex;
     float m_EdgeWidth = 0.4010939f;
     glm::vec4 m_EdgeColor{1, 1, 1, 1};

@@ -13,9 +13,9 @@
 #include <memory>
 #include <vector>
 
-#include "effects/MaskInfos.h"
-#include "effects/PropertiesProfile.h"
-#include "effects/UIInfoList.h"
+#include "config/MaskInfos.h"
+#include "config/PropertiesProfile.h"
+#include "config/UIInfoList.h"
 #include "engine/core/Component.h"
 #include "engine/core/RectTransform.h"
 #include "engine/render/Material.h"

@@ -9,6 +9,7 @@
 #include "effects/ImageMaterialCtrl.h"
 #include "effects/MeshRendererSortingLayer.h"
 #include "effects/MinionVFXDissolve.h"
+#include "effects/PVPEffectMaterialsCtrl.h"
 #include "effects/ParticleOverrideCanvas.h"
 #include "effects/PvPUIEffectOrder.h"
 #include "effects/TimelineAnimatorControl.h"
@@ -177,7 +178,34 @@ bool ReadMinionVFXDissolve(engine::Component& c, const json& f, const ReferenceR
     auto& d = static_cast<MinionVFXDissolve&>(c);
     return ReadBool(f, "RoreZOR", d.RoreZOR, error) &&
            ReadRef(f, "materialsCtrl", resolve, d.materialsCtrl, error) &&
+           ReadRef(f, "PVPMaterialsCtrl", resolve, d.PVPMaterialsCtrl, error) &&
            ReadRef(f, "animatorCtrl", resolve, d.animatorCtrl, error);
+}
+
+bool ReadPVPEffectMaterialsCtrl(engine::Component& c, const json& f,
+                                const ReferenceResolver& resolve, std::string& error) {
+    auto& ctrl = static_cast<PVPEffectMaterialsCtrl&>(c);
+    if (!ReadRef(f, "captureRectTrans", resolve, ctrl.captureRectTrans, error) ||
+        !ReadInt(f, "MatId", ctrl.MatId, error))
+        return false;
+    if (f.contains("m_effectMaterials")) {
+        if (!f["m_effectMaterials"].is_array()) {
+            error = "m_effectMaterials must be a list of materials";
+            return false;
+        }
+        std::vector<std::shared_ptr<engine::Material>> materials;
+        for (const json& m : f["m_effectMaterials"]) {
+            auto material = engine::ReadMaterial(m);
+            if (!material) {
+                error = "m_effectMaterials: " + material.Error();
+                return false;
+            }
+            materials.push_back(material.Value());
+        }
+        ctrl.m_effectMaterials = std::move(materials);
+    }
+    ctrl.RefreshParent();  // with the authored capture rectangle
+    return true;
 }
 
 constexpr std::array kStateNames{"None", "Attack", "Hit", "Drag", "Idle_1", "Idle_2"};
@@ -328,6 +356,7 @@ void RegisterEffectsComponents() {
     auto& registry = engine::ComponentRegistry::Instance();
     registry.Register<EffectMaterialsCtrl>("EffectMaterialsCtrl", ReadEffectMaterialsCtrl);
     registry.Register<MinionVFXDissolve>("MinionVFXDissolve", ReadMinionVFXDissolve);
+    registry.Register<PVPEffectMaterialsCtrl>("PVPEffectMaterialsCtrl", ReadPVPEffectMaterialsCtrl);
     registry.Register<CardQSkin>("CardQSkin", ReadCardQSkin);
     registry.Register<ImageMaterialCtrl>("ImageMaterialCtrl", ReadImageMaterialCtrl);
     registry.Register<EffectMaskAreaManager>("EffectMaskAreaManager", ReadEffectMaskAreaManager);

@@ -7,7 +7,9 @@
 //     paths, "skeleton" a path}), "Dissolve", "m_NoiseTex_ST", "m_Rongjie", "m_EdgeWidth",
 //     "m_EdgeColor", "m_MainColor", "UseProfiles", "Profiles" ([{"m_NoiseTex_ST",
 //     "m_EdgeWidth", "m_EdgeColor", "m_MainColor"}]), "ProfileId";
-//   "MinionVFXDissolve": "RoreZOR", "materialsCtrl", "animatorCtrl";
+//   "MinionVFXDissolve": "RoreZOR", "materialsCtrl", "PVPMaterialsCtrl", "animatorCtrl";
+//   "PVPEffectMaterialsCtrl": "captureRectTrans", "m_effectMaterials" (a list of materials),
+//     "MatId";
 //   "CardQSkin": "States" ([{"State": name or number, "AnimationName", "SoundName"}]),
 //     "initialState";
 //   "ImageMaterialCtrl": "Property" ([{"name", "type", "enable"}]), "m_TargetMat";

@@ -6,9 +6,11 @@
 #include "config/MaskInfos.h"
 #include "config/Profiles2.h"
 #include "config/UIInfoList.h"
+#include "engine/anim/SkeletonGraphic.h"
 #include "engine/content/ObjectTemplate.h"
 #include "engine/core/GameObject.h"
 #include "engine/testsupport/EngineFixture.h"
+#include "engine/ui/RichTextLabel.h"
 #include "engine/ui/UiComponents.h"
 
 namespace dh::test {
@@ -28,10 +30,14 @@ class PlainRecordsTest : public EngineFixture {
                 {"name": "Mask", "rect": {}},
                 {"name": "Icon", "rect": {}, "components": [{"type": "Image"}]},
                 {"name": "Title", "rect": {}, "components": [{"type": "Text"}]},
+                {"name": "Rich", "rect": {}},
+                {"name": "Skin", "rect": {}},
                 {"name": "Plain"}
             ]})"),
                                                    nullptr, error);
         ASSERT_NE(root, nullptr) << error;
+        Child("Rich")->AddComponent<engine::RichTextLabel>();
+        Child("Skin")->AddComponent<engine::SkeletonGraphic>();
     }
     engine::ReferenceResolver Resolver() const {
         return [this](std::string_view path) -> engine::Object* {
@@ -55,8 +61,8 @@ TEST_F(PlainRecordsTest, AMaskNamesItsObjectAndRectangleAndKeepsItsDefaults) {
         << error;
     EXPECT_EQ(mask.MaskObject.Get(), Child("Mask"));
     EXPECT_EQ(mask.MaskRectTransform(), &Child("Mask")->GetTransform());
-    EXPECT_EQ(mask.uvRect, (std::array<float, 4>{0, 0.5f, 1, 0.5f}));
-    EXPECT_EQ(mask.m_MaskRectOffset, (std::array<float, 4>{0, 0, 0, 0}));
+    EXPECT_EQ(mask.uvRect, glm::vec4(0, 0.5f, 1, 0.5f));
+    EXPECT_EQ(mask.m_MaskRectOffset, glm::vec4(0));
     EXPECT_EQ(mask.m_MaskTex, nullptr);
 
     EXPECT_FALSE(MaskInfos::Read(json{{"MaskRect", "Plain"}}, Resolver(), mask, error));
@@ -71,8 +77,8 @@ TEST_F(PlainRecordsTest, AViewListsItsElementsByKind) {
     ASSERT_TRUE(UIInfoList::Read(json{{"DynamicObjects", {"Mask", "Plain"}},
                                       {"images", {"Icon"}},
                                       {"texts", {"Title"}},
-                                      {"rich_texts", {"Title"}},
-                                      {"skeleton", "Icon"}},
+                                      {"rich_texts", {"Rich"}},
+                                      {"skeleton", "Skin"}},
                                  Resolver(), list, error))
         << error;
     ASSERT_EQ(list.DynamicObjects.size(), 2u);
@@ -80,8 +86,8 @@ TEST_F(PlainRecordsTest, AViewListsItsElementsByKind) {
     ASSERT_EQ(list.images.size(), 1u);
     EXPECT_EQ(list.images[0].Get(), Child("Icon")->GetComponent<engine::Image>());
     EXPECT_TRUE(list.mimages.empty());
-    EXPECT_EQ(list.rich_texts[0].Get(), Child("Title")->GetComponent<engine::Text>());
-    EXPECT_EQ(list.skeleton.Get(), Child("Icon")->GetComponent<engine::Image>());
+    EXPECT_EQ(list.rich_texts[0].Get(), Child("Rich")->GetComponent<engine::RichTextLabel>());
+    EXPECT_EQ(list.skeleton.Get(), Child("Skin")->GetComponent<engine::SkeletonGraphic>());
 
     // An element that is not of its list's kind refuses the whole list.
     UIInfoList untouched;
@@ -102,14 +108,14 @@ TEST_F(PlainRecordsTest, ProfilesKeepTheirDefaultsWhereTheDataIsSilent) {
     ASSERT_EQ(profiles.m_Profiles.size(), 2u);
     const PropertiesProfile& plain = *profiles.m_Profiles[0];
     EXPECT_EQ(plain.TypeName(), "PropertiesProfile");
-    EXPECT_EQ(plain.m_NoiseTex_ST, (std::array<float, 4>{1, 1, 0, 0}));
+    EXPECT_EQ(plain.m_NoiseTex_ST, glm::vec4(1, 1, 0, 0));
     EXPECT_FLOAT_EQ(plain.m_EdgeWidth, 0.4010939f);
     EXPECT_EQ(plain.m_EdgeColor, glm::vec4(1, 1, 1, 1));
     EXPECT_EQ(plain.m_MainColor, glm::vec4(1, 1, 1, 1));
     const PropertiesProfile& edged = *profiles.m_Profiles[1];
     EXPECT_FLOAT_EQ(edged.m_EdgeWidth, 0.2f);
     EXPECT_EQ(edged.m_EdgeColor, glm::vec4(1, 0, 0, 0.5f));
-    EXPECT_EQ(edged.m_NoiseTex_ST, (std::array<float, 4>{2, 2, 0.5f, 0}));
+    EXPECT_EQ(edged.m_NoiseTex_ST, glm::vec4(2, 2, 0.5f, 0));
 
     EXPECT_FALSE(Profiles2::Read(json::parse(R"({"m_Profiles": [{"m_MainColor": "white"}]})"),
                                  profiles, error));

@@ -176,6 +176,46 @@ TEST_F(EffectMaterialsCtrlTest, ReadsParametersBackFromTargetMaterials) {
     EXPECT_EQ(ctrl->m_MainColor, glm::vec4(0, 1, 0, 1));
 }
 
+TEST_F(EffectMaterialsCtrlTest, FindRenderersRebuildsTheListsFromPrefabsMasksAndBoards) {
+    auto* mask = Child(card, "Mask");
+    auto* maskImage = mask->AddComponent<engine::Image>();
+    maskImage->SetSprite(engine::Sprite::Create(std::make_shared<engine::Texture2D>(64, 32)));
+    auto* inMask = Child(mask, "InMask")->AddComponent<engine::Image>();
+    auto* hidden = Child(card, "Hidden");
+    hidden->AddComponent<engine::Image>();
+    hidden->SetActive(false);
+    auto* back = Child(Child(Child(card, "BackLayer"), "Back"), "ef_zengqiang_Back");
+    auto* board = back->AddComponent<engine::Image>();
+    ctrl->Prefabs = {card};
+    MaskInfos info;
+    info.MaskObject = mask;
+    ctrl->m_MaskInfos = {info};
+    ctrl->AutoFindChessboards = true;
+
+    ctrl->findRenderers();
+    const auto& ui = ctrl->m_UIInfoList;
+    EXPECT_EQ(ui.mimages, (std::vector<engine::Ref<engine::Image>>{maskImage, inMask}));
+    // The prefab's active images without the masked ones, then both boards (the front one is
+    // missing and stays an empty entry).
+    EXPECT_EQ(ui.images,
+              (std::vector<engine::Ref<engine::Image>>{art, masked, board, board, nullptr}));
+    EXPECT_EQ(ui.texts, std::vector<engine::Ref<engine::Text>>{name});
+    EXPECT_EQ(ui.rich_texts, std::vector<engine::Ref<engine::RichTextLabel>>{desc});
+    EXPECT_EQ(ctrl->m_MaskInfos[0].uvRect, glm::vec4(0, 0, 1, 1));
+    EXPECT_EQ(ctrl->m_MaskInfos[0].MaskRect.Get(), mask);
+    EXPECT_EQ(ctrl->m_MaskInfos[0].m_MaskTex, maskImage->GetSprite()->texture);
+}
+
+TEST_F(EffectMaterialsCtrlTest, TheDissolveSpansTheUvTransformWhenOneIsSet) {
+    auto* frame = Child(card, "Frame");
+    engine::EnsureRectTransform(*frame).SetSizeDelta({40, 60});
+    ctrl->m_RectTransform = nullptr;  // cached by the enable of the set-up
+    ctrl->UvTransform = frame;
+    ctrl->SetEnabled(true);
+    EXPECT_EQ(ctrl->m_RectTransform.Get(), nullptr);  // a UvTransform is not cached
+    EXPECT_EQ(ctrl->mat[0]->GetVector("_UvRect"), glm::vec4(-20, -30, 20, 30));
+}
+
 // The dissolve of a minion card: the animator drives the amount and ends with "Finish".
 TEST_F(EffectMaterialsCtrlTest, MinionDissolveRunsTheControllerAndCallsBackAtTheEnd) {
     auto* animator = card->AddComponent<engine::Animator>();

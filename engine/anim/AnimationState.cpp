@@ -72,10 +72,12 @@ void AnimationState::Advance(TrackEntry& entry, float seconds) {
     entry.trackTime_ = after;
     const float duration = entry.duration_;
     // The stretch [from, to) of each cycle this step covers, events then completion.
-    int cycle = duration > 0 ? static_cast<int>(std::floor(before / duration)) : 0;
+    // Cycle arithmetic in double: a tiny duration gives a huge cycle count.
+    double cycle = duration > 0 ? std::floor(static_cast<double>(before) / duration) : 0;
     for (int n = 0; n < kMaxCyclesPerUpdate && entry.current_; ++n, ++cycle) {
-        const float start = cycle * duration;
-        const float from = before - start, to = after - start;
+        const double start = cycle * duration;
+        const auto from = static_cast<float>(before - start),
+                   to = static_cast<float>(after - start);
         if (!entry.loop_ && cycle > 0) return;
         for (const SkeletonEvent& e : entry.animation_->events)
             if (e.time >= from && e.time < to && entry.current_)

@@ -3,6 +3,7 @@
 // the engine and the system. Each leaves `out` alone when the field is absent and returns false
 // with `error` set when it is malformed.
 #include <array>
+#include <glm/vec4.hpp>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -52,6 +53,15 @@ inline bool ReadFloats(const nlohmann::json& fields, const char* key, std::array
         return false;
     }
     for (size_t i = 0; i < N; ++i) out[i] = v[i].get<float>();
+    return true;
+}
+
+// A 4-vector (a colour, a rectangle, a tiling and offset) written as four numbers.
+inline bool ReadVec4(const nlohmann::json& fields, const char* key, glm::vec4& out,
+                     std::string& error) {
+    std::array<float, 4> v{out.x, out.y, out.z, out.w};
+    if (!ReadFloats(fields, key, v, error)) return false;
+    out = {v[0], v[1], v[2], v[3]};
     return true;
 }
 

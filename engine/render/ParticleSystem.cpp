@@ -59,16 +59,17 @@ void ParticleSystem::Simulate(float seconds) {
 }
 
 void ParticleSystem::EmitOver(float from, float to) {
-    int count = 0;
+    // Counted in double and capped at the room left, so that no rate overflows an int.
+    const double room = std::max(0, MaxParticles - ParticleCount());
+    double count = 0;
     if (to > from && from >= 0) {
-        rateCarry_ += RateOverTime * (to - from);
-        const float whole = std::floor(rateCarry_);
-        count += static_cast<int>(whole);
-        rateCarry_ -= whole;
+        const double carry = rateCarry_ + std::max(0.0f, RateOverTime) * double(to - from);
+        count = std::floor(carry);
+        rateCarry_ = static_cast<float>(carry - count);
     }
     for (const ParticleBurst& burst : Bursts)
-        if (burst.time > from && burst.time <= to) count += burst.count;
-    Emit(count);
+        if (burst.time > from && burst.time <= to) count += std::max(0, burst.count);
+    Emit(static_cast<int>(std::min(count, room)));
 }
 
 void ParticleSystem::Emit(int count) {

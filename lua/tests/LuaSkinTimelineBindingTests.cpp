@@ -13,9 +13,9 @@
 namespace dh::test {
 namespace {
 
-class LuaEffectsBindingTest : public EngineFixture {
+class LuaSkinTimelineBindingTest : public EngineFixture {
   protected:
-    LuaEffectsBindingTest() { lua::SetUpScriptEnvironment(env); }
+    LuaSkinTimelineBindingTest() { lua::SetUpScriptEnvironment(env); }
     lua_Number Global(const char* name) {
         lua_getglobal(env.L(), name);
         const lua_Number v = lua_tonumber(env.L(), -1);
@@ -26,7 +26,7 @@ class LuaEffectsBindingTest : public EngineFixture {
     lua::LuaEnv env;
 };
 
-TEST_F(LuaEffectsBindingTest, ScriptChangesTheSkinStateAndHearsTheCompletion) {
+TEST_F(LuaSkinTimelineBindingTest, ScriptChangesTheSkinStateAndHearsTheCompletion) {
     auto* go = engine::GameObject::Create("Skin");
     auto* graphic = go->AddComponent<engine::SkeletonGraphic>();
     graphic->SetSkeletonDataAsset(engine::SkeletonData::Parse(R"({"animations": [
@@ -49,7 +49,7 @@ TEST_F(LuaEffectsBindingTest, ScriptChangesTheSkinStateAndHearsTheCompletion) {
     EXPECT_EQ(graphic->GetAnimationState()->GetCurrent(0)->AnimationName(), "idle01");
 }
 
-TEST_F(LuaEffectsBindingTest, ScriptRebasesOrdersAndDrivesATimeline) {
+TEST_F(LuaSkinTimelineBindingTest, ScriptRebasesOrdersAndDrivesATimeline) {
     auto* fx = engine::GameObject::Create("Fx");
     auto* renderer = fx->AddComponent<engine::MeshRenderer>();
     renderer->SetSortingOrder(1005);

@@ -24,6 +24,11 @@ void BindDownImage(lua_State* L);
 void BindCreateQR(lua_State* L);
 void BindQRCodeUtils(lua_State* L);
 void BindQRCodeScan(lua_State* L);
+void BindCardQSkin(lua_State* L);
+void BindMinionVFXDissolve(lua_State* L);
+void BindPvPUIEffectOrder(lua_State* L);
+void BindTimelineCtrl(lua_State* L);
+void BindTimelineBindReceive(lua_State* L);
 
 // A texture seen from Lua.
 struct TextureValue {
