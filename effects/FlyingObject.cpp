@@ -65,7 +65,8 @@ bool FlyingObject::BeginFlight(glm::vec3 from, glm::vec3 to, float inDuration) {
     _rand = Uniform(0, 1);
     if (enableRandomTargetPos) {
         const float radius = Uniform(0, std::max(0.0f, randomTargetPosRadius));
-        const float degrees = static_cast<float>(std::uniform_int_distribution<int>(0, 359)(random_));
+        const float degrees =
+            static_cast<float>(std::uniform_int_distribution<int>(0, 359)(random_));
         posOffset.x = radius * std::cos(glm::radians(degrees));
         posOffset.y = radius * std::sin(glm::radians(degrees));
     }

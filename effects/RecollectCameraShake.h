@@ -17,7 +17,7 @@ class RecollectCameraShake : public engine::Component {
 
     glm::vec3 magnitude{0};
     float duration = 0;
-    double start = 0;  // game time the shake began
+    double start = 0;     // game time the shake began
     glm::vec3 offset{0};  // applied to the camera now
     engine::AnimationCurve curve;
 

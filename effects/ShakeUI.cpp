@@ -9,7 +9,9 @@
 
 namespace dh {
 
-void ShakeUI::Awake() { myTransform = &engine::EnsureRectTransform(GetGameObject()); }
+void ShakeUI::Awake() {
+    myTransform = &engine::EnsureRectTransform(GetGameObject());
+}
 
 void ShakeUI::ResetRun() {
     currentTime = 0;

@@ -66,7 +66,7 @@ TweenExtension::TweenPtr TweenExtension::To(float start, float to, float duratio
                                             std::function<void(float)> setter) {
     if (!setter) setter = [](float) {};
     return engine::TweenManager::Instance().To<float>([start] { return start; }, std::move(setter),
-                                                     to, duration);
+                                                      to, duration);
 }
 
 int TweenExtension::Kill(engine::GameObject* obj, bool complete, bool withCallbacks) {

@@ -24,7 +24,9 @@ class CurveAnimMoveTest : public test::EngineFixture {
     std::vector<int64_t> completedAt;
 };
 
-float Smooth(float t) { return 3 * t * t - 2 * t * t * t; }
+float Smooth(float t) {
+    return 3 * t * t - 2 * t * t * t;
+}
 
 TEST_F(CurveAnimMoveTest, XMovesLinearlyYAlongTheCurveAndCompletionFollowsTheLastFrame) {
     CurveAnimMove* move = Make(CurveAnimMove::Tweenkind::Transform);

@@ -39,12 +39,21 @@ TEST_F(DeskViewFontOutLineTest, ShadowStepsAndOutlineCopiesLieBeneathTheText) {
     ASSERT_EQ(vertices.size(), 15u);
     // c1: the sideways shadow step, c2: the downward one, o: the text itself.
     const glm::vec2 c1{12, 10}, c2{10, 7}, o{10, 10};
-    const glm::vec2 expected[15] = {
-        c1 + glm::vec2(1, -1),  c2 + glm::vec2(1, -1),  o + glm::vec2(1, -1),
-        c1 + glm::vec2(1, 1),   c2 + glm::vec2(1, 1),   o + glm::vec2(1, 1),
-        c1 + glm::vec2(-1, -1), c2 + glm::vec2(-1, -1), o + glm::vec2(-1, -1),
-        c1 + glm::vec2(-1, 1),  c2 + glm::vec2(-1, 1),  o + glm::vec2(-1, 1),
-        c1,                     c2,                     o};
+    const glm::vec2 expected[15] = {c1 + glm::vec2(1, -1),
+                                    c2 + glm::vec2(1, -1),
+                                    o + glm::vec2(1, -1),
+                                    c1 + glm::vec2(1, 1),
+                                    c2 + glm::vec2(1, 1),
+                                    o + glm::vec2(1, 1),
+                                    c1 + glm::vec2(-1, -1),
+                                    c2 + glm::vec2(-1, -1),
+                                    o + glm::vec2(-1, -1),
+                                    c1 + glm::vec2(-1, 1),
+                                    c2 + glm::vec2(-1, 1),
+                                    o + glm::vec2(-1, 1),
+                                    c1,
+                                    c2,
+                                    o};
     for (size_t i = 0; i < 15; ++i) {
         EXPECT_EQ(vertices[i].position, expected[i]) << i;
         const glm::u8vec4 colour = i == 14 ? glm::u8vec4(255) : glm::u8vec4(255, 0, 0, 255);

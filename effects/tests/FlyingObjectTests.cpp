@@ -40,8 +40,8 @@ class FlyingObjectTest : public test::EngineFixture {
 };
 
 void ExpectNear(glm::vec3 a, glm::vec3 b, float tolerance = 1e-5f) {
-    EXPECT_LT(glm::distance(a, b), tolerance) << a.x << "," << a.y << "," << a.z << " vs " << b.x
-                                              << "," << b.y << "," << b.z;
+    EXPECT_LT(glm::distance(a, b), tolerance)
+        << a.x << "," << a.y << "," << a.z << " vs " << b.x << "," << b.y << "," << b.z;
 }
 
 TEST_F(FlyingObjectTest, LinearFlightLandsOnTheTargetInItsLastFrameAndCallsBackInTheNext) {
@@ -107,9 +107,9 @@ TEST_F(FlyingObjectTest, TheBowPlaneRollsAroundTheLineAndUiModeFlattensIt) {
         glm::vec3 halfWay;
     };
     const Case cases[] = {
-        {{90, 90}, false, {5, 5, 0}},   // sideways in the screen plane
-        {{0, 0}, false, {5, 0, -5}},    // along (0, 0, -1)
-        {{0, 0}, true, {5, 0, 0}},      // flattened away in UI mode
+        {{90, 90}, false, {5, 5, 0}},  // sideways in the screen plane
+        {{0, 0}, false, {5, 0, -5}},   // along (0, 0, -1)
+        {{0, 0}, true, {5, 0, 0}},     // flattened away in UI mode
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.angles.x);
@@ -173,7 +173,8 @@ TEST_F(FlyingObjectTest, AutomaticStartsNeedATargetAndDisablingDropsTheFlight) {
     noTarget->SetActive(false);
     noTarget->AddComponent<FlyingObject>()->playOnEnable = true;
     noTarget->SetActive(true);
-    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "除编辑模式以外, 请将playOnEnbale关闭 lonely"));
+    EXPECT_TRUE(
+        log.Contains(engine::LogLevel::Error, "除编辑模式以外, 请将playOnEnbale关闭 lonely"));
 
     engine::GameObject* starter = engine::GameObject::Create("starter");
     auto* auto_ = starter->AddComponent<FlyingObject>();

@@ -139,7 +139,8 @@ TEST_F(ShakeUITest, ABadCycleTimeIsLoggedAndEndsTheShake) {
         s.cycleTime = 0;
     });
     StepFrames(1, kSixteenth);
-    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "ShakeUI: cycleTime must be above 0 on badge"));
+    EXPECT_TRUE(
+        log.Contains(engine::LogLevel::Error, "ShakeUI: cycleTime must be above 0 on badge"));
     EXPECT_FALSE(shake->Enabled());
     EXPECT_EQ(rect->AnchoredPosition(), glm::vec2(30, 40));
 }

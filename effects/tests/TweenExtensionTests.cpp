@@ -21,32 +21,56 @@ class TweenExtensionTest : public test::EngineFixture {
 };
 
 TEST_F(TweenExtensionTest, EachMoveAndScaleReachesItsEndAndCallsBackOnce) {
-    using Op = std::function<TweenExtension::TweenPtr(engine::Transform&, TweenExtension::Callback)>;
+    using Op =
+        std::function<TweenExtension::TweenPtr(engine::Transform&, TweenExtension::Callback)>;
     struct Case {
         const char* name;
         Op start;
         glm::vec3 position, scale;
     };
     const Case cases[] = {
-        {"DOMove", [](auto& t, auto cb) { return TweenExtension::DOMove(t, {1, 2, 3}, 1, cb); },
-         {1, 2, 3}, {1, 1, 1}},
+        {"DOMove",
+         [](auto& t, auto cb) {
+             return TweenExtension::DOMove(t, {1, 2, 3}, 1, cb);
+         },
+         {1, 2, 3},
+         {1, 1, 1}},
         {"DOLocalMove",
-         [](auto& t, auto cb) { return TweenExtension::DOLocalMove(t, {4, 5, 6}, 1, cb); },
-         {4, 5, 6}, {1, 1, 1}},
-        {"DOLocalMoveX", [](auto& t, auto cb) { return TweenExtension::DOLocalMoveX(t, 7, 1, cb); },
-         {7, 0, 0}, {1, 1, 1}},
-        {"DOLocalMoveY", [](auto& t, auto cb) { return TweenExtension::DOLocalMoveY(t, 7, 1, cb); },
-         {0, 7, 0}, {1, 1, 1}},
-        {"DOLocalMoveZ", [](auto& t, auto cb) { return TweenExtension::DOLocalMoveZ(t, 7, 1, cb); },
-         {0, 0, 7}, {1, 1, 1}},
-        {"DOScale", [](auto& t, auto cb) { return TweenExtension::DOScale(t, {2, 3, 4}, 1, cb); },
-         {0, 0, 0}, {2, 3, 4}},
-        {"DOScaleX", [](auto& t, auto cb) { return TweenExtension::DOScaleX(t, 5, 1, cb); },
-         {0, 0, 0}, {5, 1, 1}},
-        {"DOScaleY", [](auto& t, auto cb) { return TweenExtension::DOScaleY(t, 5, 1, cb); },
-         {0, 0, 0}, {1, 5, 1}},
-        {"DOScaleZ", [](auto& t, auto cb) { return TweenExtension::DOScaleZ(t, 5, 1, cb); },
-         {0, 0, 0}, {1, 1, 5}},
+         [](auto& t, auto cb) {
+             return TweenExtension::DOLocalMove(t, {4, 5, 6}, 1, cb);
+         },
+         {4, 5, 6},
+         {1, 1, 1}},
+        {"DOLocalMoveX",
+         [](auto& t, auto cb) { return TweenExtension::DOLocalMoveX(t, 7, 1, cb); },
+         {7, 0, 0},
+         {1, 1, 1}},
+        {"DOLocalMoveY",
+         [](auto& t, auto cb) { return TweenExtension::DOLocalMoveY(t, 7, 1, cb); },
+         {0, 7, 0},
+         {1, 1, 1}},
+        {"DOLocalMoveZ",
+         [](auto& t, auto cb) { return TweenExtension::DOLocalMoveZ(t, 7, 1, cb); },
+         {0, 0, 7},
+         {1, 1, 1}},
+        {"DOScale",
+         [](auto& t, auto cb) {
+             return TweenExtension::DOScale(t, {2, 3, 4}, 1, cb);
+         },
+         {0, 0, 0},
+         {2, 3, 4}},
+        {"DOScaleX",
+         [](auto& t, auto cb) { return TweenExtension::DOScaleX(t, 5, 1, cb); },
+         {0, 0, 0},
+         {5, 1, 1}},
+        {"DOScaleY",
+         [](auto& t, auto cb) { return TweenExtension::DOScaleY(t, 5, 1, cb); },
+         {0, 0, 0},
+         {1, 5, 1}},
+        {"DOScaleZ",
+         [](auto& t, auto cb) { return TweenExtension::DOScaleZ(t, 5, 1, cb); },
+         {0, 0, 0},
+         {1, 1, 5}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -59,7 +59,8 @@ Result<MinMaxCurve> MinMaxCurve::FromJson(const nlohmann::json& json) {
         return out;
     }
     if (!json.is_object()) return Failure{"a min-max curve must be a number or an object"};
-    if (!ReadMode(json, out.mode, error) || !ReadNumber(json, "constantMin", out.constantMin, error) ||
+    if (!ReadMode(json, out.mode, error) ||
+        !ReadNumber(json, "constantMin", out.constantMin, error) ||
         !ReadNumber(json, "constantMax", out.constantMax, error) ||
         !ReadNumber(json, "curveMultiplier", out.curveMultiplier, error) ||
         !ReadCurve(json, "curveMin", out.curveMin, error) ||
@@ -71,9 +72,12 @@ Result<MinMaxCurve> MinMaxCurve::FromJson(const nlohmann::json& json) {
 float MinMaxCurve::Evaluate(float time, float lerpFactor) const {
     auto lerp = [lerpFactor](float a, float b) { return a + (b - a) * lerpFactor; };
     switch (mode) {
-        case MinMaxCurveMode::Constant: return constantMax;
-        case MinMaxCurveMode::TwoConstants: return lerp(constantMin, constantMax);
-        case MinMaxCurveMode::Curve: return curveMax.Evaluate(time) * curveMultiplier;
+        case MinMaxCurveMode::Constant:
+            return constantMax;
+        case MinMaxCurveMode::TwoConstants:
+            return lerp(constantMin, constantMax);
+        case MinMaxCurveMode::Curve:
+            return curveMax.Evaluate(time) * curveMultiplier;
         case MinMaxCurveMode::TwoCurves:
             return lerp(curveMin.Evaluate(time), curveMax.Evaluate(time)) * curveMultiplier;
     }

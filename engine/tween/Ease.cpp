@@ -12,12 +12,11 @@ constexpr float kHalfPi = kPi / 2;
 constexpr float kTwoPi = kPi * 2;
 
 constexpr std::array<const char*, kEaseCount> kNames = {
-    "Linear",    "InSine",     "OutSine",      "InOutSine",  "InQuad",    "OutQuad",
-    "InOutQuad", "InCubic",    "OutCubic",     "InOutCubic", "InQuart",   "OutQuart",
-    "InOutQuart", "InQuint",   "OutQuint",     "InOutQuint", "InExpo",    "OutExpo",
-    "InOutExpo", "InCirc",     "OutCirc",      "InOutCirc",  "InElastic", "OutElastic",
-    "InOutElastic", "InBack",  "OutBack",      "InOutBack",  "InBounce",  "OutBounce",
-    "InOutBounce"};
+    "Linear",    "InSine",     "OutSine",    "InOutSine",    "InQuad",    "OutQuad",    "InOutQuad",
+    "InCubic",   "OutCubic",   "InOutCubic", "InQuart",      "OutQuart",  "InOutQuart", "InQuint",
+    "OutQuint",  "InOutQuint", "InExpo",     "OutExpo",      "InOutExpo", "InCirc",     "OutCirc",
+    "InOutCirc", "InElastic",  "OutElastic", "InOutElastic", "InBack",    "OutBack",    "InOutBack",
+    "InBounce",  "OutBounce",  "InOutBounce"};
 
 float OutBounce(float t) {
     constexpr float k = 7.5625f;
@@ -49,47 +48,67 @@ ElasticShape Elastic(float amplitude, float period, float duration, float defaul
 // Elastic's period, which is in the duration's units).
 float EvaluateNormalised(Ease ease, float t, float duration, float s, float period) {
     switch (ease) {
-        case Ease::Linear: return t;
-        case Ease::InSine: return 1 - std::cos(t * kHalfPi);
-        case Ease::OutSine: return std::sin(t * kHalfPi);
-        case Ease::InOutSine: return -0.5f * (std::cos(kPi * t) - 1);
-        case Ease::InQuad: return t * t;
-        case Ease::OutQuad: return -t * (t - 2);
+        case Ease::Linear:
+            return t;
+        case Ease::InSine:
+            return 1 - std::cos(t * kHalfPi);
+        case Ease::OutSine:
+            return std::sin(t * kHalfPi);
+        case Ease::InOutSine:
+            return -0.5f * (std::cos(kPi * t) - 1);
+        case Ease::InQuad:
+            return t * t;
+        case Ease::OutQuad:
+            return -t * (t - 2);
         case Ease::InOutQuad:
             t *= 2;
             if (t < 1) return 0.5f * t * t;
             t -= 1;
             return -0.5f * (t * (t - 2) - 1);
-        case Ease::InCubic: return t * t * t;
-        case Ease::OutCubic: t -= 1; return t * t * t + 1;
+        case Ease::InCubic:
+            return t * t * t;
+        case Ease::OutCubic:
+            t -= 1;
+            return t * t * t + 1;
         case Ease::InOutCubic:
             t *= 2;
             if (t < 1) return 0.5f * t * t * t;
             t -= 2;
             return 0.5f * (t * t * t + 2);
-        case Ease::InQuart: return t * t * t * t;
-        case Ease::OutQuart: t -= 1; return -(t * t * t * t - 1);
+        case Ease::InQuart:
+            return t * t * t * t;
+        case Ease::OutQuart:
+            t -= 1;
+            return -(t * t * t * t - 1);
         case Ease::InOutQuart:
             t *= 2;
             if (t < 1) return 0.5f * t * t * t * t;
             t -= 2;
             return -0.5f * (t * t * t * t - 2);
-        case Ease::InQuint: return t * t * t * t * t;
-        case Ease::OutQuint: t -= 1; return t * t * t * t * t + 1;
+        case Ease::InQuint:
+            return t * t * t * t * t;
+        case Ease::OutQuint:
+            t -= 1;
+            return t * t * t * t * t + 1;
         case Ease::InOutQuint:
             t *= 2;
             if (t < 1) return 0.5f * t * t * t * t * t;
             t -= 2;
             return 0.5f * (t * t * t * t * t + 2);
-        case Ease::InExpo: return t == 0 ? 0 : std::pow(2.0f, 10 * (t - 1));
-        case Ease::OutExpo: return t == 1 ? 1 : 1 - std::pow(2.0f, -10 * t);
+        case Ease::InExpo:
+            return t == 0 ? 0 : std::pow(2.0f, 10 * (t - 1));
+        case Ease::OutExpo:
+            return t == 1 ? 1 : 1 - std::pow(2.0f, -10 * t);
         case Ease::InOutExpo:
             if (t == 0 || t == 1) return t;
             t *= 2;
             if (t < 1) return 0.5f * std::pow(2.0f, 10 * (t - 1));
             return 0.5f * (2 - std::pow(2.0f, -10 * (t - 1)));
-        case Ease::InCirc: return -(std::sqrt(1 - t * t) - 1);
-        case Ease::OutCirc: t -= 1; return std::sqrt(1 - t * t);
+        case Ease::InCirc:
+            return -(std::sqrt(1 - t * t) - 1);
+        case Ease::OutCirc:
+            t -= 1;
+            return std::sqrt(1 - t * t);
         case Ease::InOutCirc:
             t *= 2;
             if (t < 1) return -0.5f * (std::sqrt(1 - t * t) - 1);
@@ -117,8 +136,11 @@ float EvaluateNormalised(Ease ease, float t, float duration, float s, float peri
             if (t < 0) return -0.5f * (e.amplitude * std::pow(2.0f, 10 * t) * swing);
             return e.amplitude * std::pow(2.0f, -10 * t) * swing * 0.5f + 1;
         }
-        case Ease::InBack: return t * t * ((s + 1) * t - s);
-        case Ease::OutBack: t -= 1; return t * t * ((s + 1) * t + s) + 1;
+        case Ease::InBack:
+            return t * t * ((s + 1) * t - s);
+        case Ease::OutBack:
+            t -= 1;
+            return t * t * ((s + 1) * t + s) + 1;
         case Ease::InOutBack: {
             const float k = s * 1.525f;
             t *= 2;
@@ -126,8 +148,10 @@ float EvaluateNormalised(Ease ease, float t, float duration, float s, float peri
             t -= 2;
             return 0.5f * (t * t * ((k + 1) * t + k) + 2);
         }
-        case Ease::InBounce: return 1 - OutBounce(1 - t);
-        case Ease::OutBounce: return OutBounce(t);
+        case Ease::InBounce:
+            return 1 - OutBounce(1 - t);
+        case Ease::OutBounce:
+            return OutBounce(t);
         case Ease::InOutBounce:
             if (t < 0.5f) return (1 - OutBounce(1 - t * 2)) * 0.5f;
             return OutBounce(t * 2 - 1) * 0.5f + 0.5f;

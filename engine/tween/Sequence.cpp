@@ -7,7 +7,9 @@
 
 namespace dh::engine {
 namespace {
-float SanePlace(float at) { return std::isfinite(at) && at > 0 ? at : 0; }
+float SanePlace(float at) {
+    return std::isfinite(at) && at > 0 ? at : 0;
+}
 }  // namespace
 
 bool Sequence::Accepts(const std::shared_ptr<Tween>& tween) {
@@ -59,7 +61,9 @@ Sequence& Sequence::AppendInterval(float seconds) {
     return *this;
 }
 
-Sequence& Sequence::AppendCallback(Callback cb) { return InsertCallback(duration_, std::move(cb)); }
+Sequence& Sequence::AppendCallback(Callback cb) {
+    return InsertCallback(duration_, std::move(cb));
+}
 
 Sequence& Sequence::InsertCallback(float at, Callback cb) {
     if (Locked("InsertCallback") || !cb) return *this;
@@ -107,4 +111,3 @@ void Sequence::DeactivateChildren() {
 }
 
 }  // namespace dh::engine
-

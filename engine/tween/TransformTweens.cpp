@@ -13,22 +13,26 @@ std::shared_ptr<Tweener<T>> Bind(Transform& transform, std::shared_ptr<Tweener<T
     return tween;
 }
 
-int SaneAxis(int axis) { return axis < 0 ? 0 : (axis > 2 ? 2 : axis); }
+int SaneAxis(int axis) {
+    return axis < 0 ? 0 : (axis > 2 ? 2 : axis);
+}
 
 }  // namespace
 
 Vec3Tween DOMove(Transform& transform, glm::vec3 endValue, float duration) {
     GameObject* go = &transform.GetGameObject();
-    return Bind(transform, TweenManager::Instance().To<glm::vec3>(
-                               [go] { return go->GetTransform().Position(); }, [go](glm::vec3 v) { go->GetTransform().SetPosition(v); },
-                               endValue, duration));
+    return Bind(transform,
+                TweenManager::Instance().To<glm::vec3>(
+                    [go] { return go->GetTransform().Position(); },
+                    [go](glm::vec3 v) { go->GetTransform().SetPosition(v); }, endValue, duration));
 }
 
 Vec3Tween DOLocalMove(Transform& transform, glm::vec3 endValue, float duration) {
     GameObject* go = &transform.GetGameObject();
     return Bind(transform, TweenManager::Instance().To<glm::vec3>(
                                [go] { return go->GetTransform().LocalPosition(); },
-                               [go](glm::vec3 v) { go->GetTransform().SetLocalPosition(v); }, endValue, duration));
+                               [go](glm::vec3 v) { go->GetTransform().SetLocalPosition(v); },
+                               endValue, duration));
 }
 
 FloatTween DOLocalMoveAxis(Transform& transform, int axis, float endValue, float duration) {
@@ -48,7 +52,8 @@ Vec3Tween DOScale(Transform& transform, glm::vec3 endValue, float duration) {
     GameObject* go = &transform.GetGameObject();
     return Bind(transform, TweenManager::Instance().To<glm::vec3>(
                                [go] { return go->GetTransform().LocalScale(); },
-                               [go](glm::vec3 v) { go->GetTransform().SetLocalScale(v); }, endValue, duration));
+                               [go](glm::vec3 v) { go->GetTransform().SetLocalScale(v); }, endValue,
+                               duration));
 }
 
 FloatTween DOScaleAxis(Transform& transform, int axis, float endValue, float duration) {

@@ -88,7 +88,9 @@ float Tween::Duration(bool includeLoops) const {
     return loops < 0 ? -1.0f : cycle * static_cast<float>(loops);
 }
 
-int Tween::EffectiveLoops() const { return loops_ < 0 && !(CycleDuration() > 0) ? 1 : loops_; }
+int Tween::EffectiveLoops() const {
+    return loops_ < 0 && !(CycleDuration() > 0) ? 1 : loops_;
+}
 
 void Tween::Kill(bool complete) {
     if (!active_) return;
@@ -141,6 +143,9 @@ void Tween::Deactivate(bool notify) {
     active_ = false;
     if (auto* sequence = dynamic_cast<Sequence*>(this)) sequence->DeactivateChildren();
     if (notify) Fire(onKill_);
+    // What the callbacks hold (script functions among them) is let go with the tween.
+    onStart_ = onUpdate_ = onStepComplete_ = onComplete_ = onKill_ = nullptr;
+    Released();
 }
 
 void Tween::Advance(double dt) {
@@ -153,10 +158,9 @@ void Tween::ApplyAt(int cycle, double cycleTime) {
     const double length = CycleDuration();
     double local = cycleTime;
     if (loopType_ == LoopType::Yoyo && cycle % 2 == 1) local = length - cycleTime;
-    const float eased =
-        length > 0 ? EvaluateEase(ease_, static_cast<float>(local), static_cast<float>(length),
-                                  overshoot_, period_)
-                   : 1.0f;
+    const float eased = length > 0 ? EvaluateEase(ease_, static_cast<float>(local),
+                                                  static_cast<float>(length), overshoot_, period_)
+                                   : 1.0f;
     const int offset = loopType_ == LoopType::Incremental ? cycle : 0;
     ApplyCycle({eased, static_cast<float>(eased * length), cycle, offset});
 }

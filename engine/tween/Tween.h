@@ -87,6 +87,8 @@ class Tween : public std::enable_shared_from_this<Tween> {
     // Puts the animated values at that point.
     virtual void ApplyCycle(const CyclePoint& point) = 0;
     virtual float CycleDuration() const = 0;
+    // Drops what the tween animates through, once it has been killed.
+    virtual void Released() {}
     // Whether settings may still change.
     bool Locked(const char* setting) const;
 
@@ -124,8 +126,8 @@ class Tween : public std::enable_shared_from_this<Tween> {
     bool playing_ = true;
     bool started_ = false;
     bool complete_ = false;
-    double elapsed_ = 0;     // with the delay, standalone only
-    double position_ = -1;   // after the delay; -1 before the first render
+    double elapsed_ = 0;    // with the delay, standalone only
+    double position_ = -1;  // after the delay; -1 before the first render
     int completedLoops_ = 0;
 };
 

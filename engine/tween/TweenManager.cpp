@@ -7,7 +7,9 @@
 
 namespace dh::engine {
 
-TweenManager& TweenManager::Instance() { return Services::Current().Get<TweenManager>(); }
+TweenManager& TweenManager::Instance() {
+    return Services::Current().Get<TweenManager>();
+}
 
 TweenManager::TweenManager() {
     engine_ = Services::Current().Owner();
@@ -28,7 +30,9 @@ std::shared_ptr<Sequence> TweenManager::NewSequence() {
     return sequence;
 }
 
-void TweenManager::Add(std::shared_ptr<Tween> tween) { tweens_.push_back(std::move(tween)); }
+void TweenManager::Add(std::shared_ptr<Tween> tween) {
+    tweens_.push_back(std::move(tween));
+}
 
 std::vector<std::shared_ptr<Tween>> TweenManager::TweensOfTarget(const void* target) const {
     std::vector<std::shared_ptr<Tween>> out;

@@ -30,8 +30,8 @@ class TweenManager {
             Log::Warning("Tween: duration must be 0 or more; the tween ends at once");
             duration = 0;
         }
-        auto tween = std::make_shared<Tweener<T>>(std::move(getter), std::move(setter),
-                                                  endValue, duration, defaultEase_);
+        auto tween = std::make_shared<Tweener<T>>(std::move(getter), std::move(setter), endValue,
+                                                  duration, defaultEase_);
         Add(tween);
         return tween;
     }

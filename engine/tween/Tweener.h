@@ -28,6 +28,10 @@ class Tweener : public Tween {
         setter_(start_ + (end_ - start_) * (static_cast<float>(point.loopOffset) + point.eased));
     }
     float CycleDuration() const override { return duration_; }
+    void Released() override {
+        getter_ = nullptr;
+        setter_ = nullptr;
+    }
 
   private:
     std::function<T()> getter_;

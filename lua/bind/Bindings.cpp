@@ -21,6 +21,7 @@ void OpenBindings(lua_State* L) {
     BindSdk(L);
     BindSession(L);
     BindUi(L);
+    BindEffects(L);
 }
 
 }  // namespace dh::lua

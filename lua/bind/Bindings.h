@@ -23,5 +23,6 @@ void BindGameCenter(lua_State* L);
 void BindSdk(lua_State* L);
 void BindSession(lua_State* L);
 void BindUi(lua_State* L);
+void BindEffects(lua_State* L);
 
 }  // namespace dh::lua

@@ -71,6 +71,8 @@ const std::map<std::string, std::string> kSamples = {
     {"Dropdown", "Dropdown.Get(GameObject.New('ApiProbe'))"},
     {"LuaListScrollerCellView", "LuaListScrollerCellView.Get(GameObject.New('ApiProbe'))"},
     {"UIEventList", "UIPointerClick.Get(GameObject.New('ApiProbe')).onClick"},
+    {"Tween", "TweenExtension.To(0, 1, 1, function() end)"},
+    {"CurveAnimMove", "CurveAnimMove.Get(GameObject.New('ApiProbe'))"},
 };
 
 std::string Join(const std::vector<std::string>& names) {

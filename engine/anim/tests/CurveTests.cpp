@@ -17,7 +17,8 @@ TEST(AnimationCurve, EmptyAndSingleKeyCurvesAreConstant) {
 TEST(AnimationCurve, LinearAndEaseInOutMatchTheirShapes) {
     const AnimationCurve line = AnimationCurve::Linear(0, 0, 2, 4);
     const AnimationCurve ease = AnimationCurve::EaseInOut(0, 0, 1, 1);
-    for (float t : {0.0f, 0.25f, 0.5f, 1.0f, 1.5f, 2.0f}) EXPECT_NEAR(line.Evaluate(t), 2 * t, 1e-5);
+    for (float t : {0.0f, 0.25f, 0.5f, 1.0f, 1.5f, 2.0f})
+        EXPECT_NEAR(line.Evaluate(t), 2 * t, 1e-5);
     // Flat tangents: the smoothstep polynomial 3t^2 - 2t^3.
     for (float t : {0.1f, 0.25f, 0.5f, 0.9f})
         EXPECT_NEAR(ease.Evaluate(t), 3 * t * t - 2 * t * t * t, 1e-5);

@@ -18,7 +18,7 @@ class TweenTest : public test::EngineFixture {
   protected:
     std::shared_ptr<Tweener<float>> FloatTo(float end, float duration) {
         return TweenManager::Instance().To<float>([this] { return value; },
-                                                 [this](float v) { value = v; }, end, duration);
+                                                  [this](float v) { value = v; }, end, duration);
     }
     int64_t Frame() { return Engine().GetTime().frameCount; }
     Tween::Callback Record(std::vector<std::string>& into, std::string what) {
@@ -113,7 +113,9 @@ TEST_F(TweenTest, KillCompletingJumpsToTheEndAndRunsOnCompleteOnce) {
 
 TEST_F(TweenTest, CompletingAnEndlessTweenEndsItsCurrentCycle) {
     auto t = FloatTo(10, 1);
-    t->SetEase(Ease::Linear).SetLoops(-1, LoopType::Incremental).OnComplete(Record(events, "complete"));
+    t->SetEase(Ease::Linear)
+        .SetLoops(-1, LoopType::Incremental)
+        .OnComplete(Record(events, "complete"));
     StepFrames(10, 0.25);  // 2.5 cycles
     EXPECT_FLOAT_EQ(value, 25);
     EXPECT_EQ(t->Duration(), -1);
@@ -160,8 +162,8 @@ TEST_F(TweenTest, TimeScaleStopsTweensUnlessTheyAreIndependent) {
     float free = 0;
     auto scaled = FloatTo(1, 1);
     scaled->SetEase(Ease::Linear);
-    auto independent = TweenManager::Instance().To<float>([&] { return free; },
-                                                         [&](float v) { free = v; }, 1, 1);
+    auto independent =
+        TweenManager::Instance().To<float>([&] { return free; }, [&](float v) { free = v; }, 1, 1);
     independent->SetEase(Ease::Linear).SetUpdate(true);
     Engine().SetTimeScale(0);
     Step(0.25);
@@ -183,7 +185,8 @@ TEST_F(TweenTest, PausedTweensHoldTheirPlace) {
 
 TEST_F(TweenTest, BadDurationsAndDelaysAreLoggedAndEndAtOnce) {
     auto t = FloatTo(5, -1);
-    EXPECT_TRUE(log.Contains(LogLevel::Warning, "Tween: duration must be 0 or more; the tween ends at once"));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning,
+                             "Tween: duration must be 0 or more; the tween ends at once"));
     t->SetDelay(std::nanf("")).OnComplete(Record(events, "complete"));
     auto nan = FloatTo(7, std::nanf(""));
     Step();
@@ -223,7 +226,7 @@ TEST_F(TweenTest, SequencePlaysItsPartsInPlaceAndLoops) {
     auto a = FloatTo(10, 1);
     a->SetEase(Ease::Linear);
     auto b = TweenManager::Instance().To<float>([&] { return other; }, [&](float v) { other = v; },
-                                               4, 1);
+                                                4, 1);
     b->SetEase(Ease::Linear);
     auto c = FloatTo(20, 1);
     c->SetEase(Ease::Linear);
