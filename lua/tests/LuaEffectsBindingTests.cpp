@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/GameObject.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/testsupport/EngineFixture.h"
 #include "lua/bind/Bindings.h"
 #include "lua/tests/LuaTestSupport.h"
@@ -103,6 +104,21 @@ TEST_F(LuaEffectsBindingTest, CurveMoveIsConfiguredAndPlayedFromAScript) {
     EXPECT_EQ(card->GetTransform().LocalPosition(), glm::vec3(4, 2, 0));
     StepFrames(3, 0.25);
     EXPECT_EQ(Global("finished"), 1);
+}
+
+TEST_F(LuaEffectsBindingTest, TimerBarRatesFollowTheCountdownStartedByAScript) {
+    auto* main = engine::GameObject::Create("Main")->AddComponent<engine::ParticleSystem>();
+    ASSERT_TRUE(RunLua(env, R"(
+        bar = UIShopTimerBarAnim.Get(GameObject.Find('Card'))
+        assert(bar._subParticleSystem == false)
+        bar._mainParticleSystem = GameObject.Find('Main')
+        assert(bar._mainParticleSystem.name == 'Main')
+        local ok, err = pcall(function() bar._subParticleSystem = GameObject.Find('Card') end)
+        assert(not ok and err:find('Card has no ParticleSystem'), err)
+        bar:ShowTimerBarAnim(10, 20)
+    )"));
+    Step(0.25);
+    EXPECT_FLOAT_EQ(main->RateOverTime, 7.5f);
 }
 
 }  // namespace

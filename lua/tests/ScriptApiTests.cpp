@@ -73,6 +73,7 @@ const std::map<std::string, std::string> kSamples = {
     {"UIEventList", "UIPointerClick.Get(GameObject.New('ApiProbe')).onClick"},
     {"Tween", "TweenExtension.To(0, 1, 1, function() end)"},
     {"CurveAnimMove", "CurveAnimMove.Get(GameObject.New('ApiProbe'))"},
+    {"UIShopTimerBarAnim", "UIShopTimerBarAnim.Get(GameObject.New('ApiProbe'))"},
 };
 
 std::string Join(const std::vector<std::string>& names) {

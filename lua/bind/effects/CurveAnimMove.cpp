@@ -18,7 +18,9 @@ namespace {
 
 constexpr const char* kName = "CurveAnimMove";
 
-CurveAnimMove* Self(lua_State* L) { return CheckObject<CurveAnimMove>(L, 1, kName); }
+CurveAnimMove* Self(lua_State* L) {
+    return CheckObject<CurveAnimMove>(L, 1, kName);
+}
 
 float KeyField(lua_State* L, int key, const char* name, bool required) {
     lua_getfield(L, key, name);

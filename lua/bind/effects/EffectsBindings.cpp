@@ -39,6 +39,7 @@ void BindEffects(lua_State* L) {
     BindTween(L);
     BindTweenExtension(L);
     BindCurveAnimMove(L);
+    BindUIShopTimerBarAnim(L);
 }
 
 }  // namespace dh::lua

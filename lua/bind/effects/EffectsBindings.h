@@ -14,6 +14,7 @@ namespace dh::lua {
 void BindTween(lua_State* L);
 void BindTweenExtension(lua_State* L);
 void BindCurveAnimMove(lua_State* L);
+void BindUIShopTimerBarAnim(lua_State* L);
 
 // {x, y, z} (missing coordinates 0), else a Lua error naming the argument.
 glm::vec3 CheckVec3(lua_State* L, int index);

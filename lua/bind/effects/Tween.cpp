@@ -11,7 +11,9 @@
 namespace dh::lua {
 namespace {
 
-engine::Tween& Of(lua_State* L) { return *ValueType<TweenHandle>::Check(L, 1).tween; }
+engine::Tween& Of(lua_State* L) {
+    return *ValueType<TweenHandle>::Check(L, 1).tween;
+}
 
 int Self(lua_State* L) {
     lua_pushvalue(L, 1);
@@ -25,7 +27,8 @@ engine::Ease CheckEase(lua_State* L, int index) {
     } else if (auto ease = engine::EaseFromName(CheckString(L, index))) {
         return *ease;
     }
-    luaL_error(L, "bad argument #%d: an ease name (\"Linear\", \"OutQuad\", ...) or number expected",
+    luaL_error(L,
+               "bad argument #%d: an ease name (\"Linear\", \"OutQuad\", ...) or number expected",
                index);
     return engine::Ease::Linear;
 }

@@ -30,8 +30,8 @@ int Vec3Tween(lua_State* L) {
     engine::GameObject* go = CheckTrans(L);
     const glm::vec3 end = CheckVec3(L, 2);
     const auto duration = static_cast<float>(luaL_checknumber(L, 3));
-    auto tween = Op(go->GetTransform(), end, duration,
-                    ToCallback(L, 4, "TweenExtension onComplete"));
+    auto tween =
+        Op(go->GetTransform(), end, duration, ToCallback(L, 4, "TweenExtension onComplete"));
     PushTween(L, std::move(tween));
     return 1;
 }
@@ -41,8 +41,8 @@ int FloatTween(lua_State* L) {
     engine::GameObject* go = CheckTrans(L);
     const auto end = static_cast<float>(luaL_checknumber(L, 2));
     const auto duration = static_cast<float>(luaL_checknumber(L, 3));
-    auto tween = Op(go->GetTransform(), end, duration,
-                    ToCallback(L, 4, "TweenExtension onComplete"));
+    auto tween =
+        Op(go->GetTransform(), end, duration, ToCallback(L, 4, "TweenExtension onComplete"));
     PushTween(L, std::move(tween));
     return 1;
 }
@@ -59,7 +59,8 @@ int To(lua_State* L) {
         if (!main) return;
         fn.Push(main);
         lua_pushnumber(main, value);
-        if (auto error = ProtectedCall(main, 1, 0)) LogLuaError("TweenExtension.To setter err : ", *error);
+        if (auto error = ProtectedCall(main, 1, 0))
+            LogLuaError("TweenExtension.To setter err : ", *error);
     });
     PushTween(L, std::move(tween));
     return 1;
@@ -75,10 +76,12 @@ int Kill(lua_State* L) {
 
 void BindTweenExtension(lua_State* L) {
     using T = TweenExtension;
-    const std::string vec3 = "fun(trans: GameObject|table, endValue: table, duration: number, "
-                             "onComplete?: function): Tween";
-    const std::string one = "fun(trans: GameObject|table, endValue: number, duration: number, "
-                            "onComplete?: function): Tween";
+    const std::string vec3 =
+        "fun(trans: GameObject|table, endValue: table, duration: number, "
+        "onComplete?: function): Tween";
+    const std::string one =
+        "fun(trans: GameObject|table, endValue: number, duration: number, "
+        "onComplete?: function): Tween";
     ClassBuilder(L, "TweenExtension", "Tweens of an object's position and scale, and of a float")
         .Function("DOMove", Vec3Tween<&T::DOMove>, vec3)
         .Function("DOLocalMove", Vec3Tween<&T::DOLocalMove>, vec3)
