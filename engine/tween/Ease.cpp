@@ -44,9 +44,18 @@ ElasticShape Elastic(float amplitude, float period, float duration, float defaul
     return {amplitude, period, period / kTwoPi * std::asin(1 / amplitude)};
 }
 
-// Time normalised to [0, 1] (the equations below are written over a duration of 1 except
-// Elastic's period, which is in the duration's units).
-float EvaluateNormalised(Ease ease, float t, float duration, float s, float period) {
+}  // namespace
+
+float EvaluateEase(Ease ease, float time, float duration, float overshootOrAmplitude,
+                   float period) {
+    if (!(duration > 0)) return 1;
+    return EvaluateEaseFraction(ease, time / duration, duration, overshootOrAmplitude, period);
+}
+
+float EvaluateEaseFraction(Ease ease, float t, float duration, float s, float period) {
+    if (!(t > 0)) t = 0;  // also maps NaN to the start
+    if (t > 1) t = 1;
+    // The equations over a duration of 1, except Elastic's period, in the duration's units.
     switch (ease) {
         case Ease::Linear:
             return t;
@@ -157,17 +166,6 @@ float EvaluateNormalised(Ease ease, float t, float duration, float s, float peri
             return OutBounce(t * 2 - 1) * 0.5f + 0.5f;
     }
     return t;
-}
-
-}  // namespace
-
-float EvaluateEase(Ease ease, float time, float duration, float overshootOrAmplitude,
-                   float period) {
-    if (!(duration > 0)) return 1;
-    float t = time / duration;
-    if (!(t > 0)) t = 0;  // also maps NaN to the start
-    if (t > 1) t = 1;
-    return EvaluateNormalised(ease, t, duration, overshootOrAmplitude, period);
 }
 
 const char* EaseName(Ease ease) {

@@ -48,6 +48,9 @@ inline constexpr float kDefaultOvershoot = 1.70158f;
 
 float EvaluateEase(Ease ease, float time, float duration,
                    float overshootOrAmplitude = kDefaultOvershoot, float period = 0);
+// The same at `fraction` (time / duration, clamped to [0, 1]) of a positive duration.
+float EvaluateEaseFraction(Ease ease, float fraction, float duration,
+                           float overshootOrAmplitude = kDefaultOvershoot, float period = 0);
 
 // "Linear", "InSine", ... "InOutBounce".
 const char* EaseName(Ease ease);

@@ -37,12 +37,12 @@ void Sequence::Place(float at, std::shared_ptr<Tween> tween) {
     }
     tween->parent_ = this;
     lastPlacedAt_ = at;
-    duration_ = std::max(duration_, at + tween->delay_ + tween->Duration(true));
+    Extend(at + tween->delay_ + tween->Duration(true));
     items_.push_back({at, std::move(tween), {}});
 }
 
 Sequence& Sequence::Append(std::shared_ptr<Tween> tween) {
-    if (Accepts(tween)) Place(duration_, std::move(tween));
+    if (Accepts(tween)) Place(CycleDuration(), std::move(tween));
     return *this;
 }
 
@@ -57,20 +57,24 @@ Sequence& Sequence::Insert(float at, std::shared_ptr<Tween> tween) {
 }
 
 Sequence& Sequence::AppendInterval(float seconds) {
-    if (!Locked("AppendInterval")) duration_ += SanePlace(seconds);
+    if (!Locked("AppendInterval")) SetCycleDuration(CycleDuration() + SanePlace(seconds));
     return *this;
 }
 
 Sequence& Sequence::AppendCallback(Callback cb) {
-    return InsertCallback(duration_, std::move(cb));
+    return InsertCallback(CycleDuration(), std::move(cb));
 }
 
 Sequence& Sequence::InsertCallback(float at, Callback cb) {
     if (Locked("InsertCallback") || !cb) return *this;
     at = SanePlace(at);
-    duration_ = std::max(duration_, at);
+    Extend(at);
     items_.push_back({at, nullptr, std::move(cb)});
     return *this;
+}
+
+void Sequence::Extend(float end) {
+    SetCycleDuration(std::max(CycleDuration(), end));
 }
 
 void Sequence::RenderItem(Item& item, double time) {

@@ -25,7 +25,6 @@ class Sequence : public Tween {
 
   protected:
     void ApplyCycle(const CyclePoint& point) override;
-    float CycleDuration() const override { return duration_; }
 
   private:
     friend class Tween;
@@ -41,7 +40,8 @@ class Sequence : public Tween {
     void DeactivateChildren();
 
     std::vector<Item> items_;
-    float duration_ = 0;
+    // Sets the cycle's duration (the timeline's end).
+    void Extend(float end);
     float lastPlacedAt_ = 0;
     double lastTime_ = -1;  // timeline time of the last render; -1 before the first
     int lastCycle_ = 0;

@@ -41,7 +41,7 @@ Tween& Tween::SetEase(Ease ease, float overshootOrAmplitude, float period) {
 }
 
 Tween& Tween::SetId(std::string id) {
-    id_ = std::move(id);
+    Made().id = std::move(id);
     return *this;
 }
 
@@ -61,35 +61,35 @@ Tween& Tween::SetUpdate(bool independentOfTimeScale) {
 }
 
 Tween& Tween::OnStart(Callback cb) {
-    onStart_ = std::move(cb);
+    Made().onStart = std::move(cb);
     return *this;
 }
 Tween& Tween::OnUpdate(Callback cb) {
-    onUpdate_ = std::move(cb);
+    Made().onUpdate = std::move(cb);
     return *this;
 }
 Tween& Tween::OnStepComplete(Callback cb) {
-    onStepComplete_ = std::move(cb);
+    Made().onStepComplete = std::move(cb);
     return *this;
 }
 Tween& Tween::OnComplete(Callback cb) {
-    onComplete_ = std::move(cb);
+    Made().onComplete = std::move(cb);
     return *this;
 }
 Tween& Tween::OnKill(Callback cb) {
-    onKill_ = std::move(cb);
+    Made().onKill = std::move(cb);
     return *this;
 }
 
 float Tween::Duration(bool includeLoops) const {
     const float cycle = CycleDuration();
     if (!includeLoops) return cycle;
-    const int loops = EffectiveLoops();
+    const int loops = EffectiveLoops(cycle);
     return loops < 0 ? -1.0f : cycle * static_cast<float>(loops);
 }
 
-int Tween::EffectiveLoops() const {
-    return loops_ < 0 && !(CycleDuration() > 0) ? 1 : loops_;
+int Tween::EffectiveLoops(double length) const {
+    return loops_ < 0 && !(length > 0) ? 1 : loops_;
 }
 
 void Tween::Kill(bool complete) {
@@ -112,9 +112,8 @@ void Tween::Complete() {
         Deactivate(false);
         return;
     }
-    auto self = shared_from_this();
     const double cycle = CycleDuration();
-    const int loops = EffectiveLoops();
+    const int loops = EffectiveLoops(cycle);
     if (loops > 0) {
         elapsed_ = delay_ + cycle * loops;
         Render(cycle * loops);
@@ -125,42 +124,37 @@ void Tween::Complete() {
         started_ = true;
         Startup();
     }
-    ApplyAt(completedLoops_, cycle);
+    ApplyAt(completedLoops_, 1, cycle);
     complete_ = true;
-    if (Fire(onComplete_)) Deactivate(true);
+    if (Fire(&Callbacks::onComplete)) Deactivate(true);
 }
 
-bool Tween::Fire(const Callback& cb) {
-    if (cb) {
-        Callback copy = cb;  // the callback may replace itself
-        copy();
-    }
-    return active_;
+const std::string& Tween::Id() const {
+    static const std::string none;
+    return callbacks_ ? callbacks_->id : none;
+}
+
+Tween::Callbacks& Tween::Made() {
+    if (!callbacks_) callbacks_ = std::make_unique<Callbacks>();
+    return *callbacks_;
 }
 
 void Tween::Deactivate(bool notify) {
     if (!active_) return;
     active_ = false;
     if (auto* sequence = dynamic_cast<Sequence*>(this)) sequence->DeactivateChildren();
-    if (notify) Fire(onKill_);
+    if (notify) Fire(&Callbacks::onKill);
     // What the callbacks hold (script functions among them) is let go with the tween.
-    onStart_ = onUpdate_ = onStepComplete_ = onComplete_ = onKill_ = nullptr;
+    if (callbacks_) *callbacks_ = Callbacks{{}, {}, {}, {}, {}, std::move(callbacks_->id)};
     Released();
 }
 
-void Tween::Advance(double dt) {
-    elapsed_ += dt;
-    if (elapsed_ < delay_) return;
-    Render(elapsed_ - delay_);
-}
-
-void Tween::ApplyAt(int cycle, double cycleTime) {
-    const double length = CycleDuration();
-    double local = cycleTime;
-    if (loopType_ == LoopType::Yoyo && cycle % 2 == 1) local = length - cycleTime;
-    const float eased = length > 0 ? EvaluateEase(ease_, static_cast<float>(local),
-                                                  static_cast<float>(length), overshoot_, period_)
-                                   : 1.0f;
+inline void Tween::ApplyAt(int cycle, double fraction, double length) {
+    if (loopType_ == LoopType::Yoyo && cycle % 2 == 1) fraction = 1 - fraction;
+    const float eased = length > 0
+                            ? EvaluateEaseFraction(ease_, static_cast<float>(fraction),
+                                                   static_cast<float>(length), overshoot_, period_)
+                            : 1.0f;
     const int offset = loopType_ == LoopType::Incremental ? cycle : 0;
     ApplyCycle({eased, static_cast<float>(eased * length), cycle, offset});
 }
@@ -169,7 +163,7 @@ void Tween::Render(double position) {
     // Owned by the manager or the sequence while it renders, even when a callback kills it.
     if (!active_) return;
     const double length = CycleDuration();
-    const int loops = EffectiveLoops();
+    const int loops = EffectiveLoops(length);
     const bool finite = loops > 0;
     const double total = finite ? length * loops : std::numeric_limits<double>::infinity();
     if (!(position > 0)) position = 0;
@@ -178,34 +172,36 @@ void Tween::Render(double position) {
     if (!started_) {
         started_ = true;
         Startup();
-        if (!Fire(onStart_)) return;
+        if (!Fire(&Callbacks::onStart)) return;
     }
     position_ = position;
 
+    // Cycles played (the ease takes the fraction as it is).
+    const double cycles = position * inverseLength_;
     int done = 0;  // cycles complete at `position`
     if (finite && position >= total)
         done = loops;
     else if (length > 0)
         done = static_cast<int>(
-            std::min(std::floor(position / length), double{std::numeric_limits<int>::max() - 1}));
+            std::min(std::floor(cycles), double{std::numeric_limits<int>::max() - 1}));
 
     int stepsEnded = 0;
     if (done > completedLoops_) {
         if (done - completedLoops_ > kMaxLoopEndsPerRender)
             completedLoops_ = done - kMaxLoopEndsPerRender;
-        for (int c = completedLoops_; c < done; ++c) ApplyAt(c, length);
+        for (int c = completedLoops_; c < done; ++c) ApplyAt(c, 1, length);
         stepsEnded = done - completedLoops_;
     }
     completedLoops_ = done;
     const bool atEnd = finite && done == loops;
     complete_ = atEnd;
-    if (!atEnd) ApplyAt(done, position - done * length);
+    if (!atEnd) ApplyAt(done, cycles - done, length);
 
-    if (!Fire(onUpdate_)) return;
+    if (!Fire(&Callbacks::onUpdate)) return;
     for (int i = 0; i < stepsEnded; ++i)
-        if (!Fire(onStepComplete_)) return;
+        if (!Fire(&Callbacks::onStepComplete)) return;
     if (!atEnd) return;
-    if (!Fire(onComplete_)) return;
+    if (!Fire(&Callbacks::onComplete)) return;
     if (!parent_) Deactivate(true);
 }
 

@@ -23,7 +23,7 @@ enum class LoopType { Restart, Yoyo, Incremental };
 class Sequence;
 class TweenManager;
 
-class Tween : public std::enable_shared_from_this<Tween> {
+class Tween {
   public:
     using Callback = std::function<void()>;
     // Every setting is ignored (with a warning) once the tween has started or been nested.
@@ -62,10 +62,11 @@ class Tween : public std::enable_shared_from_this<Tween> {
     int CompletedLoops() const { return completedLoops_; }
     // Time played since the delay ended.
     double Elapsed() const { return position_ < 0 ? 0 : position_; }
-    const std::string& Id() const { return id_; }
+    const std::string& Id() const;
     const void* Target() const { return target_; }
     bool IndependentOfTimeScale() const { return independent_; }
-    const Callback& CompleteCallback() const { return onComplete_; }
+    // The OnComplete callback (empty when none is set).
+    Callback CompleteCallback() const { return callbacks_ ? callbacks_->onComplete : nullptr; }
 
     virtual ~Tween() = default;
     Tween(const Tween&) = delete;
@@ -86,7 +87,11 @@ class Tween : public std::enable_shared_from_this<Tween> {
     };
     // Puts the animated values at that point.
     virtual void ApplyCycle(const CyclePoint& point) = 0;
-    virtual float CycleDuration() const = 0;
+    float CycleDuration() const { return cycleLength_; }
+    void SetCycleDuration(float seconds) {
+        cycleLength_ = seconds;
+        inverseLength_ = seconds > 0 ? 1.0 / seconds : 0;
+    }
     // Drops what the tween animates through, once it has been killed.
     virtual void Released() {}
     // Whether settings may still change.
@@ -97,38 +102,64 @@ class Tween : public std::enable_shared_from_this<Tween> {
     friend class Sequence;
 
     // Standalone: advance by `dt` seconds (the delay first).
-    void Advance(double dt);
+    void Advance(double dt) {
+        elapsed_ += dt;
+        if (elapsed_ >= delay_) Render(elapsed_ - delay_);
+    }
     // Plays to `position` seconds after the delay (clamped to the full duration).
     void Render(double position);
-    void ApplyAt(int cycle, double cycleTime);
+    // Puts the values `fraction` (0..1) of the way through cycle `cycle` of `length` seconds.
+    void ApplyAt(int cycle, double fraction, double length);
     // Loops as played: forever needs a cycle longer than 0.
-    int EffectiveLoops() const;
+    int EffectiveLoops(double length) const;
+    // What the tween runs at its moments, and its id; kept out of line (most tweens set one
+    // callback or none), so what a frame reads lies close together.
+    struct Callbacks {
+        Callback onStart, onUpdate, onStepComplete, onComplete, onKill;
+        std::string id;
+    };
+    Callbacks& Made();
+    // Runs that callback, if set; false once the tween has been killed (by it or before).
+    bool Fire(Callback Callbacks::*which) {
+        if (callbacks_ && callbacks_.get()->*which) {
+            Callback copy = callbacks_.get()->*which;  // the callback may replace itself
+            copy();
+        }
+        return active_;
+    }
     // Runs a callback unless the tween has been killed; false once it has.
-    bool Fire(const Callback& cb);
+    bool Fire(const Callback& cb) {
+        if (cb) {
+            Callback copy = cb;
+            copy();
+        }
+        return active_;
+    }
     bool LinkAlive() const { return !link_ || link_->object != nullptr; }
     // Inactive from now on; with `notify` OnKill runs.
     void Deactivate(bool notify);
 
+    // What every frame reads first, together.
+    float cycleLength_ = 0;
+    double inverseLength_ = 0;  // 1 / cycleLength_ (0 for no length): a frame multiplies
+    double elapsed_ = 0;        // with the delay, standalone only
+    double position_ = -1;      // after the delay; -1 before the first render
+    int completedLoops_ = 0;
     float delay_ = 0;
     int loops_ = 1;
     LoopType loopType_ = LoopType::Restart;
     Ease ease_;
     float overshoot_ = kDefaultOvershoot;
     float period_ = 0;
-    std::string id_;
-    const void* target_ = nullptr;
-    std::shared_ptr<detail::Life> link_;
-    bool independent_ = false;
-    Callback onStart_, onUpdate_, onStepComplete_, onComplete_, onKill_;
-
-    Sequence* parent_ = nullptr;
     bool active_ = true;
     bool playing_ = true;
     bool started_ = false;
     bool complete_ = false;
-    double elapsed_ = 0;    // with the delay, standalone only
-    double position_ = -1;  // after the delay; -1 before the first render
-    int completedLoops_ = 0;
+    bool independent_ = false;
+    Sequence* parent_ = nullptr;
+    std::shared_ptr<detail::Life> link_;
+    std::unique_ptr<Callbacks> callbacks_;
+    const void* target_ = nullptr;
 };
 
 }  // namespace dh::engine

@@ -89,19 +89,27 @@ size_t TweenManager::ActiveCount() const {
 void TweenManager::Update(float deltaTime, float unscaledDeltaTime) {
     if (updating_) return;
     updating_ = true;
-    // Tweens added by callbacks during this loop wait for the next frame.
+    bool stale = false;  // killed or nested tweens to drop after the loop
+    // Tweens added by callbacks during this loop wait for the next frame. Nothing is removed
+    // from the list while it runs, so the list keeps each tween alive through its callbacks.
     const size_t count = tweens_.size();
     for (size_t i = 0; i < count; ++i) {
-        std::shared_ptr<Tween> t = tweens_[i];
-        if (!t->IsPlaying() || t->IsNested()) continue;
-        if (!t->LinkAlive()) {
-            t->Deactivate(false);
+        Tween* t = tweens_[i].get();
+        if (!t->IsActive() || t->IsNested()) {
+            stale = true;
             continue;
         }
-        t->Advance(t->IndependentOfTimeScale() ? unscaledDeltaTime : deltaTime);
+        if (!t->playing_) continue;
+        if (!t->LinkAlive()) {
+            t->Deactivate(false);
+            stale = true;
+            continue;
+        }
+        t->Advance(t->independent_ ? unscaledDeltaTime : deltaTime);
+        stale = stale || !t->active_;
     }
     updating_ = false;
-    Sweep();
+    if (stale) Sweep();
 }
 
 void TweenManager::Sweep() {

@@ -13,11 +13,12 @@ class Tweener : public Tween {
     Tweener(std::function<T()> getter, std::function<void(T)> setter, T endValue, float duration,
             Ease ease)
         : Tween(ease),
-          getter_(std::move(getter)),
           setter_(std::move(setter)),
           start_(endValue),
           end_(endValue),
-          duration_(duration) {}
+          getter_(std::move(getter)) {
+        SetCycleDuration(duration);
+    }
 
     T StartValue() const { return start_; }
     T EndValue() const { return end_; }
@@ -27,17 +28,16 @@ class Tweener : public Tween {
     void ApplyCycle(const CyclePoint& point) override {
         setter_(start_ + (end_ - start_) * (static_cast<float>(point.loopOffset) + point.eased));
     }
-    float CycleDuration() const override { return duration_; }
     void Released() override {
         getter_ = nullptr;
         setter_ = nullptr;
     }
 
   private:
-    std::function<T()> getter_;
+    // What every frame reads first; the getter runs once.
     std::function<void(T)> setter_;
     T start_, end_;
-    float duration_;
+    std::function<T()> getter_;
 };
 
 }  // namespace dh::engine
