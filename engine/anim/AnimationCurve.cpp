@@ -117,14 +117,8 @@ int AnimationCurve::AddKey(Keyframe key) {
 
 float AnimationCurve::Wrap(float time) const {
     const float first = keys_.front().time;
-    const float last = keys_.back().time;
-    const float span = last - first;
-    const bool before = time < first;
-    const bool after = time > last;
-    if (!before && !after) return time;
-    const CurveWrapMode mode = before ? preWrap_ : postWrap_;
-    if (mode == CurveWrapMode::Clamp || !(span > 0) || !std::isfinite(time))
-        return before ? first : last;
+    const float span = keys_.back().time - first;
+    const CurveWrapMode mode = time < first ? preWrap_ : postWrap_;
     const float offset = time - first;
     if (mode == CurveWrapMode::Loop) {
         const float into = std::fmod(offset, span);
@@ -151,11 +145,17 @@ float AnimationCurve::Segment(const Keyframe& a, const Keyframe& b, float time) 
 
 float AnimationCurve::Evaluate(float time) const {
     if (keys_.empty()) return 0;
-    if (keys_.size() == 1) return keys_.front().value;
-    if (std::isnan(time)) return keys_.front().value;
-    const float t = Wrap(time);
-    if (t <= keys_.front().time) return keys_.front().value;
-    if (t >= keys_.back().time) return keys_.back().value;
+    const Keyframe& front = keys_.front();
+    const Keyframe& back = keys_.back();
+    if (keys_.size() == 1 || std::isnan(time)) return front.value;
+    // Outside the keys: the end key's value, unless the side loops or ping-pongs over a span.
+    const bool wraps =
+        back.time > front.time && std::isfinite(time) && std::isfinite(back.time - front.time);
+    if (time < front.time && (preWrap_ == CurveWrapMode::Clamp || !wraps)) return front.value;
+    if (time > back.time && (postWrap_ == CurveWrapMode::Clamp || !wraps)) return back.value;
+    const float t = time < front.time || time > back.time ? Wrap(time) : time;
+    if (t >= back.time) return back.value;
+    if (t <= front.time) return front.value;
     auto next = std::upper_bound(keys_.begin(), keys_.end(), t,
                                  [](float v, const Keyframe& k) { return v < k.time; });
     return Segment(*(next - 1), *next, t);

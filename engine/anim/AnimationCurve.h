@@ -54,7 +54,8 @@ class AnimationCurve {
     void SetPostWrapMode(CurveWrapMode mode) { postWrap_ = mode; }
 
   private:
-    // `time` brought into the keys' span by the wrap mode of the side it lies on.
+    // `time` (finite, outside the keys' span, which is above 0) brought into the span by the
+    // looping or ping-pong mode of the side it lies on.
     float Wrap(float time) const;
     static float Segment(const Keyframe& a, const Keyframe& b, float time);
 

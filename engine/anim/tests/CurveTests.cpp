@@ -55,6 +55,15 @@ TEST(AnimationCurve, WrapModesOutsideTheKeys) {
     EXPECT_EQ(c.Evaluate(std::numeric_limits<float>::infinity()), 2);
 }
 
+TEST(AnimationCurve, KeysSharingOneTimeGiveTheFirstBeforeAndTheLastAfter) {
+    AnimationCurve c({{0, 0.5f}, {0, 1}});
+    c.SetPreWrapMode(CurveWrapMode::PingPong);
+    c.SetPostWrapMode(CurveWrapMode::Loop);  // no span to loop over: clamps
+    EXPECT_EQ(c.Evaluate(-1), 0.5f);
+    EXPECT_EQ(c.Evaluate(1), 1);
+    EXPECT_EQ(c.Evaluate(0), 1);
+}
+
 TEST(AnimationCurve, KeysStayInTimeOrder) {
     AnimationCurve c({{1, 10}, {0, 0}});
     EXPECT_EQ(c.Keys().front().time, 0);
