@@ -22,7 +22,9 @@ using dh::engine::TweenManager;
 constexpr int kTweens = 1000;
 constexpr float kFrame = 1.0f / 60;
 
-Ease EaseOf(int i) { return *dh::engine::EaseFromNumber(i % dh::engine::kEaseCount); }
+Ease EaseOf(int i) {
+    return *dh::engine::EaseFromNumber(i % dh::engine::kEaseCount);
+}
 
 struct Scene {
     dh::engine::Engine engine;

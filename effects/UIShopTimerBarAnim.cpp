@@ -28,7 +28,8 @@ void UIShopTimerBarAnim::Update() {
     }
     curMainTimeRate = Rate(minMainParticleSystemTime, maxMainParticleSystemTime);
     curSubTimeRate = Rate(minSubParticleSystemTime, maxSubParticleSystemTime);
-    if (engine::ParticleSystem* main = _mainParticleSystem.Get()) main->RateOverTime = curMainTimeRate;
+    if (engine::ParticleSystem* main = _mainParticleSystem.Get())
+        main->RateOverTime = curMainTimeRate;
     if (engine::ParticleSystem* sub = _subParticleSystem.Get()) sub->RateOverTime = curSubTimeRate;
     time -= engine::Engine::Current().GetTime().deltaTime;
 }

@@ -14,7 +14,9 @@ namespace {
 constexpr const char* kName = "UIShopTimerBarAnim";
 using C = UIShopTimerBarAnim;
 
-C* Self(lua_State* L) { return CheckObject<C>(L, 1, kName); }
+C* Self(lua_State* L) {
+    return CheckObject<C>(L, 1, kName);
+}
 
 template <engine::Ref<engine::ParticleSystem> C::*Member>
 int System(lua_State* L) {
