@@ -3,7 +3,6 @@
 // standalone tween once per frame (before the behaviours' Update), and kills them by target,
 // by id or all at once. Tweens made during a frame start playing in the next one.
 #include <cmath>
-#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -23,15 +22,15 @@ class TweenManager {
 
     // A tween from the getter's value (read when it starts) to `endValue` over `duration`
     // seconds (a negative or non-finite duration counts as 0: it ends in its first frame).
-    template <class T>
-    std::shared_ptr<Tweener<T>> To(std::function<T()> getter, std::function<void(T)> setter,
-                                   T endValue, float duration) {
+    // `getter` returns a T, `setter` takes one (lambdas or any callables).
+    template <class T, class Get, class Set>
+    std::shared_ptr<Tweener<T>> To(Get getter, Set setter, T endValue, float duration) {
         if (!(std::isfinite(duration) && duration >= 0)) {
             Log::Warning("Tween: duration must be 0 or more; the tween ends at once");
             duration = 0;
         }
-        auto tween = std::make_shared<Tweener<T>>(std::move(getter), std::move(setter), endValue,
-                                                  duration, defaultEase_);
+        auto tween = std::make_shared<TweenerOf<T, Get, Set>>(std::move(getter), std::move(setter),
+                                                              endValue, duration, defaultEase_);
         Add(tween);
         return tween;
     }

@@ -1,7 +1,9 @@
 #pragma once
 // A tween of one value (float or a glm vector) through a getter and a setter: from the value
-// the getter reads when the tween starts playing to the end value.
-#include <functional>
+// the getter reads when the tween starts playing to the end value. TweenerOf keeps the getter
+// and the setter as they are given (a lambda stays a lambda), so a frame calls the setter
+// directly.
+#include <optional>
 
 #include "engine/tween/Tween.h"
 
@@ -10,34 +12,43 @@ namespace dh::engine {
 template <class T>
 class Tweener : public Tween {
   public:
-    Tweener(std::function<T()> getter, std::function<void(T)> setter, T endValue, float duration,
-            Ease ease)
-        : Tween(ease),
-          setter_(std::move(setter)),
-          start_(endValue),
-          end_(endValue),
-          getter_(std::move(getter)) {
-        SetCycleDuration(duration);
-    }
-
     T StartValue() const { return start_; }
     T EndValue() const { return end_; }
 
   protected:
-    void Startup() override { start_ = getter_(); }
-    void ApplyCycle(const CyclePoint& point) override {
-        setter_(start_ + (end_ - start_) * (static_cast<float>(point.loopOffset) + point.eased));
+    Tweener(T endValue, float duration, Ease ease) : Tween(ease), start_(endValue), end_(endValue) {
+        SetCycleDuration(duration);
+    }
+    T ValueAt(const CyclePoint& point) const {
+        return start_ + (end_ - start_) * (static_cast<float>(point.loopOffset) + point.eased);
+    }
+
+    T start_, end_;
+};
+
+template <class T, class Get, class Set>
+class TweenerOf final : public Tweener<T> {
+  public:
+    TweenerOf(Get getter, Set setter, T endValue, float duration, Ease ease)
+        : Tweener<T>(endValue, duration, ease),
+          setter_(std::move(setter)),
+          getter_(std::move(getter)) {}
+
+  protected:
+    void Startup() override {
+        if (getter_) this->start_ = (*getter_)();
+    }
+    void ApplyCycle(const Tween::CyclePoint& point) override {
+        if (setter_) (*setter_)(this->ValueAt(point));
     }
     void Released() override {
-        getter_ = nullptr;
-        setter_ = nullptr;
+        setter_.reset();
+        getter_.reset();
     }
 
   private:
-    // What every frame reads first; the getter runs once.
-    std::function<void(T)> setter_;
-    T start_, end_;
-    std::function<T()> getter_;
+    std::optional<Set> setter_;  // read every frame, so first
+    std::optional<Get> getter_;
 };
 
 }  // namespace dh::engine

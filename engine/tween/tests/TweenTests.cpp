@@ -252,6 +252,19 @@ TEST_F(TweenTest, SequencePlaysItsPartsInPlaceAndLoops) {
     a->Kill();  // a killed nested tween: nothing happens
 }
 
+TEST_F(TweenTest, AYoyoSequencePlaysItsPartsBackwards) {
+    auto seq = TweenManager::Instance().NewSequence();
+    auto up = FloatTo(4, 1);
+    up->SetEase(Ease::Linear);
+    seq->AppendCallback(Record(events, "start")).Append(up).SetLoops(2, LoopType::Yoyo);
+    StepFrames(6, 0.25);  // 1.5 s: half-way back
+    EXPECT_FLOAT_EQ(value, 2);
+    StepFrames(2, 0.25);
+    EXPECT_FLOAT_EQ(value, 0);
+    EXPECT_FALSE(seq->IsActive());
+    EXPECT_EQ(events, (std::vector<std::string>{"start@1"}));  // not run again going back
+}
+
 TEST_F(TweenTest, SequencesRefuseTweensThatCannotJoin) {
     auto played = FloatTo(1, 1);
     Step();
