@@ -162,6 +162,16 @@ inline void Tween::ApplyAt(int cycle, double fraction, double length) {
 void Tween::Render(double position) {
     // Owned by the manager or the sequence while it renders, even when a callback kills it.
     if (!active_) return;
+    // Most frames: forward within the cycle already playing (no start, loop end or end).
+    if (started_ && position > position_ && inverseLength_ > 0) {
+        const double cycles = position * inverseLength_;
+        if (cycles < completedLoops_ + 1 && (loops_ < 0 || cycles < loops_)) {
+            position_ = position;
+            ApplyAt(completedLoops_, cycles - completedLoops_, cycleLength_);
+            Fire(&Callbacks::onUpdate);
+            return;
+        }
+    }
     const double length = CycleDuration();
     const int loops = EffectiveLoops(length);
     const bool finite = loops > 0;
