@@ -210,6 +210,20 @@ TEST_F(FlyingObjectTest, ACallbackMayStartTheNextFlight) {
     ExpectNear(Pos(), {0, 0, 0});
 }
 
+TEST_F(FlyingObjectTest, TheObjectFacesItsMovementExceptInUiMode) {
+    fly->StartFlyByPos({0, 0, 0}, {8, 4, 0}, 2);
+    StepFrames(1);
+    ExpectNear(coin->GetTransform().Rotation() * glm::vec3(0, 0, 1),
+               glm::normalize(glm::vec3(8, 4, 0)));
+    coin->GetTransform().SetRotation(glm::quat(1, 0, 0, 0));
+    fly->UseForUi = true;
+    fly->StartFlyByPos({0, 0, 5}, {8, 4, 5}, 2);
+    EXPECT_EQ(Pos().z, 0);
+    StepFrames(1);
+    EXPECT_EQ(coin->GetTransform().Rotation(), glm::quat(1, 0, 0, 0));
+    EXPECT_EQ(Pos().z, 0);
+}
+
 TEST_F(FlyingObjectTest, EasingShapesTheProgress) {
     fly->easingType = engine::Ease::InQuad;
     fly->StartFlyByPos({0, 0, 0}, {16, 0, 0}, 2);
