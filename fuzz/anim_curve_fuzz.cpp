@@ -12,11 +12,10 @@
 
 namespace {
 
-constexpr float kTimes[] = {0.0f,    0.25f,   0.5f,   1.0f,  -1.0f,  2.5f,   1e-30f,
-                            -1e30f,  1e30f,   3.4e38f, -7.0f, 100.0f,
-                            std::numeric_limits<float>::infinity(),
-                            -std::numeric_limits<float>::infinity(),
-                            std::numeric_limits<float>::quiet_NaN()};
+constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kTimes[] = {0,     0.25f,   0.5f, 1,   -1,   2.5f,  1e-30f, -1e30f,
+                            1e30f, 3.4e38f, -7,   100, kInf, -kInf, kNaN};
 
 void CheckCurve(const dh::engine::AnimationCurve& curve) {
     const auto& keys = curve.Keys();
