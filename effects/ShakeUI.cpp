@@ -1,5 +1,6 @@
 #include "effects/ShakeUI.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -22,7 +23,9 @@ void ShakeUI::ResetRun() {
 }
 
 void ShakeUI::ApplyCycleCount() {
-    if (fCycleCount > 0) cycleCount = static_cast<int32_t>(std::nearbyint(fCycleCount));
+    // Capped so that the conversion stays defined (a billion cycles never end anyway).
+    if (fCycleCount > 0)
+        cycleCount = static_cast<int32_t>(std::nearbyint(std::min(fCycleCount, 1e9f)));
 }
 
 void ShakeUI::OnEnable() {

@@ -68,7 +68,7 @@ TEST_F(ShakeUITest, DefaultTimingRunsOnePointTwoSecondsAndRestoresPositionAndAng
 }
 
 TEST_F(ShakeUITest, FractionalCycleCountsRoundHalvesToEven) {
-    const std::pair<float, int> cases[] = {{2.5f, 2}, {3.5f, 4}, {1.4f, 1}, {2.6f, 3}};
+    const std::pair<float, int> cases[] = {{2.5f, 2}, {3.5f, 4}, {1.4f, 1}, {2.6f, 3}, {0.4f, 0}};
     for (auto [fraction, cycles] : cases) {
         engine::GameObject* go = engine::GameObject::Create("shaker");
         go->SetActive(false);
@@ -78,6 +78,11 @@ TEST_F(ShakeUITest, FractionalCycleCountsRoundHalvesToEven) {
         s->cycleTime = 0.25f;
         go->SetActive(true);
         EXPECT_EQ(s->cycleCount, cycles) << fraction;
+        if (cycles == 0) {  // nothing to play: done in the first frame
+            StepFrames(1, kSixteenth);
+            EXPECT_FALSE(s->Enabled());
+            continue;
+        }
         StepFrames(4 * cycles - 1, kSixteenth);
         EXPECT_TRUE(s->Enabled()) << fraction;
         StepFrames(1, kSixteenth);
