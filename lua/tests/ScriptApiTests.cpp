@@ -86,6 +86,9 @@ const std::map<std::string, std::string> kSamples = {
      "(function() local c = TimelineCtrl.Get(GameObject.New('ApiProbe')) "
      "c:Init() return c end)()"},
     {"TimelineBindReceive", "TimelineBindReceive.Get(GameObject.New('ApiProbe'))"},
+    {"Tween", "TweenExtension.To(0, 1, 1, function() end)"},
+    {"CurveAnimMove", "CurveAnimMove.Get(GameObject.New('ApiProbe'))"},
+    {"UIShopTimerBarAnim", "UIShopTimerBarAnim.Get(GameObject.New('ApiProbe'))"},
 };
 
 std::string Join(const std::vector<std::string>& names) {

@@ -1,13 +1,16 @@
 #pragma once
 // The presentation effects' classes for scripts, one file each, and what they share: textures
-// as values (copies share the pixels), colours as tables {r, g, b, a} (0..1) and components
-// reached through a handle or the GameObject they sit on.
+// as values (copies share the pixels), colours as tables {r, g, b, a} (0..1), vectors as
+// {x, y, z} tables, components reached through a handle or the GameObject they sit on, and the
+// tweens handed back to scripts.
+#include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 #include <lua.hpp>
 #include <memory>
 
 #include "engine/core/GameObject.h"
 #include "engine/net/Texture2D.h"
+#include "engine/tween/Tween.h"
 #include "lua/ObjectHandle.h"
 
 namespace dh::lua {
@@ -24,11 +27,10 @@ void BindDownImage(lua_State* L);
 void BindCreateQR(lua_State* L);
 void BindQRCodeUtils(lua_State* L);
 void BindQRCodeScan(lua_State* L);
-void BindCardQSkin(lua_State* L);
-void BindMinionVFXDissolve(lua_State* L);
-void BindPvPUIEffectOrder(lua_State* L);
-void BindTimelineCtrl(lua_State* L);
-void BindTimelineBindReceive(lua_State* L);
+void BindTween(lua_State* L);
+void BindTweenExtension(lua_State* L);
+void BindCurveAnimMove(lua_State* L);
+void BindUIShopTimerBarAnim(lua_State* L);
 
 // A texture seen from Lua.
 struct TextureValue {
@@ -52,5 +54,19 @@ T* ComponentArg(lua_State* L, int index) {
         return c->GetGameObject().GetComponent<T>();
     return nullptr;
 }
+
+// {x, y, z} (missing coordinates 0), else a Lua error naming the argument.
+glm::vec3 CheckVec3(lua_State* L, int index);
+void PushVec3(lua_State* L, glm::vec3 v);
+
+// The object of a GameObject or component handle at `index`; null for anything else or a
+// destroyed object.
+engine::GameObject* ToGameObjectOrOwner(lua_State* L, int index);
+
+// A tween seen from Lua: a handle that does nothing once the tween is killed.
+struct TweenHandle {
+    std::shared_ptr<engine::Tween> tween;
+};
+void PushTween(lua_State* L, std::shared_ptr<engine::Tween> tween);
 
 }  // namespace dh::lua
