@@ -82,7 +82,7 @@ class BenchTable : public dh::ConfigReader<BenchRow> {
   protected:
     void initConfigPath() override { SetPath("/Config/Bench.csv"); }
     void parseCsv(dh::TableRow items) override {
-        auto r = std::make_unique<BenchRow>();
+        auto r = NewRecord();
         r->Id = ParseInt(Field(items, "Id"));
         r->Name = Field(items, "Name");
         r->Type = ParseInt(Field(items, "Type"));

@@ -14,14 +14,15 @@ class OrderedMap {
   public:
     using Entry = std::pair<K, V>;
 
-    // False (and nothing changed) when the key is already present.
-    bool Add(K key, V value) {
+    // False when the key is already present: nothing is added and `key` is left as it was.
+    template <class KeyArg>
+    bool Add(KeyArg&& key, V value) {
         if ((entries_.size() + 1) * 2 > slots_.size())
             Rehash(slots_.empty() ? 16 : slots_.size() * 2);
         size_t pos = Probe(key);
         if (slots_[pos] != 0) return false;
         slots_[pos] = static_cast<uint32_t>(entries_.size() + 1);
-        entries_.emplace_back(std::move(key), std::move(value));
+        entries_.emplace_back(std::forward<KeyArg>(key), std::move(value));
         return true;
     }
     V* Find(const K& key) {
