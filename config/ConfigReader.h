@@ -60,6 +60,7 @@ class ConfigReader : public ConfigReaderBase {
         T* raw = record.get();
         if (configs.empty()) configs.reserve(expectedRecords());
         if (configs.Add(id, std::move(record))) return raw;
+        records_.GiveBack(raw);  // the refused record is gone with the map's copy of its handle
         RejectRow("duplicate key", std::to_string(id));
         return nullptr;
     }
@@ -67,6 +68,7 @@ class ConfigReader : public ConfigReaderBase {
         T* raw = record.get();
         if (configsWithKeyStr.empty()) configsWithKeyStr.reserve(expectedRecords());
         if (configsWithKeyStr.Add(std::move(key), std::move(record))) return raw;
+        records_.GiveBack(raw);
         RejectRow("duplicate key", key);  // a refused key is not moved from
         return nullptr;
     }

@@ -2,8 +2,8 @@
 // Storage for the records of one table: records are built in a few large blocks instead of one
 // heap allocation each. The arena owns the memory, the handle it gives out (RecordArena::Ptr)
 // owns the record: destroying the handle runs the record's destructor and leaves its slot
-// unused until the arena is cleared. Every handle must be gone before Clear() or the arena's
-// destruction.
+// unused until the arena is cleared (or given back, see GiveBack). Every handle must be gone before
+// Clear() or the arena's destruction.
 #include <algorithm>
 #include <cstddef>
 #include <memory>
@@ -34,6 +34,14 @@ class RecordArena {
         T* record = ::new (static_cast<void*>(block.records + block.used)) T();
         ++block.used;
         return Ptr(record);
+    }
+
+    // Takes back the slot of `destroyed`, a record whose handle is already gone, when it is the
+    // newest record: a row refused right after its record was made leaves no hole.
+    void GiveBack(const T* destroyed) {
+        if (blocks_.empty()) return;
+        Block& block = blocks_.back();
+        if (block.used > 0 && destroyed == block.records + block.used - 1) --block.used;
     }
 
     // Frees every block.

@@ -66,6 +66,15 @@ TEST(RecordArenaTest, RefusedRowsAreDestroyedAtOnceAndTheRestWithTheTable) {
     EXPECT_EQ(gAlive, 0);
 }
 
+TEST(RecordArenaTest, ARefusedRowLeavesNoHoleInTheArena) {
+    {
+        CountedTable table;
+        table.ParsePackagedText("d\nID;Text\n1;a\n1;again\n2;b\n");
+        EXPECT_EQ(table.GetInfoById(2), table.GetInfoById(1) + 1);
+    }
+    EXPECT_EQ(gAlive, 0);
+}
+
 TEST(RecordArenaTest, ClearedTableDestroysItsRecordsAndLoadsAgain) {
     CountedTable table;
     table.ParsePackagedText(Rows(30));
