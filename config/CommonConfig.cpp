@@ -3,7 +3,7 @@
 namespace dh {
 
 void CommonConfig::parseCsv(TableRow items) {
-    auto data = std::make_unique<CommonData>();
+    auto data = NewRecord();
     data->ID = ParseInt(Field(items, "ID"));
     data->Value = ParseInt(Field(items, "Value"));
     const int32_t id = data->ID;

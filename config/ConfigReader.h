@@ -1,8 +1,8 @@
 #pragma once
 // The generic table reader: a table derives from ConfigReader<Record>, sets its path in
 // initConfigPath (called from its constructor) and turns each data row into a record in
-// parseCsv, adding it to `configs` (integer keys) or `configsWithKeyStr` (string keys).
-// Both maps enumerate records in file order.
+// parseCsv: it takes a record from NewRecord, fills it and adds it to `configs` (integer keys) or
+// `configsWithKeyStr` (string keys). Both maps enumerate records in file order.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -10,6 +10,7 @@
 
 #include "config/ConfigReaderBase.h"
 #include "config/OrderedMap.h"
+#include "config/RecordArena.h"
 #include "engine/core/Log.h"
 
 namespace dh {
@@ -17,8 +18,9 @@ namespace dh {
 template <class T>
 class ConfigReader : public ConfigReaderBase {
   public:
-    using IntMap = OrderedMap<int32_t, std::unique_ptr<T>>;
-    using StrMap = OrderedMap<std::string, std::unique_ptr<T>>;
+    using RecordPtr = typename RecordArena<T>::Ptr;
+    using IntMap = OrderedMap<int32_t, RecordPtr>;
+    using StrMap = OrderedMap<std::string, RecordPtr>;
 
     // The record, or null after logging "config:{path} find key err: {id}".
     T* GetInfoById(int32_t id) const {
@@ -45,27 +47,36 @@ class ConfigReader : public ConfigReaderBase {
     void ClearConfig() override {
         configs.clear();
         configsWithKeyStr.clear();
+        records_.Clear();
         ConfigReaderBase::ClearConfig();
     }
 
   protected:
+    // A fresh record from the table's arena; one that is never added is destroyed with its handle.
+    RecordPtr NewRecord() { return records_.New(expectedRecords()); }
+
     // Adds a record; a key already present rejects the row with a report.
-    T* AddConfig(int32_t id, std::unique_ptr<T> record) {
+    T* AddConfig(int32_t id, RecordPtr record) {
         T* raw = record.get();
         if (configs.empty()) configs.reserve(expectedRecords());
         if (configs.Add(id, std::move(record))) return raw;
+        records_.GiveBack(raw);  // the refused record is gone with the map's copy of its handle
         RejectRow("duplicate key", std::to_string(id));
         return nullptr;
     }
-    T* AddConfig(std::string key, std::unique_ptr<T> record) {
+    T* AddConfig(std::string key, RecordPtr record) {
         T* raw = record.get();
-        std::string shown = key;
         if (configsWithKeyStr.empty()) configsWithKeyStr.reserve(expectedRecords());
         if (configsWithKeyStr.Add(std::move(key), std::move(record))) return raw;
-        RejectRow("duplicate key", shown);
+        records_.GiveBack(raw);
+        RejectRow("duplicate key", key);  // a refused key is not moved from
         return nullptr;
     }
 
+  private:
+    RecordArena<T> records_;  // declared first: the maps' records go before their storage
+
+  protected:
     IntMap configs;
     StrMap configsWithKeyStr;
 };

@@ -45,49 +45,6 @@ std::string_view WithoutPlus(std::string_view s) {
     return s;
 }
 
-// Plain digits that cannot overflow, the common table cell: no trimming or sign to handle.
-bool TryParseShortUnsigned(std::string_view s, int32_t& value) {
-    if (s.empty() || s.size() > 9) return false;
-    int32_t v = 0;
-    for (char c : s) {
-        const unsigned d = static_cast<unsigned char>(c) - unsigned{'0'};
-        if (d > 9) return false;
-        v = v * 10 + static_cast<int32_t>(d);
-    }
-    value = v;
-    return true;
-}
-
-// A short decimal ("-12.5", "0.25", "3"): an optional '-', digits, optionally '.' and digits,
-// at most 7 digits in all. The digits form an integer below 2^24 and the scale is a power of
-// ten up to 10^7, both exact in single precision, so their quotient is the correctly rounded
-// value of the text, the same that from_chars gives.
-bool TryParseShortDecimal(std::string_view s, float& value) {
-    static constexpr float kPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f};
-    const bool negative = !s.empty() && s[0] == '-';
-    if (negative) s.remove_prefix(1);
-    if (s.empty() || s.size() > 8) return false;
-    uint32_t m = 0;
-    int digits = 0;
-    int fraction = -1;  // digits after the '.', -1 without one
-    for (char c : s) {
-        if (c == '.') {
-            if (fraction >= 0 || digits == 0) return false;
-            fraction = 0;
-            continue;
-        }
-        const unsigned d = static_cast<unsigned char>(c) - unsigned{'0'};
-        if (d > 9) return false;
-        m = m * 10 + d;
-        ++digits;
-        if (fraction >= 0) ++fraction;
-    }
-    if (digits > 7 || fraction == 0) return false;
-    const float v = static_cast<float>(m) / kPowers[fraction < 0 ? 0 : fraction];
-    value = negative ? -v : v;
-    return true;
-}
-
 // Pieces `text` splits into on `split`.
 size_t PieceCount(std::string_view text, char split) {
     return 1 + static_cast<size_t>(std::count(text.begin(), text.end(), split));
@@ -257,7 +214,7 @@ void ConfigReaderBase::ReportBadElement(std::string_view text) const {
 }
 
 bool ConfigReaderBase::TryParseInt(std::string_view text, int32_t& value) {
-    if (TryParseShortUnsigned(text, value)) return true;
+    if (ParseShortUnsigned(text, value)) return true;
     std::string_view s = WithoutPlus(TrimWhite(text));
     if (s.empty()) return false;
     int32_t v = 0;
@@ -268,7 +225,7 @@ bool ConfigReaderBase::TryParseInt(std::string_view text, int32_t& value) {
 }
 
 bool ConfigReaderBase::TryParseFloat(std::string_view text, float& value) {
-    if (TryParseShortDecimal(text, value)) return true;
+    if (ParseShortDecimal(text, value)) return true;
     std::string_view s = WithoutPlus(TrimWhite(text));
     if (s.empty()) return false;
     float v = 0;

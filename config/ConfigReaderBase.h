@@ -82,13 +82,16 @@ class ConfigReaderBase : public IConfigReader {
     void ParseStr(std::string_view text, std::vector<int32_t>& list) const;
     void ParseStr(std::string_view text, std::vector<float>& list) const;
 
-    // Lenient cell values: text that is not a number gives 0.
+    // Lenient cell values: text that is not a number gives 0. The common short cells are read
+    // inline; the rest go through the strict parsers.
     static int32_t ParseInt(std::string_view text) {
         int32_t v = 0;
+        if (ParseShortUnsigned(text, v)) return v;
         return TryParseInt(text, v) ? v : 0;
     }
     static float ParseFloat(std::string_view text) {
         float v = 0;
+        if (ParseShortDecimal(text, v)) return v;
         return TryParseFloat(text, v) ? v : 0.0f;
     }
     // Strict integer parsing (surrounding white space and a sign allowed).
@@ -100,6 +103,49 @@ class ConfigReaderBase : public IConfigReader {
                              std::string& bad);
 
   private:
+    // Plain digits that cannot overflow, the common table cell: no trimming or sign to handle.
+    static bool ParseShortUnsigned(std::string_view s, int32_t& value) {
+        if (s.empty() || s.size() > 9) return false;
+        int32_t v = 0;
+        for (char c : s) {
+            const unsigned d = static_cast<unsigned char>(c) - unsigned{'0'};
+            if (d > 9) return false;
+            v = v * 10 + static_cast<int32_t>(d);
+        }
+        value = v;
+        return true;
+    }
+
+    // A short decimal ("-12.5", "0.25", "3"): an optional '-', digits, optionally '.' and digits,
+    // at most 7 digits in all. The digits form an integer below 2^24 and the scale is a power of
+    // ten up to 10^7, both exact in single precision, so their quotient is the correctly rounded
+    // value of the text, the same that from_chars gives.
+    static bool ParseShortDecimal(std::string_view s, float& value) {
+        static constexpr float kPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f};
+        const bool negative = !s.empty() && s[0] == '-';
+        if (negative) s.remove_prefix(1);
+        if (s.empty() || s.size() > 8) return false;
+        uint32_t m = 0;
+        int digits = 0;
+        int fraction = -1;  // digits after the '.', -1 without one
+        for (char c : s) {
+            if (c == '.') {
+                if (fraction >= 0 || digits == 0) return false;
+                fraction = 0;
+                continue;
+            }
+            const unsigned d = static_cast<unsigned char>(c) - unsigned{'0'};
+            if (d > 9) return false;
+            m = m * 10 + d;
+            ++digits;
+            if (fraction >= 0) ++fraction;
+        }
+        if (digits > 7 || fraction == 0) return false;
+        const float v = static_cast<float>(m) / kPowers[fraction < 0 ? 0 : fraction];
+        value = negative ? -v : v;
+        return true;
+    }
+
     engine::Routine PackagedRead();
     void ReportBadElement(std::string_view text) const;
 

@@ -7,7 +7,7 @@
 namespace dh {
 
 void GameItemConfig::parseCsv(TableRow items) {
-    auto data = std::make_unique<GameItemData>();
+    auto data = NewRecord();
     data->Id = ParseInt(Field(items, "ID"));
     data->Desc = Field(items, "Desc");
     data->ItemId = GetStrings(Field(items, "ItemId"), ',');

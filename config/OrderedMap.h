@@ -14,14 +14,15 @@ class OrderedMap {
   public:
     using Entry = std::pair<K, V>;
 
-    // False (and nothing changed) when the key is already present.
-    bool Add(K key, V value) {
-        if ((entries_.size() + 1) * 2 > slots_.size())
+    // False when the key is already present: nothing is added and `key` is left as it was.
+    template <class KeyArg>
+    bool Add(KeyArg&& key, V value) {
+        if (TooFull(entries_.size() + 1, slots_.size()))
             Rehash(slots_.empty() ? 16 : slots_.size() * 2);
         size_t pos = Probe(key);
         if (slots_[pos] != 0) return false;
         slots_[pos] = static_cast<uint32_t>(entries_.size() + 1);
-        entries_.emplace_back(std::move(key), std::move(value));
+        entries_.emplace_back(std::forward<KeyArg>(key), std::move(value));
         return true;
     }
     V* Find(const K& key) {
@@ -36,7 +37,7 @@ class OrderedMap {
     void reserve(size_t n) {
         entries_.reserve(n);
         size_t slots = 16;
-        while (slots < n * 2) slots *= 2;
+        while (TooFull(n, slots)) slots *= 2;
         if (slots > slots_.size()) Rehash(slots);
     }
     size_t size() const { return entries_.size(); }
@@ -49,6 +50,8 @@ class OrderedMap {
     auto end() const { return entries_.end(); }
 
   private:
+    // At most three quarters of the slots are used: probes stay short and the index small.
+    static bool TooFull(size_t entries, size_t slots) { return entries * 4 > slots * 3; }
     size_t Home(const K& key) const {
         return static_cast<size_t>((std::hash<K>{}(key)*0x9E3779B97F4A7C15ull) >> shift_);
     }

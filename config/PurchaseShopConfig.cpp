@@ -65,7 +65,7 @@ void PurchaseShopConfig::SetLanguage(std::function<std::string()> query) {
 }
 
 void PurchaseShopConfig::parseCsv(TableRow items) {
-    auto d = std::make_unique<PurchaseShopData>();
+    auto d = NewRecord();
     d->Id = ParseInt(Field(items, "Id"));
     d->Name = Field(items, "Name");
     d->Exchange = GetStrings(Field(items, "Exchange"), ',');

@@ -3,7 +3,7 @@
 namespace dh {
 
 void PurchaseShopCurrencyPriceConfig::parseCsv(TableRow items) {
-    auto d = std::make_unique<PurchaseShopCurrencyPriceData>();
+    auto d = NewRecord();
     d->Id = ParseInt(Field(items, "Id"));
     d->ProductId = Field(items, "ProductId");
     d->Currency = Field(items, "Currency");

@@ -27,7 +27,7 @@ class PurchaseShopOwnerTypeConfig : public ConfigReader<PurchaseShopOwnerTypeDat
   protected:
     void initConfigPath() override { SetPath("/Config/PurchaseShopOwnerType.csv"); }
     void parseCsv(TableRow items) override {
-        auto d = std::make_unique<PurchaseShopOwnerTypeData>();
+        auto d = NewRecord();
         d->Id = ParseInt(Field(items, "Id"));
         d->OwnerType = ParseInt(Field(items, "OwnerType"));
         d->Name = Field(items, "Name");

@@ -27,7 +27,7 @@ class PurchaseShopTagIdConfig : public ConfigReader<PurchaseShopTagIdData> {
   protected:
     void initConfigPath() override { SetPath("/Config/PurchaseShopTagId.csv"); }
     void parseCsv(TableRow items) override {
-        auto d = std::make_unique<PurchaseShopTagIdData>();
+        auto d = NewRecord();
         d->Id = ParseInt(Field(items, "Id"));
         d->TagId = ParseInt(Field(items, "TagId"));
         d->Name = Field(items, "Name");

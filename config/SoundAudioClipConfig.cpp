@@ -3,7 +3,7 @@
 namespace dh {
 
 void SoundAudioClipConfig::parseCsv(TableRow items) {
-    auto data = std::make_unique<SoundAudioClipData>();
+    auto data = NewRecord();
     data->ClipID = ParseInt(Field(items, "ClipID"));
     data->AssetsName = Field(items, "AssetsName");
     data->ClipTypeValue = ParseInt(Field(items, "ClipTypeValue"));

@@ -5,7 +5,7 @@
 namespace dh {
 
 void SoundEventConfig::parseCsv(TableRow items) {
-    auto data = std::make_unique<SoundEventData>();
+    auto data = NewRecord();
     data->EventName = Field(items, "EventName");
     data->CanBeBreak = ParseInt(Field(items, "CanBeBreak")) == 1;
     const int32_t maxCount = ParseInt(Field(items, "TogetherPlayMaxCount"));

@@ -3,7 +3,7 @@
 namespace dh {
 
 void SoundExtraHandleConfig::parseCsv(TableRow items) {
-    auto data = std::make_unique<SoundExtraHandleData>();
+    auto data = NewRecord();
     data->HandleID = ParseInt(Field(items, "HandleID"));
     data->ExtraHandleType = ParseInt(Field(items, "ExtraHandleType"));
     data->ExtraHandleParam1 = Field(items, "ExtraHandleParam1");

@@ -3,7 +3,7 @@
 namespace dh {
 
 void SoundGroupConfig::parseCsv(TableRow items) {
-    auto data = std::make_unique<SoundGroupData>();
+    auto data = NewRecord();
     data->GroupID = ParseInt(Field(items, "GroupID"));
     data->GroupType = ParseInt(Field(items, "GroupType"));
     std::string_view clips = Field(items, "AudioClipsIds");

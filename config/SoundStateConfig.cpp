@@ -3,7 +3,7 @@
 namespace dh {
 
 void SoundStateConfig::parseCsv(TableRow items) {
-    auto data = std::make_unique<SoundStateData>();
+    auto data = NewRecord();
     data->StateName = Field(items, "StateName");
     data->StateGroupName = Field(items, "StateGroupName");
     data->GroupID = ParseInt(Field(items, "GroupID"));

@@ -42,7 +42,7 @@ class TestTable : public ConfigReader<TestRow> {
     void initConfigPath() override { SetPath(path_); }
     void parseCsv(TableRow items) override {
         seen.emplace_back(items.begin(), items.end());
-        auto row = std::make_unique<TestRow>();
+        auto row = NewRecord();
         row->id = ParseInt(Field(items, "ID"));
         row->name = Field(items, "Name");
         row->value = ParseInt(Field(items, "Value"));
