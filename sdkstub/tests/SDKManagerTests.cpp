@@ -152,17 +152,21 @@ TEST_F(SDKManagerTest, AnUnconfirmedOrderIsCheckedAgainEveryTenSeconds) {
     Settings::Instance().Set("sdkStubFailure", "silent");  // the SDK's answer is ours
     sdk.onRealPay(CandyPack());
     sdk.OnPayComplete(0, R"({"order_id":"never-paid","product_id":"com.deckhand.candy60"})");
-    UnFinishOrder* order = RecordUnFinishOrder::Instance().GetOrder("never-paid");
-    ASSERT_NE(order, nullptr);
+    // The record is looked up each time: a reload of the stored records replaces the objects.
+    auto retries = [] {
+        UnFinishOrder* order = RecordUnFinishOrder::Instance().GetOrder("never-paid");
+        return order ? order->RetryCount : -1;
+    };
+    ASSERT_EQ(retries(), 0);
     StepSeconds(1.9);
-    EXPECT_EQ(order->RetryCount, 0);
+    EXPECT_EQ(retries(), 0);
     StepSeconds(0.2);
-    EXPECT_EQ(order->RetryCount, 1);
+    EXPECT_EQ(retries(), 1);
     StepUntil([] { return false; }, 0.3);  // the refusal arrives
     StepSeconds(9);
-    EXPECT_EQ(order->RetryCount, 1);
+    EXPECT_EQ(retries(), 1);
     StepSeconds(1.5);
-    EXPECT_EQ(order->RetryCount, 2);
+    EXPECT_EQ(retries(), 2);
     EXPECT_TRUE(signals.empty());
 }
 
