@@ -97,9 +97,7 @@ engine::Routine SDKManager::CheckStoredOrders() {
     const int32_t queued = links.queueStoredOrders();
     if (queued == 0) co_return;
     LogUtility::LogWarningFormat("Stored unfinished orders queued for checks: {0}", queued);
-    checkingStoredOrders_ = true;
-    if (!checkOrderTask)
-        checkOrderTask = TaskManager::Instance().AddTask(2, [this] { onCheckOrdId(); });
+    if (!checkOrderTask) ScheduleCheck(2);
 }
 
 void SDKManager::Login() {
@@ -185,6 +183,11 @@ void SDKManager::CancelFirstCheck() {
     checkOrderTask = nullptr;
 }
 
+void SDKManager::ScheduleCheck(float delay) {
+    CancelFirstCheck();
+    checkOrderTask = TaskManager::Instance().AddTask(delay, [this] { onCheckOrdId(); });
+}
+
 void SDKManager::OnPayComplete(int32_t retCode, std::string orderJson) {
     LogUtility::LogWarning(retCode, orderJson);
     isPaying = false;
@@ -220,7 +223,7 @@ void SDKManager::OnPayComplete(int32_t retCode, std::string orderJson) {
             } else if (auto* dlc = dynamic_cast<PayDataForDLC*>(started.get())) {
                 if (links.recordDlcOrder) links.recordDlcOrder(orderId, dlc->dlcs);
             }
-            checkOrderTask = TaskManager::Instance().AddTask(2, [this] { onCheckOrdId(); });
+            ScheduleCheck(2);
             QuenEventHelper::OnBuyCandyComplete(*started, retCode, orderId);
         } else {
             CoroutineManager::StartCoroutineWait(
@@ -236,13 +239,22 @@ void SDKManager::OnPayComplete(int32_t retCode, std::string orderJson) {
 
 void SDKManager::onCheckOrdId() {
     checkOrderTask = nullptr;
-    std::optional<std::string> orderId =
-        links.nextOrderToCheck ? links.nextOrderToCheck() : std::nullopt;
-    if (!orderId) checkingStoredOrders_ = false;
-    if (!orderId || !links.checkOrdId) return;
+    // The service client would drop a second check sent while one is out; the answer to that
+    // one goes on with the queue.
+    if (checkInFlight_ || !links.checkOrdId || !links.nextOrderToCheck) return;
+    const std::optional<std::string> orderId = links.nextOrderToCheck();
+    if (!orderId) return;
+    checkInFlight_ = true;
     links.checkOrdId(
-        *orderId, [this] { onCheckOrdIdSuccess(); },
-        [this] { TaskManager::Instance().AddTask(10, [this] { onCheckOrdId(); }); });
+        *orderId,
+        [this] {
+            checkInFlight_ = false;
+            onCheckOrdIdSuccess();
+        },
+        [this] {
+            checkInFlight_ = false;
+            if (!checkOrderTask) ScheduleCheck(10);  // unless a sooner check is due already
+        });
 }
 
 void SDKManager::onCheckOrdIdSuccess() {
@@ -250,9 +262,9 @@ void SDKManager::onCheckOrdIdSuccess() {
     CancelFirstCheck();
     SignalFactory::Create<PayCompleteSignal>().Dispatch(0);
     isWaitForNextPay = 0;
-    // The next stored order, if any is left.
-    if (checkingStoredOrders_)
-        checkOrderTask = TaskManager::Instance().AddTask(2, [this] { onCheckOrdId(); });
+    // The orders still queued (paid while this check was out, or stored by an earlier run) are
+    // checked next; the check stops when none is left.
+    ScheduleCheck(2);
 }
 
 void SDKManager::onApplicationPause(bool isPause) {

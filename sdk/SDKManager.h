@@ -140,6 +140,9 @@ class SDKManager {
     void onApplicationPause(bool isPause);
     void delayCheckPay();
     void CancelFirstCheck();
+    // The one pending order check, replacing an earlier pending one: the checks of all queued
+    // orders run one after the other, newest first.
+    void ScheduleCheck(float delay);
     // Once the session is valid: the stored orders of the account are queued and checked one
     // after the other, as a new payment's order would be.
     engine::Routine CheckStoredOrders();
@@ -151,7 +154,7 @@ class SDKManager {
     Handler<bool> pauseHandler_;
     bool listeningPause_ = false;
     bool storedOrdersStarted_ = false;
-    bool checkingStoredOrders_ = false;
+    bool checkInFlight_ = false;
 };
 
 }  // namespace dh

@@ -19,6 +19,8 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+constexpr int32_t kCandyItemId = 1;  // the candy currency
+
 const LoginData& Account() {
     return Proto::Instance().Login().LoginData();
 }
@@ -39,6 +41,9 @@ bool UnFinishOrder::IsUnFinish() const {
     if (!entry) return false;
     const std::vector<int32_t>& itemIds = entry->GameItem_ID;
     if (itemIds.empty()) return true;
+    // Candy is held before a pack of it arrives as well, so holding it proves nothing: such an
+    // order stays unfinished until its check confirms it (and the record drops it).
+    if (std::find(itemIds.begin(), itemIds.end(), kCandyItemId) != itemIds.end()) return true;
     const GameItemMgr& items = GameItemMgr::Instance();
     for (int32_t id : itemIds) {
         auto item = items.GetItem(id);

@@ -23,7 +23,8 @@ class UnFinishOrder {
     int32_t RetryCount = 0;
 
     // Belongs to the current account and, for a shop order, its goods are not all usable in
-    // the item store yet. Content orders count as finished.
+    // the item store yet; an order of candy, which is held before its pack arrives, until the
+    // record drops it. Content orders count as finished.
     bool IsUnFinish() const;
     // The compact JSON object of the record.
     std::string ToJson() const;

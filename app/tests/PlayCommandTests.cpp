@@ -179,7 +179,8 @@ TEST_F(PlayCommandTest, KeptDeviceKeepsTheAccountUntilItsCandyRunsOut) {
 
 // Killed after the SDK stand-in paid but before the order check (two seconds of real time
 // later: the first play is paced), the next play checks the stored order once the session is
-// valid, and the candy arrives, once.
+// valid, and the candy arrives, once. Until that order is confirmed the SDK manager refuses
+// the demo's own payment; every order paid in the next play is checked too.
 TEST_F(PlayCommandTest, AnOrderPaidBeforeTheProcessWasKilledIsCheckedAtTheNextStart) {
     const std::string recorded = "[warning] UnfinishOrder:1 Id:";
     std::string orderId;
@@ -203,13 +204,33 @@ TEST_F(PlayCommandTest, AnOrderPaidBeforeTheProcessWasKilledIsCheckedAtTheNextSt
     EXPECT_TRUE(next.Has("candy: 100")) << Output(next);  // paid, not granted at the login
     EXPECT_TRUE(next.Has("[warning] Stored unfinished orders queued for checks: 1"))
         << Output(next);
-    const auto checks = std::count_if(next.lines.begin(), next.lines.end(), [&](const auto& l) {
-        return l.find("Sign:1_3 Route:user Args:" + orderId) != std::string::npos;
+    const auto checkOf = [&](const std::string& id) {
+        return std::count_if(next.lines.begin(), next.lines.end(), [&](const auto& l) {
+            return l.find("Sign:1_3 Route:user Args:" + id) != std::string::npos;
+        });
+    };
+    EXPECT_EQ(checkOf(orderId), 1) << Output(next);
+    // The stored order is the first checked, before the demo may pay; its candy comes first.
+    const auto firstCheck = std::find_if(next.lines.begin(), next.lines.end(), [](const auto& l) {
+        return l.find("Sign:1_3 Route:user Args:") != std::string::npos;
     });
-    EXPECT_EQ(checks, 1) << Output(next);
-    EXPECT_TRUE(
-        next.HasPrefix(R"([warning] 1_3 Response:{"ret":200,"gameitems":[{"id":1,"num":160,)"))
+    ASSERT_NE(firstCheck, next.lines.end()) << Output(next);
+    EXPECT_TRUE(firstCheck->ends_with("Args:" + orderId)) << Output(next);
+    const auto firstAnswer = std::find_if(firstCheck, next.lines.end(), [](const auto& l) {
+        return l.starts_with("[warning] 1_3 Response:");
+    });
+    ASSERT_NE(firstAnswer, next.lines.end()) << Output(next);
+    EXPECT_TRUE(firstAnswer->starts_with(
+        R"([warning] 1_3 Response:{"ret":200,"gameitems":[{"id":1,"num":160,)"))
         << Output(next);
+    EXPECT_EQ(std::find(next.lines.begin(), firstAnswer, "[warning] RegisterPayInfo"), firstAnswer)
+        << Output(next);
+    // Then the demo's own pack on top: the stored order's 60 candy arrived once.
+    EXPECT_TRUE(next.Has("candy: 220")) << Output(next);
+    for (const std::string& line : next.lines) {
+        if (!line.starts_with(recorded)) continue;
+        EXPECT_EQ(checkOf(line.substr(recorded.size())), 1) << line << "\n" << Output(next);
+    }
 }
 
 }  // namespace

@@ -14,7 +14,8 @@ local rapidjson = require("rapidjson")
 
 local POTION_SHOP_ID = 101 -- PurchaseShop.csv: 体力药水, one potion (item 1001) for 30 candy
 local POTION_ITEM_ID = 1001 -- GameItem.csv: its ItemId names the shop entry
-local POTIONS_BEYOND_CANDY = 6 -- 180 candy: more than the 160 held after the candy pack
+local POTION_CANDY_PRICE = 30
+local PAY_ATTEMPTS = 30 -- one a second while the SDK manager refuses to pay
 local BUY_DIALOG = "ShowMessagePvPBuy"
 local BUY_DIALOG_PAY_BUTTON = "Launch/UIRoot/ClassicLayer/ShowMessagePvPBuy/Anchor/Btn/CancelBtn"
 local CANDY_PACK = { ProductId = "com.deckhand.candy60", ProductName = "一小袋糖果", BindId = 1 } -- shop entry 1: 60 candy
@@ -86,15 +87,31 @@ local function BuyBeyondCandy(gameItemId, amount)
   return result == 0
 end
 
+-- Starts a payment; the SDK manager refuses one while an order paid earlier (perhaps by a run
+-- that ended before its check) is not confirmed yet, so the bot tries again each second. True
+-- once the payment started.
+local function StartPayment(payData)
+  for _ = 1, PAY_ATTEMPTS do
+    SDKManager.Pay(payData)
+    if SDKManager.isPaying then return true end
+    coroutine.yield(1)
+  end
+  return false
+end
+
 -- Pays real money for a candy pack through the SDK; true once the order check delivered the
 -- candy (the SDK manager checks the order two seconds after the payment, then every ten).
 local function BuyCandyPack(account)
   -- The SDK learns the game's role, the account it pays for.
   TesselSDKEngine.Instance:LoginOkKorvane(tostring(account.UId), account.OpenId, "1", "1", "demo")
-  local before, result = LoginDataExtension.GetCandyNum(), nil
+  local result
   local function onPay(code) result = code end
   SDKManager.OnPayCompleteCallBack:Add(onPay)
-  SDKManager.Pay(CANDY_PACK)
+  if not StartPayment(CANDY_PACK) then
+    SDKManager.OnPayCompleteCallBack:Remove(onPay)
+    return false
+  end
+  local before = LoginDataExtension.GetCandyNum()
   coroutine.yield(Wait.Until(function() return result ~= nil end))
   SDKManager.OnPayCompleteCallBack:Remove(onPay)
   if result ~= 0 then return false end
@@ -123,11 +140,13 @@ local function Road()
 
   if VersionManager.Instance.vInfo.isSDKLogin then
     if not BuyCandyPack(account) then return Fail("paying for " .. CANDY_PACK.ProductId .. " failed") end
-    print(string.format("candy: %d", LoginDataExtension.GetCandyNum()))
-    if not BuyBeyondCandy(POTION_ITEM_ID, POTIONS_BEYOND_CANDY) then
-      return Fail("buying " .. POTIONS_BEYOND_CANDY .. " potions through the buy dialog failed")
+    local candy = LoginDataExtension.GetCandyNum()
+    print(string.format("candy: %d", candy))
+    local potions = candy // POTION_CANDY_PRICE + 1 -- one more than the candy buys
+    if not BuyBeyondCandy(POTION_ITEM_ID, potions) then
+      return Fail("buying " .. potions .. " potions through the buy dialog failed")
     end
-    print(string.format("bought %d x shop item %d after the top-up", POTIONS_BEYOND_CANDY, POTION_SHOP_ID))
+    print(string.format("bought %d x shop item %d after the top-up", potions, POTION_SHOP_ID))
     PrintChanges()
     print(string.format("candy: %d", LoginDataExtension.GetCandyNum()))
     return Application.Quit(0)

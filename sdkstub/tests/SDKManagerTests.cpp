@@ -92,8 +92,7 @@ TEST_F(SDKManagerTest, ASecondPaymentWithinSixtySecondsOfASuccessDoesNothing) {
     SDKManager& sdk = SDKManager::Instance();
     sdk.onRealPay(CandyPack());
     sdk.OnPayComplete(0, R"({"order_id":"unknown-order","product_id":"com.deckhand.candy60"})");
-    RecordUnFinishOrder::Instance().unFinishOrders.clear();  // ...but is no longer unfinished
-    RecordUnFinishOrder::Instance().orders.clear();
+    RecordUnFinishOrder::Instance().RemoveUnFinishOrder("unknown-order");  // ...but left the record
 
     sdk.Pay(CandyPack());
     EXPECT_FALSE(sdk.isPaying);
@@ -286,9 +285,15 @@ TEST_F(SDKManagerTest, AnOrderPaidBeforeTheProcessEndedIsCheckedByTheNextRun) {
     EXPECT_EQ(Candy(), before);  // paid, not granted yet
     Step();
     EXPECT_EQ(RecordUnFinishOrder::Instance().orders, std::vector<std::string>{paid});
+    Settings::Instance().Set("sdkStubFailure", "silent");  // a started payment ends here
+    SDKManager& sdk = SDKManager::Instance();
+    sdk.Pay(CandyPack());
+    EXPECT_FALSE(sdk.isPaying);  // the stored order holds the candy back, unconfirmed
     StepSeconds(1.9);
     EXPECT_TRUE(signals.empty());  // checked two seconds after the session became valid
     ASSERT_TRUE(StepUntil([&] { return !signals.empty(); }, 5));
+    sdk.Pay(CandyPack());
+    EXPECT_TRUE(sdk.isPaying);
     StepSeconds(30);
     EXPECT_EQ(signals, std::vector<int32_t>{0});
     EXPECT_EQ(Candy(), before + 60);
@@ -296,6 +301,62 @@ TEST_F(SDKManagerTest, AnOrderPaidBeforeTheProcessEndedIsCheckedByTheNextRun) {
     ASSERT_EQ(RecordUnFinishOrder::Instance().unFinishOrders.size(), 1u);
     EXPECT_EQ(RecordUnFinishOrder::Instance().unFinishOrders.begin()->first, foreign.OrderId);
     EXPECT_EQ(RecordUnFinishOrder::Instance().unFinishOrders.begin()->second->RetryCount, 0);
+}
+
+// Three payments whose results and checks overlap. A new result postpones the pending check
+// (the newest order goes first), no check goes out while one is out (the service client would
+// drop it), and every order gets its turn: each is checked once and its candy arrives.
+TEST_F(SDKManagerTest, OverlappingOrdersAreCheckedOneAtATimeAndEachOnce) {
+    ASSERT_TRUE(LogInThroughSdk());
+    Settings::Instance().Set("sdkStubFailure", "silent");  // the SDK's answers are ours
+    struct Check {
+        std::string orderId;
+        std::function<void()> success, failed;
+    };
+    std::vector<Check> sent;  // held until the test lets the service answer them
+    const auto serviceCheck = SDKManager::links.checkOrdId;
+    SDKManager::links.checkOrdId = [&](const std::string& id, std::function<void()> success,
+                                       std::function<void()> failed) {
+        sent.push_back({id, std::move(success), std::move(failed)});
+    };
+    const auto answer = [&](size_t index) {
+        const Check& check = sent.at(index);
+        serviceCheck(check.orderId, check.success, check.failed);
+        return StepUntil([&] { return signals.size() == index + 1; }, 5);
+    };
+    SDKManager& sdk = SDKManager::Instance();
+    const int32_t before = Candy();
+    const auto paid = [&] {
+        const std::string id = service->Store().AddPaidOrder(Login().LoginData().UId, 1);
+        sdk.onRealPay(CandyPack());  // past the gate, as if started before the earlier result
+        sdk.OnPayComplete(0, R"({"order_id":")" + id + R"(","product_id":"com.deckhand.candy60"})");
+        return id;
+    };
+
+    const std::string a = paid();
+    StepSeconds(1);
+    const std::string b = paid();
+    StepSeconds(2.1);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].orderId, b);
+    const std::string c = paid();
+    StepSeconds(5);
+    EXPECT_EQ(sent.size(), 1u);  // b's check is still out
+
+    ASSERT_TRUE(answer(0));
+    StepSeconds(2.1);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1].orderId, c);
+    ASSERT_TRUE(answer(1));
+    StepSeconds(2.1);
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[2].orderId, a);
+    ASSERT_TRUE(answer(2));
+    StepSeconds(30);
+    EXPECT_EQ(sent.size(), 3u);
+    EXPECT_EQ(signals, (std::vector<int32_t>{0, 0, 0}));
+    EXPECT_EQ(Candy(), before + 180);
+    EXPECT_TRUE(RecordUnFinishOrder::Instance().unFinishOrders.empty());
 }
 
 }  // namespace

@@ -86,6 +86,20 @@ TEST_F(RecordUnFinishOrderTest, ShopOrdersStayUnfinishedUntilTheirItemsArrive) {
     EXPECT_FALSE(Record().IsHaveUnFinishOrder());
 }
 
+// Candy is held before a pack of it arrives as well: a candy order stays unfinished, and
+// survives the login-state purge, until it leaves the record (its check confirmed it).
+TEST_F(RecordUnFinishOrderTest, ACandyOrderStaysUnfinishedWhileCandyIsHeld) {
+    Json candy = {{{"id", 1}, {"num", 100}}};
+    GameItemMgr::Instance().AddItems(&candy);
+    Record().AddUnFinishOrder("pack", 1);  // shop entry 1 gives 60 candy (item 1)
+    EXPECT_TRUE(Record().IsHaveUnFinishOrder());
+    SignalFactory::Create<SDKManager::LoginStateChangeSignal>().Dispatch();
+    EXPECT_EQ(Record().orders, std::vector<std::string>{"pack"});
+    EXPECT_TRUE(Record().IsHaveUnFinishOrder());
+    Record().RemoveUnFinishOrder("pack");
+    EXPECT_FALSE(Record().IsHaveUnFinishOrder());
+}
+
 TEST_F(RecordUnFinishOrderTest, OtherAccountsOrdersDoNotBlockAndArePurged) {
     Record().AddUnFinishOrder("mine", 101);
     LogIn(7);
