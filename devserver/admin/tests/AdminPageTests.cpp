@@ -172,6 +172,31 @@ TEST_F(AdminPageTest, GrantResetAndExpireChangeTheAccount) {
     EXPECT_EQ(Act("grant", {{"uid", uid}, {"item", "1"}}, Authorised()).status, 400);
 }
 
+// A number beyond 64 bits, or a fraction, is no whole number of the action: nothing changes.
+TEST_F(AdminPageTest, ActionNumbersOutsideTheirRangeAreRefused) {
+    Start(kToken);
+    const int64_t uid = DeviceAccount("phone-4");
+    const std::string bodies[] = {
+        R"({"uid":UID,"item":1,"count":18446744073709551615})",
+        R"({"uid":UID,"item":18446744073709551615,"count":1})",
+        R"({"uid":UID,"item":1,"count":2.5})",
+        R"({"uid":UID,"item":1,"count":1e3})",
+    };
+    for (std::string body : bodies) {
+        body.replace(body.find("UID"), 3, std::to_string(uid));
+        EXPECT_EQ(Send("POST", "/admin/api/grant",
+                       Authorised() + "Content-Type: application/json\r\n", body)
+                      .status,
+                  400)
+            << body;
+    }
+    EXPECT_EQ(Send("POST", "/admin/api/reset", Authorised() + "Content-Type: application/json\r\n",
+                   R"({"uid":18446744073709551615})")
+                  .status,
+              400);
+    EXPECT_EQ(service->Store().ItemCount(uid, 1), 100);
+}
+
 TEST_F(AdminPageTest, ActionsWithoutTheTokenOrTheCsrfTokenAreRefused) {
     Start(kToken);
     const int64_t uid = DeviceAccount("phone-3");
