@@ -273,6 +273,8 @@ void AdminPage::Reset(const Request& request, Response& response) {
     GameCenterStore& store = sources_.gameCenter->Store();
     if (!store.ResetAccount(*uid, sources_.startingItems))
         return Refuse(response, 404, "no such account, or the database refused");
+    if (sources_.cardMode && !sources_.cardMode->Runs().ResetAccount(*uid))
+        return Refuse(response, 500, "the account was reset, its card-mode record was not");
     engine::Log::Info("admin: account " + std::to_string(*uid) + " reset");
     AnswerJson(response, 200, {{"uid", *uid}, {"items", ItemsJson(store.Items(*uid))}});
 }

@@ -172,6 +172,31 @@ TEST_F(AdminPageTest, GrantResetAndExpireChangeTheAccount) {
     EXPECT_EQ(Act("grant", {{"uid", uid}, {"item", "1"}}, Authorised()).status, 400);
 }
 
+// A reset account starts the card mode afresh too, also in the copy a connection playing it
+// holds; other accounts keep theirs.
+TEST_F(AdminPageTest, ResetClearsTheAccountsCardModeProgress) {
+    Start(kToken);
+    const int64_t uid = DeviceAccount("phone-5");
+    const int64_t other = DeviceAccount("phone-6");
+    for (const int64_t id : {uid, other}) {
+        CardAccount& account = cardMode->Runs().Account(id);
+        account.passStars[1] = 3;
+        ASSERT_EQ(account.StartRun(7), CardResult::Success);
+        ASSERT_TRUE(cardMode->Runs().Save(id, "device:phone"));
+    }
+    ASSERT_EQ(Get("/admin/api/cardmode")["total"], 2);
+    const CardAccount& held = cardMode->Runs().Account(uid);
+
+    ASSERT_EQ(Act("reset", {{"uid", uid}}, Authorised()).status, 200);
+    const json runs = Get("/admin/api/cardmode");
+    ASSERT_EQ(runs["total"], 1);
+    EXPECT_EQ(runs["rows"][0]["uid"], other);
+    EXPECT_EQ(runs["ranking"].size(), 1u);
+    EXPECT_EQ(held.stage, RunStage::Idle);
+    EXPECT_EQ(held.StarTotal(), 0);
+    EXPECT_EQ(cardMode->Runs().Account(other).stage, RunStage::Playing);
+}
+
 // A number beyond 64 bits, or a fraction, is no whole number of the action: nothing changes.
 TEST_F(AdminPageTest, ActionNumbersOutsideTheirRangeAreRefused) {
     Start(kToken);
