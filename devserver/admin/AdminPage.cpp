@@ -46,10 +46,13 @@ int64_t Param(const Request& request, const char* name, int64_t fallback, int64_
     return std::clamp(value, lo, hi);
 }
 
-// A whole number member within [lo, hi] of an action's body.
+// A whole number member within [lo, hi] of an action's body. An unsigned number above
+// INT64_MAX is out of range too (read as int64_t it would wrap to a negative one).
 std::optional<int64_t> Whole(const json& body, const char* key, int64_t lo, int64_t hi) {
     const auto found = body.find(key);
     if (found == body.end() || !found->is_number_integer()) return std::nullopt;
+    if (found->is_number_unsigned() && found->get<uint64_t>() > uint64_t(INT64_MAX))
+        return std::nullopt;
     const int64_t value = found->get<int64_t>();
     if (value < lo || value > hi) return std::nullopt;
     return value;
@@ -270,6 +273,8 @@ void AdminPage::Reset(const Request& request, Response& response) {
     GameCenterStore& store = sources_.gameCenter->Store();
     if (!store.ResetAccount(*uid, sources_.startingItems))
         return Refuse(response, 404, "no such account, or the database refused");
+    if (sources_.cardMode && !sources_.cardMode->Runs().ResetAccount(*uid))
+        return Refuse(response, 500, "the account was reset, its card-mode record was not");
     engine::Log::Info("admin: account " + std::to_string(*uid) + " reset");
     AnswerJson(response, 200, {{"uid", *uid}, {"items", ItemsJson(store.Items(*uid))}});
 }

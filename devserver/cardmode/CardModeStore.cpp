@@ -120,4 +120,18 @@ int64_t CardModeStore::CountRuns() {
     return sqlite3_step(count.stmt) == SQLITE_ROW ? sqlite3_column_int64(count.stmt, 0) : 0;
 }
 
+bool CardModeStore::ResetAccount(int64_t uid) {
+    std::lock_guard lock(mutex_);
+    if (const auto found = accounts_.find(uid); found != accounts_.end())
+        found->second = CardAccount{};
+    Statement remove(db_, "DELETE FROM cardmode_accounts WHERE uid = ?");
+    sqlite3_bind_int64(remove.stmt, 1, uid);
+    if (sqlite3_step(remove.stmt) != SQLITE_DONE) {
+        engine::Log::Error("card mode: cannot reset account " + std::to_string(uid) + ": " +
+                           sqlite3_errmsg(db_));
+        return false;
+    }
+    return true;
+}
+
 }  // namespace dh::devserver

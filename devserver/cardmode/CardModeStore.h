@@ -45,6 +45,10 @@ class CardModeStore {
     // The stored records in uid order after `afterUid` (at most `limit`), and their count.
     std::vector<CardRunSummary> ListRuns(int64_t afterUid, int limit);
     int64_t CountRuns();
+    // Clears the account's progress and run: its record leaves the database and a copy held in
+    // memory starts afresh (a connection playing it sees the fresh one). False (logged) when
+    // the database refused.
+    bool ResetAccount(int64_t uid);
 
   private:
     std::mutex mutex_;

@@ -7,7 +7,8 @@
                                                the bindings' own record (`deckhand stubs`), with
                                                the one-line meanings of docs/tools/lua_api_notes.json
 
-With --check nothing is written; the exit code is 1 when the committed page differs.
+With --check nothing is written; the exit code is 1 when the committed page differs. The Lua API
+page is not made while a member it lists has no meaning in the notes (exit code 1, naming them).
 """
 import json
 import os
@@ -119,7 +120,7 @@ def lua_api_page(deckhand):
     notes, constants = loaded["members"], loaded["constants"]
     patterns = [(cls, re.compile(rx), text) for cls, rx, text in loaded["patterns"]]
     bound = stub_classes(deckhand)
-    used = set()
+    used, blank = set(), []
     values = constant_values(deckhand, ["%s.%s" % (c["name"], m) for c in api["classes"]
                                         if c["name"] in constants for m in c.get("static", [])])
     # Classes and members bound but not (yet) in the list join the page too, as the bindings
@@ -168,11 +169,15 @@ def lua_api_page(deckhand):
                 meaning = notes.get(key, "") or patterned(patterns, name, member)
                 if key in values:
                     meaning = "%s: %s" % (meaning or constants[name].format(member=member), values[key])
+                if not meaning:
+                    blank.append(key)
                 out.append("| %s | `%s` | %s |" % (shown, kind.replace("|", "\\|"), meaning))
         out.append("")
     unknown = sorted(set(notes) - used)
     if unknown:
         raise SystemExit("lua_api_notes.json names members scripts cannot reach: " + ", ".join(unknown))
+    if blank:
+        raise SystemExit("lua_api_notes.json gives no meaning for: " + ", ".join(blank))
     return "\n".join(out)
 
 

@@ -172,6 +172,56 @@ TEST_F(AdminPageTest, GrantResetAndExpireChangeTheAccount) {
     EXPECT_EQ(Act("grant", {{"uid", uid}, {"item", "1"}}, Authorised()).status, 400);
 }
 
+// A reset account starts the card mode afresh too, also in the copy a connection playing it
+// holds; other accounts keep theirs.
+TEST_F(AdminPageTest, ResetClearsTheAccountsCardModeProgress) {
+    Start(kToken);
+    const int64_t uid = DeviceAccount("phone-5");
+    const int64_t other = DeviceAccount("phone-6");
+    for (const int64_t id : {uid, other}) {
+        CardAccount& account = cardMode->Runs().Account(id);
+        account.passStars[1] = 3;
+        ASSERT_EQ(account.StartRun(7), CardResult::Success);
+        ASSERT_TRUE(cardMode->Runs().Save(id, "device:phone"));
+    }
+    ASSERT_EQ(Get("/admin/api/cardmode")["total"], 2);
+    const CardAccount& held = cardMode->Runs().Account(uid);
+
+    ASSERT_EQ(Act("reset", {{"uid", uid}}, Authorised()).status, 200);
+    const json runs = Get("/admin/api/cardmode");
+    ASSERT_EQ(runs["total"], 1);
+    EXPECT_EQ(runs["rows"][0]["uid"], other);
+    EXPECT_EQ(runs["ranking"].size(), 1u);
+    EXPECT_EQ(held.stage, RunStage::Idle);
+    EXPECT_EQ(held.StarTotal(), 0);
+    EXPECT_EQ(cardMode->Runs().Account(other).stage, RunStage::Playing);
+}
+
+// A number beyond 64 bits, or a fraction, is no whole number of the action: nothing changes.
+TEST_F(AdminPageTest, ActionNumbersOutsideTheirRangeAreRefused) {
+    Start(kToken);
+    const int64_t uid = DeviceAccount("phone-4");
+    const std::string bodies[] = {
+        R"({"uid":UID,"item":1,"count":18446744073709551615})",
+        R"({"uid":UID,"item":18446744073709551615,"count":1})",
+        R"({"uid":UID,"item":1,"count":2.5})",
+        R"({"uid":UID,"item":1,"count":1e3})",
+    };
+    for (std::string body : bodies) {
+        body.replace(body.find("UID"), 3, std::to_string(uid));
+        EXPECT_EQ(Send("POST", "/admin/api/grant",
+                       Authorised() + "Content-Type: application/json\r\n", body)
+                      .status,
+                  400)
+            << body;
+    }
+    EXPECT_EQ(Send("POST", "/admin/api/reset", Authorised() + "Content-Type: application/json\r\n",
+                   R"({"uid":18446744073709551615})")
+                  .status,
+              400);
+    EXPECT_EQ(service->Store().ItemCount(uid, 1), 100);
+}
+
 TEST_F(AdminPageTest, ActionsWithoutTheTokenOrTheCsrfTokenAreRefused) {
     Start(kToken);
     const int64_t uid = DeviceAccount("phone-3");
