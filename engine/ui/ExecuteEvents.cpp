@@ -38,6 +38,10 @@ bool Dispatch(Component& c, PointerEventData* data, UiEventKind kind) {
         case UiEventKind::UpdateSelected:
             return call(dynamic_cast<IUpdateSelectedHandler*>(&c),
                         &IUpdateSelectedHandler::OnUpdateSelected);
+        case UiEventKind::Submit:
+            return call(dynamic_cast<ISubmitHandler*>(&c), &ISubmitHandler::OnSubmit);
+        case UiEventKind::Cancel:
+            return call(dynamic_cast<ICancelHandler*>(&c), &ICancelHandler::OnCancel);
     }
     return false;
 }

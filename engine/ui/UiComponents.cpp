@@ -9,6 +9,7 @@
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/EventTrigger.h"
 #include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
@@ -333,6 +334,7 @@ void RegisterUiComponents() {
     registry.Register<InputField>("InputField", ReadInputField);
     registry.Register<ScrollRect>("ScrollRect", ReadScrollRect);
     registry.Register<EventSystem>("EventSystem", ReadEventSystem);
+    registry.Register<EventTrigger>("EventTrigger");
 }
 
 }  // namespace dh::engine

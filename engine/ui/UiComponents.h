@@ -1,7 +1,7 @@
 #pragma once
 // Makes the UI components available to object templates: "Canvas", "CanvasScaler",
 // "GraphicRaycaster", "RectMask2D", "Image", "RawImage", "Text", "Button", "Toggle",
-// "Slider", "Dropdown", "InputField", "ScrollRect" and "EventSystem".
+// "Slider", "Dropdown", "InputField", "ScrollRect", "EventSystem" and "EventTrigger".
 namespace dh::engine {
 
 void RegisterUiComponents();
