@@ -91,25 +91,22 @@ bool ReadAudioGameObject(const json& fields, AudioGameObject& c, std::string& er
 
 template <class T, class F>
 engine::ComponentRegistry::FieldReader Reader(F read) {
-    return [read](engine::Component& component, const json& fields,
-                  const engine::ReferenceResolver&, std::string& error) {
-        return read(static_cast<T&>(component), fields, error);
-    };
+    return
+        [read](engine::Component& component, const json& fields, const engine::ReferenceResolver&,
+               std::string& error) { return read(static_cast<T&>(component), fields, error); };
 }
 
 }  // namespace
 
 void RegisterSoundTriggerComponents() {
     auto& registry = engine::ComponentRegistry::Instance();
-    registry.Register<ButtonSound>("ButtonSound",
-                                   Reader<ButtonSound>([](ButtonSound& c, const json& f,
-                                                          std::string& e) {
-                                       return ReadNames(f, "audioEvents", c.audioEvents, e) &&
-                                              ReadName(f, "mouseinEvent", c.mouseinEvent, e);
-                                   }));
+    registry.Register<ButtonSound>(
+        "ButtonSound", Reader<ButtonSound>([](ButtonSound& c, const json& f, std::string& e) {
+            return ReadNames(f, "audioEvents", c.audioEvents, e) &&
+                   ReadName(f, "mouseinEvent", c.mouseinEvent, e);
+        }));
     registry.Register<DropdownSound>(
-        "DropdownSound", Reader<DropdownSound>([](DropdownSound& c, const json& f,
-                                                  std::string& e) {
+        "DropdownSound", Reader<DropdownSound>([](DropdownSound& c, const json& f, std::string& e) {
             return ReadNames(f, "ValueChangeEvents", c.ValueChangeEvents, e) &&
                    ReadNames(f, "PopupEvents", c.PopupEvents, e) &&
                    ReadNames(f, "CloseEvents", c.CloseEvents, e);
@@ -143,10 +140,11 @@ void RegisterSoundTriggerComponents() {
                    ReadList(f, "disables", c.disables, e, ReadEventRef) &&
                    ReadBool(f, "PlayerControl", c.PlayerControl, e);
         }));
-    registry.Register<SetState>(
-        "SetState", Reader<SetState>([](SetState& c, const json& f, std::string& e) {
-            return ReadAudioGameObject(f, c, e) && ReadList(f, "States", c.States, e, ReadStateParam);
-        }));
+    registry.Register<SetState>("SetState",
+                                Reader<SetState>([](SetState& c, const json& f, std::string& e) {
+                                    return ReadAudioGameObject(f, c, e) &&
+                                           ReadList(f, "States", c.States, e, ReadStateParam);
+                                }));
     registry.Register<AnimationSound>(
         "AnimationSound",
         Reader<AnimationSound>([](AnimationSound& c, const json& f, std::string& e) {

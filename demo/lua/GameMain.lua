@@ -8,6 +8,7 @@
 GameMain = {}
 
 require("CardBot")
+require("NoticeTipDemo")
 
 local POTION_SHOP_ID = "101" -- PurchaseShop.csv: 体力药水, one potion (item 1001) for 30 candy
 local CANDY_PACK = { ProductId = "com.deckhand.candy60", ProductName = "一小袋糖果", BindId = 1 } -- shop entry 1: 60 candy
@@ -89,6 +90,10 @@ local function Road()
     print(string.format("item %d changed: %d -> %d", change.id, change.from, change.to))
   end
   print(string.format("candy: %d", LoginDataExtension.GetCandyNum()))
+
+  -- The player is asked through the notice tip, and answers it with a press.
+  local answered, why = NoticeTipDemo.Ask("提示", "Play a town of the card mode?", "Later", "Play")
+  if not answered then return Fail(why) end
 
   -- The card mode is served beside the game center (the setting "cardBot" false leaves it
   -- out). With the setting "cardBotDropOnce" the bot drops its connection once mid-round and

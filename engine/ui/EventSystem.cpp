@@ -66,6 +66,7 @@ void EventSystem::SetSelectedGameObject(GameObject* go) {
 }
 
 void EventSystem::Process() {
+    if (Current() != this) return;  // one event system delivers; a second one waits its turn
     Input::BeginFrame();
     const glm::vec2 position = Input::MousePosition();
     data_.delta = position - data_.position;

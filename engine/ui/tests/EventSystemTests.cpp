@@ -363,3 +363,24 @@ TEST_F(EventSystemTest, InputFieldTakesTypedTextWhileFocused) {
     field->SetContentType(InputField::ContentType::Password);
     EXPECT_EQ(label->GetText(), "****");
 }
+
+TEST_F(EventSystemTest, EveryHandlerHearsAClickThatDeactivatesTheObject) {
+    GameObject* dialog = MakeRect(canvas->GetTransform(), "Dialog", 0, 0, 100, 100);
+    dialog->AddComponent<Image>();
+    dialog->AddComponent<Button>()->onClick.AddListener([dialog] { dialog->SetActive(false); });
+    dialog->AddComponent<Recorder>();
+    Input::ClickPointer({50, 50});
+    Play();
+    EXPECT_FALSE(dialog->ActiveSelf());
+    const auto events = Events();
+    EXPECT_NE(std::find(events.begin(), events.end(), "Dialog:click"), events.end());
+}
+
+TEST_F(EventSystemTest, OnlyTheFirstEventSystemDelivers) {
+    Engine().CreateGameObject("SecondEventSystem")->AddComponent<EventSystem>();
+    Target(canvas->GetTransform(), "Target", 0, 0, 100, 100);
+    Input::ClickPointer({50, 50});
+    Play();
+    EXPECT_EQ(Events(), (std::vector<std::string>{"Target:enter", "Target:down", "Target:up",
+                                                  "Target:click"}));
+}

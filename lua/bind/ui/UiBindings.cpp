@@ -153,6 +153,7 @@ void BindUi(lua_State* L) {
     BindLuaListScrollerCellView(L);
     BindUITextMeshAdapt(L);
     BindUIRichDropdownExtension(L);
+    BindInput(L);
 }
 
 }  // namespace dh::lua

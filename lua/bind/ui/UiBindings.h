@@ -24,6 +24,7 @@ void BindUIUtilExt(lua_State* L);
 void BindLuaListScrollerCellView(lua_State* L);
 void BindUITextMeshAdapt(lua_State* L);
 void BindUIRichDropdownExtension(lua_State* L);
+void BindInput(lua_State* L);
 
 // The function at `index` as a callback without arguments (errors are logged with `what`);
 // empty for nil.
