@@ -1,6 +1,7 @@
 #pragma once
 // Makes the UI components available to object templates: "Canvas", "CanvasScaler",
-// "GraphicRaycaster", "RectMask2D", "Image", "RawImage", "Text", "Button", "Toggle",
+// "GraphicRaycaster", "RectMask2D", "Image", "RawImage", "Text", "Button", "Toggle" (with
+// "group" naming an object with a "ToggleGroup"), "ToggleGroup",
 // "Slider", "Dropdown", "InputField", "ScrollRect", "EventSystem" and "EventTrigger".
 namespace dh::engine {
 

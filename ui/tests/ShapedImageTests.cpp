@@ -86,10 +86,10 @@ TEST_F(ShapedImageTest, ASlicedFilledBarDrawsAndTakesHitsOnlyOnItsFilledPart) {
     int clicks = 0;
     barObject->AddComponent<engine::Button>()->onClick.AddListener([&] { ++clicks; });
     const auto frame = Frame();
-    EXPECT_EQ(frame.GetPixel(2, 20), kRed);       // the left border
-    EXPECT_EQ(frame.GetPixel(98, 20), kRed);      // the cut centre keeps its (left) texture part
-    EXPECT_EQ(frame.GetPixel(102, 20), kBlack);   // past the fill
-    EXPECT_EQ(frame.GetPixel(197, 20), kBlack);   // no right border while cut
+    EXPECT_EQ(frame.GetPixel(2, 20), kRed);      // the left border
+    EXPECT_EQ(frame.GetPixel(98, 20), kRed);     // the cut centre keeps its (left) texture part
+    EXPECT_EQ(frame.GetPixel(102, 20), kBlack);  // past the fill
+    EXPECT_EQ(frame.GetPixel(197, 20), kBlack);  // no right border while cut
     Click({150, 20});
     EXPECT_EQ(clicks, 0);
     Click({50, 20});
