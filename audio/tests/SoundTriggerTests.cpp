@@ -275,8 +275,7 @@ TEST_F(SoundTriggerTest, TemplatesCarryTheTriggersAndABadFieldNamesIt) {
     const auto bad = nlohmann::json::parse(
         R"({"name": "Bad", "components": [{"type": "ButtonSound", "fields": {"audioEvents": "Short"}}]})");
     EXPECT_FALSE(engine::ObjectTemplate::Instantiate(bad, nullptr, error));
-    EXPECT_NE(error.find("audioEvents must be an array of event names"), std::string::npos)
-        << error;
+    EXPECT_NE(error.find("audioEvents must be an array of texts"), std::string::npos) << error;
 }
 
 }  // namespace
