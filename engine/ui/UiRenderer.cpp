@@ -232,10 +232,16 @@ void DrawText(Rasterizer& r, const Text& text) {
         {0, 0}, {static_cast<float>(r.target_.Width()), static_cast<float>(r.target_.Height())}};
     const ScreenBox bounds = clip ? clip->Intersect(all) : all;
     for (const PlacedGlyph& pg : layout.glyphs) {
-        const int pixelSize = std::max(1, static_cast<int>(std::lround(pg.style.size * scale)));
+        const int pixelSize =
+            std::max(1, static_cast<int>(std::lround(std::min(
+                            pg.style.size * scale, static_cast<float>(Font::kMaxPixelSize)))));
+        const glm::vec3 pen = text.GetTransform().TransformPoint({pg.pen, 0});
+        const float reach = 2.0f * static_cast<float>(pixelSize);  // a glyph's extent at most
+        if (pen.x - reach > bounds.max.x || pen.x + reach < bounds.min.x ||
+            pen.y - reach > bounds.max.y || pen.y + reach < bounds.min.y)
+            continue;  // wholly outside what is drawn: not rasterised
         const GlyphBitmap& g =
             font->Glyph(pg.style.codepoint, pixelSize, pg.style.bold, pg.style.italic);
-        const glm::vec3 pen = text.GetTransform().TransformPoint({pg.pen, 0});
         const int left = static_cast<int>(std::lround(pen.x)) + g.left;
         const int top =
             static_cast<int>(std::lround(pen.y)) + g.top;  // row above the top row's bottom edge

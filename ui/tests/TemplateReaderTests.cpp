@@ -122,7 +122,8 @@ TEST_F(TemplateReaderTest, BadFieldsAreRefusedWithTheirPlace) {
     };
     for (const Case& c : cases) {
         std::string error;
-        const std::string tpl = std::string(R"({"name": "W", "components": [)") + c.component + "]}";
+        const std::string tpl =
+            std::string(R"({"name": "W", "components": [)") + c.component + "]}";
         EXPECT_FALSE(Make(tpl.c_str(), error)) << c.component;
         EXPECT_EQ(error, c.expected);
     }
