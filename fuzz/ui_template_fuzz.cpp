@@ -1,10 +1,9 @@
 // Builds objects from arbitrary text as an object template of UI components (canvases,
 // images, texts, selectables, layouts), then lays the canvases out and raycasts them. A
 // template either builds or is refused with an error; nothing is left half-built.
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "engine/content/ObjectTemplate.h"
