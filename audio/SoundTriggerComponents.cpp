@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "audio/AnimationSound.h"
+#include "audio/HeadPhoneDetect.h"
 #include "audio/ObjectSoundTriggers.h"
 #include "audio/UISoundTriggers.h"
 #include "engine/core/ComponentRegistry.h"
@@ -97,6 +98,7 @@ void RegisterSoundTriggerComponents() {
                                     return ReadAudioGameObject(f, c, e) &&
                                            ReadList(f, "States", c.States, e, ReadStateParam);
                                 }));
+    registry.Register<HeadPhoneDetect>("HeadPhoneDetect");
     registry.Register<AnimationSound>(
         "AnimationSound",
         Reader<AnimationSound>([](AnimationSound& c, const json& f, std::string& e) {

@@ -5,8 +5,9 @@
 // untoggleaudioEvents}, "PostEvent" {audioEvents}, "EmitterSound" {audioevent}, "MenuSound"
 // {Opens, Closes}, "EffectSound" {enables: [{audioEvent, stop, transitionDuration}], disables,
 // PlayerControl}, "SetState" {States: [{trigger: "Enable"|"Disable", state, stateGroup}]} and
-// "AnimationSound" {PlayerControl}. Event lists are arrays of names; an event reference is
-// {eventName, ID_PC}; the object-bound ones also read IsUpdatePosition and StopOnDestroy.
+// "AnimationSound" {PlayerControl}; "HeadPhoneDetect" without fields. Event lists are arrays of
+// names; an event reference is {eventName, ID_PC}; the object-bound ones also read IsUpdatePosition
+// and StopOnDestroy.
 namespace dh {
 
 void RegisterSoundTriggerComponents();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "audio/AnimationSound.h"
+#include "audio/HeadPhoneDetect.h"
 #include "audio/ObjectSoundTriggers.h"
 #include "audio/UISoundTriggers.h"
 #include "audio/tests/AudioFixture.h"
@@ -276,6 +277,39 @@ TEST_F(SoundTriggerTest, TemplatesCarryTheTriggersAndABadFieldNamesIt) {
         R"({"name": "Bad", "components": [{"type": "ButtonSound", "fields": {"audioEvents": "Short"}}]})");
     EXPECT_FALSE(engine::ObjectTemplate::Instantiate(bad, nullptr, error));
     EXPECT_NE(error.find("audioEvents must be an array of texts"), std::string::npos) << error;
+}
+
+TEST_F(SoundTriggerTest, TheHeadphoneWatcherLogsBothFlagsAfterEachMessage) {
+    for (const bool withHelper : {true, false}) {
+        if (withHelper)
+            engine::JavaClasses::Register(
+                HeadPhoneDetect::JavaClassName,
+                {[](const engine::JavaArgs&) {
+                     return std::make_shared<engine::JavaObject>(
+                         HeadPhoneDetect::JavaClassName,
+                         std::map<std::string, engine::JavaMethod>{
+                             {"isBluetoothHeadsetConnected",
+                              [](const engine::JavaArgs&) { return engine::JavaValue(true); }}});
+                 },
+                 {}});
+        auto* go = Engine().CreateGameObject("HeadPhones");
+        auto* detect = go->AddComponent<HeadPhoneDetect>();
+        Step();  // started: the helper made
+        log.Clear();
+        EXPECT_TRUE(go->SendMessage("OnWiredHeadPhoneConnected", ""));
+        EXPECT_TRUE(detect->bWiredHeadPhone);
+        EXPECT_EQ(detect->bBTHeadPhone, withHelper);  // asked of the helper; false without one
+        EXPECT_EQ(log.Messages(engine::LogLevel::Error),
+                  (std::vector<std::string>{
+                      "Wired HeadPhone : True",
+                      std::string("BlueTooth HeadPhone : ") + (withHelper ? "True" : "False")}));
+        go->SendMessage("OnBTHeadPhoneDisConnected", "");
+        EXPECT_FALSE(detect->bBTHeadPhone);
+        EXPECT_TRUE(detect->bWiredHeadPhone);
+        engine::JavaClasses::Unregister(HeadPhoneDetect::JavaClassName);
+        Engine().Destroy(go);
+        Step();
+    }
 }
 
 }  // namespace
