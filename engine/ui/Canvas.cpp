@@ -52,8 +52,9 @@ void CollectGraphics(const GameObject& go, bool isBatchRoot,
                      const std::vector<const GameObject*>& owners, std::vector<Graphic*>& out) {
     if (!go.ActiveInHierarchy()) return;
     if (!isBatchRoot && std::find(owners.begin(), owners.end(), &go) != owners.end()) return;
-    for (Graphic* g : go.GetComponents<Graphic>())
-        if (g->Enabled()) out.push_back(g);
+    for (const auto& c : go.Components())  // no list per object: this runs every frame
+        if (auto* g = dynamic_cast<Graphic*>(c.get()); g && !c->IsDestroying() && g->Enabled())
+            out.push_back(g);
     for (Transform* child : go.GetTransform().Children())
         CollectGraphics(child->GetGameObject(), false, owners, out);
 }
