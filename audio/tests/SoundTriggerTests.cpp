@@ -3,6 +3,10 @@
 // follow.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <utility>
+
 #include "audio/AnimationSound.h"
 #include "audio/HeadPhoneDetect.h"
 #include "audio/ObjectSoundTriggers.h"
@@ -20,6 +24,9 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/UiComponents.h"
+#include "engine/ui/UiRenderer.h"
+#include "ui/UIComponents.h"
+#include "ui/UINoticeTip.h"
 
 namespace dh::test {
 namespace {
@@ -310,6 +317,46 @@ TEST_F(SoundTriggerTest, TheHeadphoneWatcherLogsBothFlagsAfterEachMessage) {
         Engine().Destroy(go);
         Step();
     }
+}
+
+// The demo's notice-tip template: its opening sounds, it is drawn over the screen, and a
+// press on its right-hand button answers it with that button's click sound.
+TEST_F(SoundTriggerTest, TheDemoNoticeTipSoundsItsOpeningAndItsAnswer) {
+    InitAudio();
+    engine::RegisterUiComponents();
+    RegisterUIComponents();
+    std::ifstream in(SourceDir() / "demo/Game/Prefabs/Item/NoticeTip.prefab");
+    std::string text{std::istreambuf_iterator<char>(in), {}};
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"Play_UI_Click", "Short"},
+                                   {"Play_UI_PanelOpen", "Music"}})
+        for (size_t at; (at = text.find(from)) != std::string::npos;)
+            text.replace(at, from.size(), to);
+    std::string error;
+    auto* dialog = engine::ObjectTemplate::Instantiate(nlohmann::json::parse(text), nullptr, error);
+    ASSERT_TRUE(dialog) << error;
+    UINoticeTip& tip = *UINoticeTip::Instance();
+    tip.SetUIGameObject(dialog);
+    Step();
+    Manager().StopAll();
+    Run(0.1);
+    ASSERT_EQ(Manager().GetCurPlayingClipCount(), 0);
+    int answered = -1;
+    tip.ShowTwoButtonTip(
+        "Title", "Question?", "No", "Yes", [&] { answered = 0; }, [&] { answered = 1; });
+    Step();
+    EXPECT_EQ(Voices("Music", Global()), 1);  // the opening
+    const auto frame = engine::UiRenderer::RenderScreen();
+    EXPECT_EQ(frame.GetPixel(5, 5), 0x000000FFu);         // the dimmed background
+    EXPECT_EQ(frame.GetPixel(200, 200) >> 8, 0x212638u);  // the panel (0.13, 0.15, 0.22)
+    // The right-hand button: 80 % across the 840 x 560 box, 90 up from its bottom, on the
+    // 400 x 400 screen the 1080-wide template is scaled to.
+    const float scale = 400.0f / 1080;
+    Click({200 + (0.8f - 0.5f) * 840 * scale, 200 + (90 - 280) * scale});
+    EXPECT_EQ(answered, 1);
+    EXPECT_EQ(UINoticeTip::LastClickIndex, 1);
+    EXPECT_EQ(Voices("Short", Global()),
+              1);  // the button's click, though the answer closed the tip
+    EXPECT_FALSE(dialog->ActiveSelf());
 }
 
 }  // namespace
