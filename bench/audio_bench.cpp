@@ -102,25 +102,20 @@ struct Scene {
     }
 };
 
-Scene& TheScene() {
-    static Scene scene;
-    return scene;
-}
-
 void BM_Mixer20VoicesOneSecond(benchmark::State& state) {
-    Scene& s = TheScene();
+    Scene s;  // an engine of its own: the other benchmarks make and end engines too
     for (auto _ : state) s.MixerSecond();
 }
 BENCHMARK(BM_Mixer20VoicesOneSecond)->Unit(benchmark::kMillisecond);
 
 void BM_PlainSum20VoicesOneSecond(benchmark::State& state) {
-    Scene& s = TheScene();
+    Scene s;  // an engine of its own: the other benchmarks make and end engines too
     for (auto _ : state) s.PlainSecond();
 }
 BENCHMARK(BM_PlainSum20VoicesOneSecond)->Unit(benchmark::kMillisecond);
 
 void BM_MixerOverPlainRatio(benchmark::State& state) {
-    Scene& s = TheScene();
+    Scene s;  // an engine of its own: the other benchmarks make and end engines too
     using Clock = std::chrono::steady_clock;
     std::vector<double> ratios;
     for (auto _ : state) {
