@@ -39,7 +39,8 @@ std::vector<int> HierarchyKey(const GameObject& go) {
     Engine& engine = Engine::Current();
     const GameObject& rootObject = root->GetGameObject();
     const Scene* scene = rootObject.GetScene();
-    const auto& roots = scene ? scene->GetRootGameObjects() : std::vector<GameObject*>{};
+    static const std::vector<GameObject*> kNoRoots;
+    const auto& roots = scene ? scene->GetRootGameObjects() : kNoRoots;
     key.push_back(
         static_cast<int>(std::find(roots.begin(), roots.end(), &rootObject) - roots.begin()));
     key.push_back(scene == &engine.ActiveScene() ? 0 : 1);
