@@ -8,6 +8,7 @@
 #include "audio/AudioPlayExtraHandler.h"
 #include "audio/AudioUtility.h"
 #include "audio/GlobalSoundObj.h"
+#include "audio/SoundTriggerComponents.h"
 #include "core/LogUtility.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/content/ObjectTemplate.h"
@@ -49,6 +50,7 @@ void AudioManager::RegisterComponents() {
     registry.Register<engine::AudioSource>("AudioSource");
     registry.Register<AudioSourceContainerItem>("AudioSourceContainerItem");
     registry.Register<GlobalSoundObj>("GlobalSoundObj");
+    RegisterSoundTriggerComponents();
 }
 
 // --- start-up

@@ -35,7 +35,7 @@ class AudioManager {
 
     static AudioManager& Instance();
     // The component types of the audio templates ("AudioSource", "AudioSourceContainerItem",
-    // "GlobalSoundObj").
+    // "GlobalSoundObj") and the sound trigger components.
     static void RegisterComponents();
 
     engine::GameObject* GlobalSoundObject = nullptr;

@@ -1,18 +1,28 @@
 // bench-deps: dh_engine_ui
-// Software rendering of one 1080x1920 UI frame (a full-screen panel: background, a nine-sliced
-// frame, a filled bar, icons, about 200 glyphs of text in a rect mask, a 0.8 black dimming
-// mask) beside a plain alpha-blend loop over the same number of pixels. Run with
-// --benchmark_repetitions=5 and compare the medians.
+// The UI's costs, each beside a baseline in the same run (run with --benchmark_repetitions=5
+// and compare the medians):
+//   - software rendering of one 1080x1920 UI frame (a full-screen panel: background, a
+//     nine-sliced frame, a filled bar, icons, about 200 glyphs of text in a rect mask, a 0.8
+//     black dimming mask) vs a plain alpha-blend loop over the same number of pixels;
+//   - one pointer event over 1,000 graphics (a frame whose pointer moves: the raycast in draw
+//     order, exit and enter delivered) vs a plain loop testing the point against 1,000 boxes;
+//   - one frame of an idle UI of 500 objects (images, texts, buttons; no input) vs a frame of
+//     an empty engine.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Device.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Input.h"
 #include "engine/ui/RectMask2D.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiRenderer.h"
@@ -143,5 +153,77 @@ void BM_BaselineAlphaBlend(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * scene.pixels);
 }
 BENCHMARK(BM_BaselineAlphaBlend)->Unit(benchmark::kMillisecond);
+
+// A 1080x1920 canvas with a raycaster and an event system, and `count` graphics in a grid
+// (40 across), every fifth a button, every seventh a text.
+struct Grid {
+    explicit Grid(int count) {
+        Log::SetConsoleEnabled(false);
+        Device::SetScreenSize(1080, 1920);
+        Input::Reset();
+        auto* canvasGo = engine.CreateGameObject("Canvas");
+        canvasGo->AddComponent<Canvas>();
+        canvasGo->AddComponent<GraphicRaycaster>();
+        engine.CreateGameObject("EventSystem")->AddComponent<EventSystem>();
+        for (int i = 0; i < count; ++i) {
+            const glm::vec2 at(static_cast<float>(i % 40) * 27, static_cast<float>(i / 40) * 40);
+            auto* go = Rect(canvasGo->GetTransform(), "Cell", at, {25, 38});
+            if (i % 7 == 0) {
+                go->AddComponent<Text>()->SetText("7");
+            } else {
+                AddImage(go, {0.2f, 0.4f, 0.6f, 1});
+            }
+            if (i % 5 == 0) go->AddComponent<Button>();
+            boxes.push_back({at, at + glm::vec2(25, 38)});
+        }
+        engine.Step(1.0 / 60.0);
+    }
+    Engine engine;
+    std::vector<ScreenBox> boxes;
+};
+
+void BM_PointerEventOver1000Graphics(benchmark::State& state) {
+    Grid grid(1000);
+    int i = 0;
+    for (auto _ : state) {
+        // From cell to cell: every frame raycasts and delivers an exit and an enter.
+        Input::MovePointer(
+            {static_cast<float>(i % 40) * 27 + 5, static_cast<float>(i % 25) * 40 + 5});
+        grid.engine.Step(1.0 / 60.0);
+        ++i;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PointerEventOver1000Graphics)->Unit(benchmark::kMicrosecond);
+
+// The same point tests against the same 1,000 boxes, top-most first, collecting the hits.
+void BM_BaselinePointInBoxes1000(benchmark::State& state) {
+    Grid grid(1000);
+    std::vector<const ScreenBox*> hits;
+    int i = 0;
+    for (auto _ : state) {
+        const glm::vec2 p(static_cast<float>(i % 40) * 27 + 5, static_cast<float>(i % 25) * 40 + 5);
+        hits.clear();
+        for (auto b = grid.boxes.rbegin(); b != grid.boxes.rend(); ++b)
+            if (b->Contains(p)) hits.push_back(&*b);
+        benchmark::DoNotOptimize(hits.data());
+        ++i;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_BaselinePointInBoxes1000)->Unit(benchmark::kMicrosecond);
+
+void BM_IdleUiFrame500Objects(benchmark::State& state) {
+    Grid grid(500);
+    for (auto _ : state) grid.engine.Step(1.0 / 60.0);
+}
+BENCHMARK(BM_IdleUiFrame500Objects)->Unit(benchmark::kMicrosecond);
+
+void BM_BaselineEmptyEngineFrame(benchmark::State& state) {
+    Log::SetConsoleEnabled(false);
+    Engine engine;
+    for (auto _ : state) engine.Step(1.0 / 60.0);
+}
+BENCHMARK(BM_BaselineEmptyEngineFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -44,7 +44,7 @@ glm::vec4 CircleImage::UvFrame() const {
     return {r.x / size.x, r.y / size.y, r.width / size.x, r.height / size.y};
 }
 
-void CircleImage::OnPopulateMesh(UIMesh& mesh) {
+void CircleImage::OnPopulateMesh(UIMesh& mesh) const {
     mesh.Clear();
     innerVertices.clear();
     outterVertices.clear();
@@ -99,6 +99,8 @@ void CircleImage::OnPopulateMesh(UIMesh& mesh) {
 bool CircleImage::IsRaycastLocationValid(glm::vec2 screen) const {
     const engine::Image* img = image.Get();
     if (!img || !img->GetSprite()) return true;
+    UIMesh shape;  // the outlines follow the image's current rectangle
+    OnPopulateMesh(shape);
     const glm::vec3 local = img->GetTransform().InverseTransformPoint({screen, 0});
     const glm::vec2 p(local);
     const int crossings = CrossingsRightOf(innerVertices, p) + CrossingsRightOf(outterVertices, p);

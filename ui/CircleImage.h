@@ -15,7 +15,9 @@ namespace dh {
 
 enum class UVType : int32_t { Outer = 0, Inner = 1 };
 
-class CircleImage : public engine::Component {
+class CircleImage : public engine::Component,
+                    public engine::IMeshModifier,
+                    public engine::IRaycastFilter {
   public:
     float fillPercent = 1;
     bool fill = true;  // a disc or pie; false: a ring
@@ -24,9 +26,12 @@ class CircleImage : public engine::Component {
     UVType uvType = UVType::Outer;
 
     // Builds the shape for the image's current rectangle, sprite and colour.
-    void OnPopulateMesh(UIMesh& mesh);
-    // Whether a screen point lies inside the shape (everywhere without a sprite).
-    bool IsRaycastLocationValid(glm::vec2 screen) const;
+    void OnPopulateMesh(UIMesh& mesh) const;
+    // The image's geometry becomes the shape.
+    void ModifyMesh(UIMesh& mesh) override { OnPopulateMesh(mesh); }
+    // Whether a screen point lies inside the shape as the image is now (everywhere without a
+    // sprite).
+    bool IsRaycastLocationValid(glm::vec2 screen) const override;
 
     const std::vector<glm::vec2>& InnerVertices() const { return innerVertices; }
     const std::vector<glm::vec2>& OutterVertices() const { return outterVertices; }
@@ -38,8 +43,9 @@ class CircleImage : public engine::Component {
     glm::vec4 UvFrame() const;  // x, y, width, height
 
     engine::Ref<engine::Image> image;
-    std::vector<glm::vec2> innerVertices;
-    std::vector<glm::vec2> outterVertices;
+    // The outlines of the last shape built, kept for the hit test.
+    mutable std::vector<glm::vec2> innerVertices;
+    mutable std::vector<glm::vec2> outterVertices;
 };
 
 }  // namespace dh

@@ -19,6 +19,14 @@ class Image2 : public engine::Image {
     // Mirrors every vertex about the rectangle's centre on the flipped axes.
     void ModifyMesh(UIMesh& mesh) const;
 
+  protected:
+    // Drawn from its mesh while flipped; unflipped it draws as a plain image.
+    bool PopulateMesh(UIMesh& mesh) const override {
+        if (!flipHor && !flipVer) return false;
+        OnPopulateMesh(mesh);
+        return true;
+    }
+
   private:
     bool flipHor = false;
     bool flipVer = false;

@@ -93,6 +93,11 @@ void SlicedFilledImage::OnPopulateMesh(UIMesh& mesh) const {
         }
 }
 
+const engine::Texture2D* SlicedFilledImage::MainTexture() const {
+    const auto& sprite = ActiveSprite();
+    return sprite ? sprite->texture.get() : nullptr;
+}
+
 bool SlicedFilledImage::IsRaycastLocationValid(glm::vec2 screen) const {
     const glm::vec2 p(GetTransform().InverseTransformPoint({screen, 0}));
     const auto [lo, hi] = FilledBox();

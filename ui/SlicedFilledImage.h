@@ -15,7 +15,7 @@ namespace dh {
 
 enum class FillDirection : int32_t { Right = 0, Left = 1, Up = 2, Down = 3 };
 
-class SlicedFilledImage : public engine::Image {
+class SlicedFilledImage : public engine::Image, public engine::IRaycastFilter {
   public:
     std::shared_ptr<engine::Sprite> m_Sprite;
     std::shared_ptr<engine::Sprite> overrideSprite;  // drawn instead of m_Sprite when set
@@ -30,7 +30,14 @@ class SlicedFilledImage : public engine::Image {
     }
     // Up to nine quads (two triangles each), cut at the fill amount; empty at amount 0.
     void OnPopulateMesh(UIMesh& mesh) const;
-    bool IsRaycastLocationValid(glm::vec2 screen) const;
+    bool IsRaycastLocationValid(glm::vec2 screen) const override;
+    const engine::Texture2D* MainTexture() const override;
+
+  protected:
+    bool PopulateMesh(UIMesh& mesh) const override {
+        OnPopulateMesh(mesh);
+        return true;
+    }
 
   private:
     // The filled part of the rectangle, relative to the pivot: min and max corners.

@@ -3,7 +3,13 @@
 // the message box "ShowMessageResize", which takes the same fields) with its fields
 // "baseType" ({"isClearReverseChange", "UI_FormType", "UI_ShowType", "UI_PenetrateType",
 // "UI_SortingOrderType"}, enumerations by member name or number) and "isClickClose";
-// "GlobalNode" with "_aliasPath" (string); without fields: the list cell
+// "GlobalNode" with "_aliasPath" (string); the adaptation components ("AdjustFullScreenCommon"
+// with its rule list, "AdjustScreenScale", "SafeArea"), the text and image helpers
+// ("UITextMeshAdapt", "CustomContentSizeFitter", "LanguageAdjustText" with "languagesSet",
+// "MultiImage", "UIMultiImage", "MultiColor", "Image2", "SlicedFilledImage", "CircleImage",
+// "DelayDestory") and "UIComponentRef", each with the fields of its class (vectors as arrays
+// of numbers, objects as paths in the template, "" for the root); pictures (sprites) come
+// from code. Without fields: "AutoAdjustText", "LuaListScroller", the list cell
 // "LuaListScrollerCellView", the badge "RedPointItem", the pointer components
 // (UIPointerHandler, UIPointerClick, ..., UIEventListener, UIPassEventHandler,
 // MouseDownDHandler), EmptyRaycast and the input stops.

@@ -86,7 +86,8 @@ inline constexpr const char* kEventTable =
     "Limited;0;2;106;0;;0;0;\n"
     "Breakable;1;1;103;0;;0;0;\n"
     "VoiceSeq;0;1;111;2;;0;0;\n"
-    "Filler;0;30;112;0;;0;0;\n";
+    "Filler;0;30;112;0;;0;0;\n"
+    "Short_PC;0;30;106;0;;0;0;\n";
 
 inline constexpr const char* kHandleTable =
     "处理ID\nHandleID;ExtraHandleType;ExtraHandleParam1;ExtraHandleParam2;ExtraHandleParam3;"

@@ -11,6 +11,7 @@ GameMain = {}
 
 require("CardBot")
 local rapidjson = require("rapidjson")
+require("NoticeTipDemo")
 
 local POTION_SHOP_ID = 101 -- PurchaseShop.csv: 体力药水, one potion (item 1001) for 30 candy
 local POTION_ITEM_ID = 1001 -- GameItem.csv: its ItemId names the shop entry
@@ -156,6 +157,10 @@ local function Road()
   print(string.format("bought shop item %d with candy", POTION_SHOP_ID))
   PrintChanges()
   print(string.format("candy: %d", LoginDataExtension.GetCandyNum()))
+
+  -- The player is asked through the notice tip, and answers it with a press.
+  local answered, why = NoticeTipDemo.Ask("提示", "Play a town of the card mode?", "Later", "Play")
+  if not answered then return Fail(why) end
 
   -- The card mode is served beside the game center (the setting "cardBot" false leaves it
   -- out). With the setting "cardBotDropOnce" the bot drops its connection once mid-round and

@@ -80,7 +80,23 @@ void AudioSource::MixInto(float* out, int64_t frames, int outputRate) {
         return;
     }
     const AudioClip& clip = *clip_;
+    const float* data = clip.Data().data();
+    const int channels = clip.Channels();
+    const double inside = static_cast<double>(length - 1);
     for (int64_t i = 0; i < frames; ++i) {
+        // While the next sample is inside the clip: plain interpolation, nothing to watch.
+        for (; i < frames && position_ < inside; ++i) {
+            const auto index = static_cast<int64_t>(position_);
+            const auto frac = static_cast<float>(position_ - static_cast<double>(index));
+            const float gain = from + slope * static_cast<float>(i);
+            const float* a = data + index * channels;
+            const float* b = a + channels;
+            out[2 * i] += (a[0] + (b[0] - a[0]) * frac) * gain;
+            out[2 * i + 1] += (a[channels - 1] + (b[channels - 1] - a[channels - 1]) * frac) * gain;
+            position_ += step;
+        }
+        if (i == frames) return;
+        // The last sample: the next one is the first again (looped) or itself.
         const auto index = static_cast<int64_t>(position_);
         const auto frac = static_cast<float>(position_ - static_cast<double>(index));
         const int64_t next = index + 1 < length ? index + 1 : (loop_ ? 0 : index);

@@ -152,8 +152,11 @@ GameObject* ObjectTemplate::Instantiate(const nlohmann::json& tpl, Transform* pa
             Transform* t = root->GetTransform().Find(path);
             return t ? &t->GetGameObject() : nullptr;
         };
+        // Built inactive: the components wake (Awake, OnEnable) once their fields are read.
+        root->SetActive(false);
         std::vector<Created> created;
         ok = AddComponents(pending, created, error) && ReadFields(created, resolve, error);
+        if (ok) root->SetActive(true);
     }
     if (!ok && root) {
         Engine::Current().DestroyImmediate(root);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 namespace dh::engine::fields {
 
@@ -62,6 +63,58 @@ inline bool ReadVec4(const nlohmann::json& fields, const char* key, glm::vec4& o
     std::array<float, 4> v{out.x, out.y, out.z, out.w};
     if (!ReadFloats(fields, key, v, error)) return false;
     out = {v[0], v[1], v[2], v[3]};
+    return true;
+}
+
+inline bool ReadString(const nlohmann::json& fields, const char* key, std::string& out,
+                       std::string& error) {
+    if (!fields.contains(key)) return true;
+    if (!fields[key].is_string()) {
+        error = std::string(key) + " must be a text";
+        return false;
+    }
+    out = fields[key].get<std::string>();
+    return true;
+}
+
+inline bool ReadStrings(const nlohmann::json& fields, const char* key,
+                        std::vector<std::string>& out, std::string& error) {
+    if (!fields.contains(key)) return true;
+    const nlohmann::json& list = fields[key];
+    bool ok = list.is_array();
+    for (size_t i = 0; ok && i < list.size(); ++i) ok = list[i].is_string();
+    if (!ok) {
+        error = std::string(key) + " must be an array of texts";
+        return false;
+    }
+    out.clear();
+    for (const nlohmann::json& text : list) out.push_back(text.get<std::string>());
+    return true;
+}
+
+// An array of objects, each read by `readOne(element, item, error)` into a T; the error names
+// the element.
+template <class T, class F>
+bool ReadList(const nlohmann::json& fields, const char* key, std::vector<T>& out,
+              std::string& error, F readOne) {
+    if (!fields.contains(key)) return true;
+    const nlohmann::json& list = fields[key];
+    if (!list.is_array()) {
+        error = std::string(key) + " must be an array";
+        return false;
+    }
+    std::vector<T> items;
+    for (size_t i = 0; i < list.size(); ++i) {
+        T item{};
+        std::string why;
+        if (!list[i].is_object() || !readOne(list[i], item, why)) {
+            error = std::string(key) + "[" + std::to_string(i) +
+                    "]: " + (why.empty() ? "must be an object" : why);
+            return false;
+        }
+        items.push_back(std::move(item));
+    }
+    out = std::move(items);
     return true;
 }
 

@@ -93,9 +93,10 @@ void RectTransform::SetOffsetMax(glm::vec2 v) {
 
 std::array<glm::vec3, 4> RectTransform::GetWorldCorners() const {
     const Rect r = GetRect();
-    return {TransformPoint({r.x, r.y, 0}), TransformPoint({r.x, r.y + r.height, 0}),
-            TransformPoint({r.x + r.width, r.y + r.height, 0}),
-            TransformPoint({r.x + r.width, r.y, 0})};
+    const glm::mat4 toWorld = LocalToWorldMatrix();  // once for the four corners
+    auto at = [&toWorld](float x, float y) { return glm::vec3(toWorld * glm::vec4(x, y, 0, 1)); };
+    return {at(r.x, r.y), at(r.x, r.y + r.height), at(r.x + r.width, r.y + r.height),
+            at(r.x + r.width, r.y)};
 }
 
 RectTransform& EnsureRectTransform(GameObject& go) {

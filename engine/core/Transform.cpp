@@ -99,9 +99,11 @@ void Transform::SetLocalEulerAngles(glm::vec3 degrees) {
     localRotation_ = glm::quat(glm::radians(degrees));
 }
 
+// Translation × rotation × scale, composed directly (the same values as the three products).
 glm::mat4 Transform::LocalToWorldMatrix() const {
-    glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) *
-                      glm::mat4_cast(localRotation_) * glm::scale(glm::mat4(1.0f), localScale_);
+    glm::mat4 local = glm::mat4_cast(localRotation_);
+    for (int i = 0; i < 3; ++i) local[i] *= localScale_[i];
+    local[3] = glm::vec4(localPosition_, 1.0f);
     return parent_ ? parent_->LocalToWorldMatrix() * local : local;
 }
 

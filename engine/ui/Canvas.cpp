@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Services.h"
 #include "engine/platform/Device.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Graphic.h"
@@ -10,26 +11,53 @@
 namespace dh::engine {
 namespace {
 
-Canvas* ActiveCanvasOf(const GameObject& go) {
-    auto* canvas = go.GetComponent<Canvas>();
-    return canvas && canvas->Enabled() ? canvas : nullptr;
+// The enabled canvases of an engine.
+struct EnabledCanvases {
+    std::vector<Canvas*> list;
+};
+
+EnabledCanvases& EnabledCanvasList() {
+    return Services::Current().Get<EnabledCanvases>();
 }
 
-// Depth-first over active objects: the canvases that start batches, in hierarchy order.
-void CollectBatches(const GameObject& go, std::vector<Canvas*>& out) {
-    if (!go.ActiveInHierarchy()) return;
-    if (Canvas* c = ActiveCanvasOf(go); c && c->IsSortingBatch()) out.push_back(c);
-    for (Transform* child : go.GetTransform().Children())
-        CollectBatches(child->GetGameObject(), out);
+// The objects of the enabled canvases that start batches.
+std::vector<const GameObject*> BatchOwners() {
+    std::vector<const GameObject*> owners;
+    for (const Canvas* c : EnabledCanvasList().list)
+        if (c->IsSortingBatch()) owners.push_back(&c->GetGameObject());
+    return owners;
 }
 
-void CollectGraphics(const GameObject& go, bool isBatchRoot, std::vector<Graphic*>& out) {
+// Where an object stands in the hierarchy: its scene (active first), its root's place among
+// the roots, then its sibling index at every level down to it.
+std::vector<int> HierarchyKey(const GameObject& go) {
+    std::vector<int> key;
+    for (const Transform* t = &go.GetTransform(); t->Parent(); t = t->Parent())
+        key.push_back(t->GetSiblingIndex());
+    const Transform* root = &go.GetTransform();
+    while (root->Parent()) root = root->Parent();
+    Engine& engine = Engine::Current();
+    const GameObject& rootObject = root->GetGameObject();
+    const Scene* scene = rootObject.GetScene();
+    static const std::vector<GameObject*> kNoRoots;
+    const auto& roots = scene ? scene->GetRootGameObjects() : kNoRoots;
+    key.push_back(
+        static_cast<int>(std::find(roots.begin(), roots.end(), &rootObject) - roots.begin()));
+    key.push_back(scene == &engine.ActiveScene() ? 0 : 1);
+    std::reverse(key.begin(), key.end());
+    return key;
+}
+
+// Depth-first over active objects; a nested batch is left to itself.
+void CollectGraphics(const GameObject& go, bool isBatchRoot,
+                     const std::vector<const GameObject*>& owners, std::vector<Graphic*>& out) {
     if (!go.ActiveInHierarchy()) return;
-    if (Canvas* c = ActiveCanvasOf(go); !isBatchRoot && c && c->IsSortingBatch()) return;
-    for (Graphic* g : go.GetComponents<Graphic>())
-        if (g->Enabled()) out.push_back(g);
+    if (!isBatchRoot && std::find(owners.begin(), owners.end(), &go) != owners.end()) return;
+    for (const auto& c : go.Components())  // no list per object: this runs every frame
+        if (auto* g = dynamic_cast<Graphic*>(c.get()); g && !c->IsDestroying() && g->Enabled())
+            out.push_back(g);
     for (Transform* child : go.GetTransform().Children())
-        CollectGraphics(child->GetGameObject(), false, out);
+        CollectGraphics(child->GetGameObject(), false, owners, out);
 }
 
 }  // namespace
@@ -37,6 +65,15 @@ void CollectGraphics(const GameObject& go, bool isBatchRoot, std::vector<Graphic
 void Canvas::Awake() {
     EnsureRectTransform(GetGameObject());
     ApplyScreenLayout();
+}
+
+void Canvas::OnEnable() {
+    EnabledCanvasList().list.push_back(this);
+    ApplyScreenLayout();
+}
+
+void Canvas::OnDisable() {
+    std::erase(EnabledCanvasList().list, this);
 }
 
 bool Canvas::IsRootCanvas() const {
@@ -74,18 +111,22 @@ void Canvas::ApplyScreenLayout() {
 
 std::vector<Graphic*> Canvas::GraphicsInDrawOrder() const {
     std::vector<Graphic*> out;
-    CollectGraphics(GetGameObject(), true, out);
+    CollectGraphics(GetGameObject(), true, BatchOwners(), out);
     return out;
 }
 
+// The enabled batch canvases by sorting order, equal orders in hierarchy order.
 std::vector<Canvas*> Canvas::BatchesInDrawOrder() {
-    std::vector<Canvas*> batches;
-    Engine& engine = Engine::Current();
-    for (Scene* scene : {&engine.ActiveScene(), &engine.SurvivingScene()})
-        for (GameObject* root : scene->GetRootGameObjects()) CollectBatches(*root, batches);
-    std::stable_sort(batches.begin(), batches.end(), [](const Canvas* a, const Canvas* b) {
-        return a->SortingOrder() < b->SortingOrder();
+    std::vector<std::pair<std::vector<int>, Canvas*>> keyed;
+    for (Canvas* c : EnabledCanvasList().list)
+        if (c->IsSortingBatch()) keyed.emplace_back(HierarchyKey(c->GetGameObject()), c);
+    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+        if (a.second->SortingOrder() != b.second->SortingOrder())
+            return a.second->SortingOrder() < b.second->SortingOrder();
+        return a.first < b.first;
     });
+    std::vector<Canvas*> batches;
+    for (const auto& [key, c] : keyed) batches.push_back(c);
     return batches;
 }
 
@@ -98,8 +139,9 @@ std::vector<Graphic*> Canvas::AllGraphicsInDrawOrder() {
     return out;
 }
 
+// Canvases that are not enabled draw nothing: they are laid out when they come back.
 void Canvas::UpdateScreenLayouts() {
-    for (Canvas* c : Engine::Current().FindObjectsOfType<Canvas>())
+    for (Canvas* c : EnabledCanvasList().list)
         if (c->IsRootCanvas()) c->ApplyScreenLayout();
 }
 

@@ -40,11 +40,13 @@ class Canvas : public Component {
     static std::vector<Canvas*> BatchesInDrawOrder();
     // Every active graphic in the current engine, in draw order (the last one is on top).
     static std::vector<Graphic*> AllGraphicsInDrawOrder();
-    // Lays every root canvas out for the current screen size.
+    // Lays every enabled root canvas out for the current screen size.
     static void UpdateScreenLayouts();
 
   protected:
     void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
     void LateUpdate() override { ApplyScreenLayout(); }
 
   private:

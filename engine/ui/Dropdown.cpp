@@ -5,6 +5,8 @@
 #include "engine/core/Engine.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/ExecuteEvents.h"
 #include "engine/ui/GraphicRaycaster.h"
 
 namespace dh::engine {
@@ -83,7 +85,8 @@ void Dropdown::SetCaptionImage(Image* image) {
     RefreshShownValue();
 }
 
-// A screen-covering transparent image under the list: a click on it closes the list.
+// A screen-covering transparent image under the list: a click on it cancels the choice (the
+// dropdown hears Cancel) and closes the list.
 GameObject* Dropdown::MakeBlocker() {
     Canvas* canvas = GetGameObject().GetComponentInParent<Canvas>();
     Transform& root = canvas ? canvas->RootCanvas()->GetTransform() : GetTransform();
@@ -92,6 +95,9 @@ GameObject* Dropdown::MakeBlocker() {
     OwnCanvas(*blocker, kListSortingOrder - 1);
     blocker->AddComponent<Image>()->SetColor({0, 0, 0, 0});
     blocker->AddComponent<Button>()->onClick.AddListener([self = Ref<Dropdown>(this)] {
+        if (!self) return;
+        PointerEventData data;
+        ExecuteEvents::Execute(&self->GetGameObject(), data, UiEventKind::Cancel);
         if (self) self->Hide();
     });
     return blocker;
@@ -123,6 +129,9 @@ void Dropdown::Show() {
             if (!self) return;
             self->SetValue(index);
             self->Hide();
+            // The choice made, the dropdown is the selected object again.
+            if (EventSystem* events = EventSystem::Current())
+                events->SetSelectedGameObject(&self->GetGameObject());
         });
         GameObject* label = Child(item->GetTransform(), "Item Label");
         EnsureRectTransform(*label).SetLayout({0, 0}, {1, 1}, {-20, 0}, {0, 0});

@@ -1,7 +1,8 @@
 #pragma once
 // A selectable showing one option of a list (its text in the caption text, its image in the
 // caption image); a click opens the list below it, drawn above everything else, one item per
-// option; picking an item sets the value, and a click anywhere else closes the list.
+// option; picking an item sets the value and selects the dropdown again, and a click anywhere
+// else cancels (the dropdown hears Cancel) and closes the list.
 #include <memory>
 #include <string>
 #include <vector>

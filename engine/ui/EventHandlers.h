@@ -16,7 +16,9 @@ enum class UiEventKind {
     EndDrag,
     Select,
     Deselect,
-    UpdateSelected
+    UpdateSelected,
+    Submit,
+    Cancel
 };
 
 #define DH_UI_HANDLER(Interface, Method)                 \
@@ -37,6 +39,8 @@ DH_UI_HANDLER(IEndDragHandler, OnEndDrag);
 DH_UI_HANDLER(ISelectHandler, OnSelect);
 DH_UI_HANDLER(IDeselectHandler, OnDeselect);
 DH_UI_HANDLER(IUpdateSelectedHandler, OnUpdateSelected);
+DH_UI_HANDLER(ISubmitHandler, OnSubmit);
+DH_UI_HANDLER(ICancelHandler, OnCancel);
 
 #undef DH_UI_HANDLER
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Services.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/ExecuteEvents.h"
 #include "engine/ui/Graphic.h"
@@ -27,19 +28,29 @@ std::vector<GameObject*> Chain(GameObject* go) {
     return chain;
 }
 
+// The enabled event systems of an engine, in the order they were enabled.
+struct EnabledEventSystems {
+    std::vector<EventSystem*> list;
+};
+
+EnabledEventSystems& EnabledSystems() {
+    return Services::Current().Get<EnabledEventSystems>();
+}
+
 }  // namespace
 
 EventSystem* EventSystem::Current() {
-    for (EventSystem* e : Engine::Current().FindObjectsOfType<EventSystem>())
-        if (e->Enabled()) return e;
-    return nullptr;
+    const auto& list = EnabledSystems().list;
+    return list.empty() ? nullptr : list.front();
 }
 
 void EventSystem::OnEnable() {
+    EnabledSystems().list.push_back(this);
     hook_ = Engine::Current().AddFrameHook(FrameHook::BeforeUpdate, [this] { Process(); });
 }
 
 void EventSystem::OnDisable() {
+    std::erase(EnabledSystems().list, this);
     Engine::Current().RemoveFrameHook(hook_);
     hook_ = 0;
 }
@@ -66,6 +77,7 @@ void EventSystem::SetSelectedGameObject(GameObject* go) {
 }
 
 void EventSystem::Process() {
+    if (Current() != this) return;  // one event system delivers; a second one waits its turn
     Input::BeginFrame();
     const glm::vec2 position = Input::MousePosition();
     data_.delta = position - data_.position;

@@ -4,7 +4,8 @@
 // first, and delivers enter/exit as the object under the pointer changes, down on press, up
 // and click (when released over the object that took the press) on release, and
 // begin-drag/drag/end-drag once the pointer has moved `DragThreshold` pixels from the press.
-// A press also selects the nearest selectable handler under the pointer.
+// A press also selects the nearest selectable handler under the pointer. Only the current
+// event system (the first enabled one) delivers.
 #include <glm/vec2.hpp>
 #include <vector>
 

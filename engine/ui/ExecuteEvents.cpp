@@ -38,6 +38,10 @@ bool Dispatch(Component& c, PointerEventData* data, UiEventKind kind) {
         case UiEventKind::UpdateSelected:
             return call(dynamic_cast<IUpdateSelectedHandler*>(&c),
                         &IUpdateSelectedHandler::OnUpdateSelected);
+        case UiEventKind::Submit:
+            return call(dynamic_cast<ISubmitHandler*>(&c), &ISubmitHandler::OnSubmit);
+        case UiEventKind::Cancel:
+            return call(dynamic_cast<ICancelHandler*>(&c), &ICancelHandler::OnCancel);
     }
     return false;
 }
@@ -53,13 +57,15 @@ bool ExecuteEvents::CanHandle(const GameObject& go, UiEventKind kind) {
 
 bool ExecuteEvents::Execute(GameObject* go, PointerEventData& data, UiEventKind kind) {
     if (!go) return false;
-    std::vector<Ref<Component>>
-        handlers;  // collected first: a handler may add or remove components
+    // The handlers are those enabled when the event arrives: collected first, since a handler
+    // may add or remove components, and each still hears it when an earlier one deactivated
+    // the object (a button that closes its dialog still sounds its click).
+    std::vector<Ref<Component>> handlers;
     for (const auto& c : go->Components())
         if (!c->IsDestroying() && c->IsActiveAndEnabled() && Dispatch(*c, nullptr, kind))
             handlers.emplace_back(c.get());
     for (const auto& h : handlers)
-        if (h && h->IsActiveAndEnabled()) Dispatch(*h, &data, kind);
+        if (h && !h->IsDestroying()) Dispatch(*h, &data, kind);
     return !handlers.empty();
 }
 

@@ -99,11 +99,13 @@ void Font::AddFallback(std::shared_ptr<Font> fallback) {
 }
 
 float Font::Scale(float size) const {
-    return stbtt_ScaleForMappingEmToPixels(&info_->font, size);
+    return stbtt_ScaleForMappingEmToPixels(&info_->font,
+                                           std::min(size, static_cast<float>(kMaxPixelSize)));
 }
 
 int Font::BoldWidening(float size) {
-    return std::max(1, static_cast<int>(std::lround(size / 16.0f)));
+    return std::max(1, static_cast<int>(
+                           std::lround(std::min(size, static_cast<float>(kMaxPixelSize)) / 16.0f)));
 }
 
 bool Font::HasOwnGlyph(char32_t codepoint) const {
@@ -161,6 +163,7 @@ GlyphBitmap Font::RenderGlyph(char32_t codepoint, int pixelSize, bool bold) cons
 }
 
 const GlyphBitmap& Font::Glyph(char32_t codepoint, int pixelSize, bool bold, bool italic) {
+    pixelSize = std::min(pixelSize, kMaxPixelSize);
     const auto key = std::make_tuple(codepoint, pixelSize, bold, italic);
     if (auto it = glyphs_.find(key); it != glyphs_.end()) return it->second;
     GlyphBitmap g;

@@ -24,6 +24,10 @@ struct GlyphBitmap {
 
 class Font {
   public:
+    // Sizes above this draw and measure at it: a glyph's bitmap stays a few hundred kilobytes
+    // whatever size a text asks for.
+    static constexpr int kMaxPixelSize = 512;
+
     ~Font();
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;

@@ -1,6 +1,7 @@
 #include "engine/ui/Graphic.h"
 
 #include <algorithm>
+#include <glm/common.hpp>
 
 #include "engine/core/GameObject.h"
 #include "engine/ui/Canvas.h"
@@ -46,8 +47,35 @@ std::optional<ScreenBox> Graphic::ClipBox() const {
 
 bool Graphic::Raycast(glm::vec2 screen) const {
     if (!ScreenRect().Contains(screen)) return false;
-    const auto clip = ClipBox();
-    return !clip || clip->Contains(screen);
+    if (const auto clip = ClipBox(); clip && !clip->Contains(screen)) return false;
+    for (const auto& c : GetGameObject().Components()) {
+        const auto* filter = dynamic_cast<const IRaycastFilter*>(c.get());
+        if (filter && c->Enabled() && !filter->IsRaycastLocationValid(screen)) return false;
+    }
+    return true;
+}
+
+bool Graphic::BuildMesh(UiMesh& mesh) const {
+    mesh.Clear();
+    bool shaped = PopulateMesh(mesh);
+    for (const auto& c : GetGameObject().Components()) {
+        auto* modifier = dynamic_cast<IMeshModifier*>(c.get());
+        if (!modifier || !c->Enabled()) continue;
+        if (!shaped) PopulateQuad(mesh);
+        shaped = true;
+        modifier->ModifyMesh(mesh);
+    }
+    return shaped;
+}
+
+void Graphic::PopulateQuad(UiMesh& mesh) const {
+    const Rect r = GetRectTransform().GetRect();
+    const glm::u8vec4 c(glm::round(glm::clamp(Color(), 0.0f, 1.0f) * 255.0f));
+    mesh.vertices = {{{r.x, r.y}, {0, 0}, c},
+                     {{r.x, r.y + r.height}, {0, 1}, c},
+                     {{r.x + r.width, r.y + r.height}, {1, 1}, c},
+                     {{r.x + r.width, r.y}, {1, 0}, c}};
+    mesh.indices = {0, 1, 2, 2, 3, 0};
 }
 
 }  // namespace dh::engine

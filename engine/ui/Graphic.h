@@ -1,6 +1,8 @@
 #pragma once
 // Base of everything a canvas draws: a colour, whether pointer raycasts may hit it, and the
-// rectangle of its object. A graphic draws as part of the nearest canvas above it.
+// rectangle of its object. A graphic draws as part of the nearest canvas above it. A graphic
+// that shapes itself builds a mesh (PopulateMesh), and mesh modifiers on its object reshape
+// it; the others are drawn by the renderer from their settings.
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 #include <memory>
@@ -8,11 +10,13 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/RectTransform.h"
+#include "engine/ui/UiMesh.h"
 
 namespace dh::engine {
 
 class Canvas;
 class Material;
+class Texture2D;
 
 // A screen-space rectangle with min/max corners (pixels, origin bottom-left).
 struct ScreenBox {
@@ -44,11 +48,23 @@ class Graphic : public Component {
     ScreenBox ScreenRect() const;
     // The intersection of every rect mask above this graphic; nothing when none clips it.
     std::optional<ScreenBox> ClipBox() const;
-    // Whether a pointer at `screen` hits this graphic (inside its rectangle and its clip).
-    bool Raycast(glm::vec2 screen) const;
+    // Whether a pointer at `screen` hits this graphic: inside its rectangle and its clip, and
+    // accepted by every enabled raycast filter on its object (the graphic itself included).
+    virtual bool Raycast(glm::vec2 screen) const;
+
+    // The geometry to draw: false when the graphic has none of its own and no mesh modifier
+    // reshapes it (the renderer then draws it from its settings); with modifiers, a graphic
+    // without geometry of its own starts from its rectangle's quad.
+    bool BuildMesh(UiMesh& mesh) const;
+    // The texture the mesh's texture coordinates refer to (none: plain colour).
+    virtual const Texture2D* MainTexture() const { return nullptr; }
 
   protected:
     void Awake() override { EnsureRectTransform(GetGameObject()); }
+    // Geometry of its own: fills `mesh` and returns true, or returns false.
+    virtual bool PopulateMesh(UiMesh& /*mesh*/) const { return false; }
+    // The rectangle as two triangles in the graphic's colour, texture coordinates 0..1.
+    void PopulateQuad(UiMesh& mesh) const;
 
   private:
     glm::vec4 color_{1.0f};

@@ -32,6 +32,8 @@ class Image : public Graphic {
     // Clamped to 0..1.
     void SetFillAmount(float amount);
 
+    const Texture2D* MainTexture() const override;
+
   private:
     std::shared_ptr<Sprite> sprite_;
     Type type_ = Type::Simple;

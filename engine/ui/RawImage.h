@@ -14,6 +14,7 @@ class RawImage : public Graphic {
     void SetTexture(std::shared_ptr<Texture2D> texture) { texture_ = std::move(texture); }
     Rect UvRect() const { return uvRect_; }
     void SetUvRect(Rect uv) { uvRect_ = uv; }
+    const Texture2D* MainTexture() const override { return texture_.get(); }
 
   private:
     std::shared_ptr<Texture2D> texture_;

@@ -9,6 +9,7 @@
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/EventTrigger.h"
 #include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
@@ -19,6 +20,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "engine/ui/ToggleGroup.h"
 
 namespace dh::engine {
 namespace {
@@ -166,7 +168,9 @@ bool ReadObjectRef(const json& fields, const char* key, const ReferenceResolver&
     }
     if (!out) {
         error = std::string(key) + " must name an object of the template with a " +
-                (std::is_same_v<T, RectTransform> ? "rect" : "graphic");
+                (std::is_same_v<T, RectTransform> ? std::string("rect")
+                 : std::is_base_of_v<Graphic, T>  ? std::string("graphic")
+                                                  : ShortTypeName(typeid(T)));
         return false;
     }
     return true;
@@ -194,11 +198,23 @@ bool ReadToggle(Component& component, const json& fields, const ReferenceResolve
     auto& toggle = static_cast<Toggle&>(component);
     bool on = toggle.IsOn();
     Graphic* graphic = nullptr;
+    ToggleGroup* group = nullptr;
     if (!ReadSelectable(toggle, fields, resolve, error) || !ReadBool(fields, "isOn", on, error) ||
-        !ReadObjectRef(fields, "graphic", resolve, graphic, error))
+        !ReadObjectRef(fields, "graphic", resolve, graphic, error) ||
+        !ReadObjectRef(fields, "group", resolve, group, error))
         return false;
     if (graphic) toggle.SetGraphic(graphic);
     toggle.SetIsOnWithoutNotify(on);
+    if (group) toggle.SetGroup(group);
+    return true;
+}
+
+bool ReadToggleGroup(Component& component, const json& fields, const ReferenceResolver&,
+                     std::string& error) {
+    auto& group = static_cast<ToggleGroup&>(component);
+    bool allow = group.AllowSwitchOff();
+    if (!ReadBool(fields, "allowSwitchOff", allow, error)) return false;
+    group.SetAllowSwitchOff(allow);
     return true;
 }
 
@@ -330,11 +346,13 @@ void RegisterUiComponents() {
     registry.Register<RichTextLabel>("RichTextLabel", ReadText);
     registry.Register<Button>("Button", ReadButton);
     registry.Register<Toggle>("Toggle", ReadToggle);
+    registry.Register<ToggleGroup>("ToggleGroup", ReadToggleGroup);
     registry.Register<Slider>("Slider", ReadSlider);
     registry.Register<Dropdown>("Dropdown", ReadDropdown);
     registry.Register<InputField>("InputField", ReadInputField);
     registry.Register<ScrollRect>("ScrollRect", ReadScrollRect);
     registry.Register<EventSystem>("EventSystem", ReadEventSystem);
+    registry.Register<EventTrigger>("EventTrigger");
 }
 
 }  // namespace dh::engine

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <glm/common.hpp>
 #include <numbers>
 
 #include "engine/platform/Device.h"
@@ -165,6 +166,62 @@ void DrawRawImage(Rasterizer& r, const RawImage& raw) {
         }
 }
 
+float Edge(glm::vec2 a, glm::vec2 b, glm::vec2 p) {
+    return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+}
+
+// Pixels on an edge belong to the triangle on its top or left side only, so triangles that
+// share an edge blend its pixels once (the triangle is counter-clockwise, y up).
+bool Covers(float w, glm::vec2 a, glm::vec2 b) {
+    return w > 0 || (w == 0 && ((a.y == b.y && b.x < a.x) || b.y < a.y));
+}
+
+// Triangles of the graphic's mesh: colours and texture coordinates interpolated across each,
+// the texture sampled, tinted and clipped like the other graphics.
+void DrawMesh(Rasterizer& r, const Graphic& graphic, const UiMesh& mesh) {
+    const Texture2D* tex = graphic.MainTexture();
+    if (tex && tex->Width() <= 0) tex = nullptr;
+    const glm::vec4 tint = graphic.Tint();
+    const auto clip = graphic.ClipBox();
+    std::vector<glm::vec2> screen;
+    screen.reserve(mesh.vertices.size());
+    for (const UiVertex& v : mesh.vertices)
+        screen.emplace_back(graphic.GetTransform().TransformPoint({v.position, 0}));
+    for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+        int ia = mesh.indices[t], ib = mesh.indices[t + 1], ic = mesh.indices[t + 2];
+        const auto count = static_cast<int>(screen.size());
+        if (ia < 0 || ib < 0 || ic < 0 || ia >= count || ib >= count || ic >= count) continue;
+        float area = Edge(screen[ia], screen[ib], screen[ic]);
+        if (std::abs(area) < 1e-9f) continue;
+        if (area < 0) {
+            std::swap(ib, ic);
+            area = -area;
+        }
+        const glm::vec2 a = screen[ia], b = screen[ib], c = screen[ic];
+        const ScreenBox box{glm::min(a, glm::min(b, c)), glm::max(a, glm::max(b, c))};
+        const auto span = r.Cover(box, clip);
+        const UiVertex &va = mesh.vertices[ia], &vb = mesh.vertices[ib], &vc = mesh.vertices[ic];
+        for (int y = span.y0; y < span.y1; ++y)
+            for (int x = span.x0; x < span.x1; ++x) {
+                const glm::vec2 p(x + 0.5f, y + 0.5f);
+                const float wa = Edge(b, c, p), wb = Edge(c, a, p), wc = Edge(a, b, p);
+                if (!Covers(wa, b, c) || !Covers(wb, c, a) || !Covers(wc, a, b)) continue;
+                const float ka = wa / area, kb = wb / area, kc = wc / area;
+                const glm::vec4 color = (glm::vec4(va.color) * ka + glm::vec4(vb.color) * kb +
+                                         glm::vec4(vc.color) * kc) /
+                                        255.0f * tint;
+                float rgba[4] = {color.r, color.g, color.b, color.a};
+                if (tex) {
+                    const glm::vec2 uv = va.uv * ka + vb.uv * kb + vc.uv * kc;
+                    float texel[4];
+                    Sample(*tex, uv.x * tex->Width(), uv.y * tex->Height(), texel);
+                    for (int k = 0; k < 4; ++k) rgba[k] *= texel[k];
+                }
+                r.Blend(x, y, rgba);
+            }
+    }
+}
+
 void DrawText(Rasterizer& r, const Text& text) {
     const auto font = text.GetFont();
     if (!font) return;
@@ -175,10 +232,16 @@ void DrawText(Rasterizer& r, const Text& text) {
         {0, 0}, {static_cast<float>(r.target_.Width()), static_cast<float>(r.target_.Height())}};
     const ScreenBox bounds = clip ? clip->Intersect(all) : all;
     for (const PlacedGlyph& pg : layout.glyphs) {
-        const int pixelSize = std::max(1, static_cast<int>(std::lround(pg.style.size * scale)));
+        const int pixelSize =
+            std::max(1, static_cast<int>(std::lround(std::min(
+                            pg.style.size * scale, static_cast<float>(Font::kMaxPixelSize)))));
+        const glm::vec3 pen = text.GetTransform().TransformPoint({pg.pen, 0});
+        const float reach = 2.0f * static_cast<float>(pixelSize);  // a glyph's extent at most
+        if (pen.x - reach > bounds.max.x || pen.x + reach < bounds.min.x ||
+            pen.y - reach > bounds.max.y || pen.y + reach < bounds.min.y)
+            continue;  // wholly outside what is drawn: not rasterised
         const GlyphBitmap& g =
             font->Glyph(pg.style.codepoint, pixelSize, pg.style.bold, pg.style.italic);
-        const glm::vec3 pen = text.GetTransform().TransformPoint({pg.pen, 0});
         const int left = static_cast<int>(std::lround(pen.x)) + g.left;
         const int top =
             static_cast<int>(std::lround(pen.y)) + g.top;  // row above the top row's bottom edge
@@ -206,8 +269,11 @@ void UiRenderer::Render(Texture2D& target, glm::vec4 clear) {
     for (size_t i = 0; i < pixels.size(); i += 4) std::copy_n(c, 4, &pixels[i]);
     Canvas::UpdateScreenLayouts();
     Rasterizer r(target);
+    UiMesh mesh;
     for (Graphic* g : Canvas::AllGraphicsInDrawOrder()) {
-        if (auto* image = dynamic_cast<Image*>(g)) {
+        if (g->BuildMesh(mesh)) {
+            DrawMesh(r, *g, mesh);
+        } else if (auto* image = dynamic_cast<Image*>(g)) {
             DrawImage(r, *image);
         } else if (auto* raw = dynamic_cast<RawImage*>(g)) {
             DrawRawImage(r, *raw);

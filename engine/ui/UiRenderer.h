@@ -3,7 +3,8 @@
 // in draw order, into an RGBA texture (rows bottom-up, screen pixels with the origin at the
 // lower left). Images (sprites simple, nine-sliced or filled; plain colours), raw images and
 // text glyphs are tinted by their colours, clipped by rect masks and alpha-blended over what
-// is already there.
+// is already there. Graphics that build a mesh (shaped images, mesh modifiers) are drawn as
+// their triangles.
 #include <glm/vec4.hpp>
 #include <string>
 

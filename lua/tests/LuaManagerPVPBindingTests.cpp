@@ -96,6 +96,7 @@ TEST_F(LuaManagerPVPBindingTest, DemoEntryModulesBootAndHearItemCountChanges) {
     source.bundle->AddScript("Common/Main.lua", ReadText(demo / "Common/Main.lua"));
     source.bundle->AddScript("GameMain.lua", ReadText(demo / "GameMain.lua"));
     source.bundle->AddScript("CardBot.lua", ReadText(demo / "CardBot.lua"));
+    source.bundle->AddScript("NoticeTipDemo.lua", ReadText(demo / "NoticeTipDemo.lua"));
     Boot();
     Step();
     Engine().LoadSceneNow("Town");

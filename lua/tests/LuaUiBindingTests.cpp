@@ -137,5 +137,24 @@ TEST_F(LuaUiBindingTest, ScriptsAddRichTextOptionsToADropdown) {
     )"));
 }
 
+TEST_F(LuaUiBindingTest, ScriptsPressWhereAnObjectIsAndMapScreenPoints) {
+    ASSERT_TRUE(RunLua(env, R"(
+        local target = GameObject.Find('Target')
+        UIPointerClick.Get(target).onClick:AddListener(function() clicked = true end)
+        local x, y = Input.ScreenPointOf(target)
+        assert(x == 100 and y == 100, x .. ',' .. y)
+        Input.ClickPointer(x, y)
+        assert(Input.HasPendingActions())
+        local withCamera = UIUtilExt.ScreenPosToLocalPos(target, nil, {x = 60, y = 70})
+        local without = UIUtilExt.ScreenPosToLocalPos(target, {x = 60, y = 70})
+        assert(withCamera.x == 10 and withCamera.y == 20 and without.x == 10 and without.y == 20)
+        assert(UIUtilExt.RectangleContainsScreenPoint(target, {x = 60, y = 70}, nil))
+    )"));
+    Play();
+    lua_getglobal(env.L(), "clicked");
+    EXPECT_TRUE(lua_toboolean(env.L(), -1));
+    lua_pop(env.L(), 1);
+}
+
 }  // namespace
 }  // namespace dh::test

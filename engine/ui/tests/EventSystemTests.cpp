@@ -363,3 +363,47 @@ TEST_F(EventSystemTest, InputFieldTakesTypedTextWhileFocused) {
     field->SetContentType(InputField::ContentType::Password);
     EXPECT_EQ(label->GetText(), "****");
 }
+
+TEST_F(EventSystemTest, EveryHandlerHearsAClickThatDeactivatesTheObject) {
+    GameObject* dialog = MakeRect(canvas->GetTransform(), "Dialog", 0, 0, 100, 100);
+    dialog->AddComponent<Image>();
+    dialog->AddComponent<Button>()->onClick.AddListener([dialog] { dialog->SetActive(false); });
+    dialog->AddComponent<Recorder>();
+    Input::ClickPointer({50, 50});
+    Play();
+    EXPECT_FALSE(dialog->ActiveSelf());
+    const auto events = Events();
+    EXPECT_NE(std::find(events.begin(), events.end(), "Dialog:click"), events.end());
+}
+
+TEST_F(EventSystemTest, OnlyTheFirstEventSystemDelivers) {
+    Engine().CreateGameObject("SecondEventSystem")->AddComponent<EventSystem>();
+    Target(canvas->GetTransform(), "Target", 0, 0, 100, 100);
+    Input::ClickPointer({50, 50});
+    Play();
+    EXPECT_EQ(Events(), (std::vector<std::string>{"Target:enter", "Target:down", "Target:up",
+                                                  "Target:click"}));
+}
+
+TEST_F(EventSystemTest, CanvasesOfEqualOrderStackInHierarchyOrder) {
+    Canvas* later = MakeCanvas("Later");  // a root after the fixture's canvas
+    later->GetGameObject().AddComponent<GraphicRaycaster>();
+    Target(canvas->GetTransform(), "First", 0, 0, 100, 100);
+    Target(later->GetTransform(), "Second", 0, 0, 100, 100);
+    auto* nested = MakeRect(canvas->GetTransform(), "Nested", 0, 0, 100, 100);
+    auto* own = nested->AddComponent<Canvas>();
+    own->SetOverrideSorting(true);  // order 0 too, but a child of the first root
+    Input::ClickPointer({50, 50});
+    Play();
+    EXPECT_EQ(Events().back(), "Second:click");
+    Target(nested->GetTransform(), "Inner", 0, 0, 100, 100);
+    nested->AddComponent<GraphicRaycaster>();
+    Events();
+    Input::ClickPointer({50, 50});
+    Play();
+    EXPECT_EQ(Events().back(), "Second:click");  // the later root still comes after it
+    later->GetGameObject().SetActive(false);
+    Input::ClickPointer({50, 50});
+    Play();
+    EXPECT_EQ(Events().back(), "Inner:click");  // the nested batch above its parent's graphics
+}

@@ -81,4 +81,19 @@ TEST_F(FontFallbackTest, ChineseTextDrawsStrokesNotBoxes) {
     EXPECT_GT(LitPixels(UiRenderer::RenderScreen(), 98, 30, 102, 70), 20);  // the vertical stroke
 }
 
+TEST_F(FontFallbackTest, AHugeTextSizeDrawsAtTheLargestGlyphSize) {
+    auto font = Font::Default();
+    ASSERT_TRUE(font);
+    const GlyphBitmap& huge = font->Glyph(U'W', 100000, true, true);
+    const GlyphBitmap& largest = font->Glyph(U'W', Font::kMaxPixelSize, true, true);
+    EXPECT_EQ(huge.width, largest.width);
+    EXPECT_LE(huge.height, 2 * Font::kMaxPixelSize);
+    EXPECT_EQ(font->LineHeight(1e30f), font->LineHeight(Font::kMaxPixelSize));
+    Device::SetScreenSize(100, 100);
+    Canvas* canvas = MakeCanvas("Canvas");
+    auto* label = MakeRect(canvas->GetTransform(), "Label", 0, 0, 100, 100)->AddComponent<Text>();
+    label->SetText("<size=1e30>W</size><size=100000>中文</size>");
+    UiRenderer::RenderScreen();  // draws (clipped) without a glyph of gigabytes
+}
+
 }  // namespace

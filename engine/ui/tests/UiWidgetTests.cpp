@@ -10,6 +10,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+#include "engine/ui/ToggleGroup.h"
 #include "engine/ui/UiComponents.h"
 #include "engine/ui/UiRenderer.h"
 
@@ -96,4 +98,43 @@ TEST_F(UiWidgetTest, TemplateWiresControlsToTheirParts) {
         R"({"name": "S", "components": [{"type": "Slider", "fields": {"fillRect": "Nope"}}]})");
     EXPECT_FALSE(ObjectTemplate::Instantiate(bad, nullptr, error));
     EXPECT_EQ(error, "S/Slider: fillRect must name an object of the template with a rect");
+}
+
+TEST_F(UiWidgetTest, AToggleGroupKeepsOneToggleOn) {
+    RegisterUiComponents();
+    const auto tpl = nlohmann::json::parse(R"({"name": "Tabs",
+        "components": [{"type": "ToggleGroup"}],
+        "children": [
+          {"name": "A", "components": [{"type": "Toggle", "fields": {"isOn": true, "group": ""}}]},
+          {"name": "B", "components": [{"type": "Toggle", "fields": {"isOn": false, "group": ""}}]},
+          {"name": "C", "components": [{"type": "Toggle", "fields": {"isOn": false, "group": ""}}]}]})");
+    std::string error;
+    GameObject* root = ObjectTemplate::Instantiate(tpl, nullptr, error);
+    ASSERT_TRUE(root) << error;
+    auto toggle = [&](const char* name) {
+        return root->GetTransform().Find(name)->GetGameObject().GetComponent<Toggle>();
+    };
+    auto* group = root->GetComponent<ToggleGroup>();
+    std::vector<std::string> changes;
+    for (const char* name : {"A", "B", "C"})
+        toggle(name)->onValueChanged.AddListener(
+            [&changes, name](bool on) { changes.push_back(std::string(name) + (on ? "+" : "-")); });
+    toggle("B")->SetIsOn(true);
+    EXPECT_EQ(changes, (std::vector<std::string>{"A-", "B+"}));
+    toggle("B")->SetIsOn(false);  // the one that is on stays on
+    EXPECT_TRUE(toggle("B")->IsOn());
+    group->SetAllowSwitchOff(true);
+    toggle("B")->SetIsOn(false);
+    EXPECT_FALSE(group->AnyTogglesOn());
+    toggle("C")->SetIsOn(true);
+    group->SetAllTogglesOff();
+    EXPECT_FALSE(toggle("C")->IsOn());
+    Engine().Destroy(&toggle("A")->GetGameObject());
+    Step();
+    EXPECT_TRUE(group->ActiveToggles().empty());
+
+    auto bad = nlohmann::json::parse(
+        R"({"name": "T", "components": [{"type": "Toggle", "fields": {"group": ""}}]})");
+    EXPECT_FALSE(ObjectTemplate::Instantiate(bad, nullptr, error));
+    EXPECT_EQ(error, "T/Toggle: group must name an object of the template with a ToggleGroup");
 }

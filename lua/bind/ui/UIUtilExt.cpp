@@ -1,5 +1,8 @@
 // UIUtilExt: screen points in a UI object's rectangle. Points are tables {x, y, z}; the
-// rectangle is given by its object.
+// rectangle is given by its object. The calls take the camera where scripts pass one
+// (MouseToLocalPos(rect, camera), ScreenPosToLocalPos(rect, camera, pos),
+// RectangleContainsScreenPoint(rect, pos, camera)); the UI draws as a screen overlay, so the
+// camera changes nothing and may be nil or left out.
 #include "ui/UIUtilExt.h"
 
 #include "lua/ClassBuilder.h"
@@ -40,7 +43,8 @@ int MouseToLocalPos(lua_State* L) {
     return 1;
 }
 int ScreenPosToLocalPos(lua_State* L) {
-    PushPoint(L, UIUtilExt::ScreenPosToLocalPos(RectOf(L, 1), glm::vec2(ToPoint(L, 2))));
+    const int point = lua_istable(L, 3) ? 3 : 2;  // after the camera, or without one
+    PushPoint(L, UIUtilExt::ScreenPosToLocalPos(RectOf(L, 1), glm::vec2(ToPoint(L, point))));
     return 1;
 }
 int RectangleContainsScreenPoint(lua_State* L) {
@@ -52,11 +56,11 @@ int RectangleContainsScreenPoint(lua_State* L) {
 
 void BindUIUtilExt(lua_State* L) {
     ClassBuilder(L, "UIUtilExt", "Screen points in UI rectangles")
-        .Function("MouseToLocalPos", MouseToLocalPos, "fun(rect: GameObject): table")
+        .Function("MouseToLocalPos", MouseToLocalPos, "fun(rect: GameObject, camera?: any): table")
         .Function("ScreenPosToLocalPos", ScreenPosToLocalPos,
-                  "fun(rect: GameObject, screenPos: table): table")
+                  "fun(rect: GameObject, camera?: any, screenPos: table): table")
         .Function("RectangleContainsScreenPoint", RectangleContainsScreenPoint,
-                  "fun(rect: GameObject, pos: table): boolean");
+                  "fun(rect: GameObject, pos: table, camera?: any): boolean");
 }
 
 }  // namespace dh::lua
