@@ -60,9 +60,9 @@ class NewCommandTest : public ::testing::Test {
 TEST_F(NewCommandTest, TheNewGamePlaysWithItsOwnSettingsAndKey) {
     const Outcome made = Deckhand({"new", game.string()});
     ASSERT_EQ(made.exitCode, 0) << made.Text();
-    for (const char* file : {"pack.json", "VersionInfo.json", "lua/GameMain.lua", "lua/CardBot.lua",
-                             "settings.json", "signing-key.pem", "CardMode/quorvo.proto",
-                             "Game/Prefabs/Hello/HelloPanel.prefab"})
+    for (const char* file :
+         {"pack.json", "VersionInfo.json", "lua/GameMain.lua", "lua/CardBot.lua", "settings.json",
+          "signing-key.pem", "CardMode/quorvo.proto", "Game/Prefabs/Hello/HelloPanel.prefab"})
         EXPECT_TRUE(fs::is_regular_file(game / file)) << file;
     EXPECT_FALSE(fs::is_symlink(game / "CardMode/quorvo.proto"));
 

@@ -123,8 +123,10 @@ class ScriptApiTest : public ContentFixture {
         capture->AddComponent<CapturePng>()->captureCamera =
             capture->AddComponent<engine::Camera>();
         capture->GetComponent<CapturePng>()->captureRectTrans = capture;
-        Engine().CreateGameObject("ApiGraphic")->AddComponent<engine::Image>()->SetMaterial(
-            std::make_shared<engine::Material>("ApiMaterial"));
+        Engine()
+            .CreateGameObject("ApiGraphic")
+            ->AddComponent<engine::Image>()
+            ->SetMaterial(std::make_shared<engine::Material>("ApiMaterial"));
         lua::PushObject(L, capture->GetComponent<CapturePng>(), "CapturePng");
         lua_setglobal(L, "sampleCapture");
         lua::ValueType<ProtoResponseParse>::Push(L, ProtoResponseParse(R"({"ret":200})"));

@@ -32,9 +32,9 @@ int InstantiateObject(lua_State* L) {
     const engine::AssetPtr& asset = ValueType<engine::AssetPtr>::Check(L, 1);
     const auto* tpl = dynamic_cast<const engine::JsonAsset*>(asset.get());
     if (!tpl)
-        throw std::runtime_error("GameObject.Instantiate: " +
-                                 std::string(asset ? asset->Name() : "nil") +
-                                 " is not an object template");
+        throw std::runtime_error(
+            "GameObject.Instantiate: " + std::string(asset ? asset->Name() : "nil") +
+            " is not an object template");
     auto* parent = ToObjectOf<engine::GameObject>(L, 2);
     std::string error;
     engine::GameObject* go = engine::ObjectTemplate::Instantiate(
