@@ -32,8 +32,8 @@ class LuaObjectBindingTest : public EngineFixture {
 
 TEST_F(LuaObjectBindingTest, ScriptsInstantiateTemplatesAndReadTheirMaterials) {
     engine::GameObject::Create("Layer");
-    SetAsset("panel", std::make_shared<engine::JsonAsset>(
-                          "Panel", "GameObject", nlohmann::json::parse(R"({"name": "Panel",
+    SetAsset("panel", std::make_shared<engine::JsonAsset>("Panel", "GameObject",
+                                                          nlohmann::json::parse(R"({"name": "Panel",
         "children": [{"name": "Art", "components": [{"type": "Image"}]}]})")));
     ASSERT_TRUE(RunLua(env, R"(
         panel = GameObject.Instantiate(panel, GameObject.Find('Layer'))
