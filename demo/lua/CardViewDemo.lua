@@ -7,6 +7,7 @@ CardViewDemo = {}
 local TEMPLATE = "Assets/Game/Prefabs/CardView/CardView.prefab"
 local PARENT = "Launch/Canvas" -- the loading screen's canvas, with the QR code
 local COIN_FLIGHT_SECONDS = 1
+local EFFECTS_TIMEOUT = 5 -- seconds (game time) the three effects get to end
 local PURSE = { x = -400, y = 740, z = 0 } -- the purse's place in the view (the coin's local position)
 
 local function Load()
@@ -60,7 +61,8 @@ local function FlyCoin(view, done)
   end)
 end
 
--- Shows the view and plays the effects; true once all three have ended.
+-- Shows the view and plays the effects; true once all three have ended, false when the view
+-- cannot be loaded or an effect has not ended in time.
 function CardViewDemo.Show()
   local view = Load()
   if view == nil then
@@ -72,6 +74,8 @@ function CardViewDemo.Show()
   PlaySkin(view, done)
   Dissolve(view, done)
   FlyCoin(view, done)
-  coroutine.yield(Wait.Until(function() return pending == 0 end))
-  return true
+  local deadline = Time.time + EFFECTS_TIMEOUT
+  coroutine.yield(Wait.Until(function() return pending == 0 or Time.time > deadline end))
+  if pending > 0 then print(string.format("card view: %d effects did not end in time", pending)) end
+  return pending == 0
 end
