@@ -1,8 +1,9 @@
 // `deckhand new DIR`: a new game's content source. The game's own files (pack.json, the version
-// manifest, GameMain.lua) come from the shipped template; the stock assets every game starts
-// with (launch scene, sound and shop tables, sounds, the card-mode schema and bot, a panel
-// template) are copied from the shipped demo. It gets settings of its own with fresh secrets
-// and a fresh catalog signing key, and prints the command that plays it.
+// manifest, GameMain.lua and the panel template it opens) come from the shipped template; the
+// stock assets every game starts with (launch scene, sound and shop tables, sounds, the
+// card-mode schema and bot, the demo's templates) are copied from the shipped demo. It gets
+// settings of its own with fresh secrets and a fresh catalog signing key, and prints the command
+// that plays it.
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cstdio>

@@ -1,5 +1,6 @@
-// `deckhand new DIR` then `deckhand play` on what it wrote: the new game logs in by device and
-// plays a town of the card mode with its own settings and signing key.
+// `deckhand new DIR` then `deckhand play` on what it wrote: the new game logs in by device,
+// opens and presses a panel of its own and plays a town of the card mode with its own settings
+// and signing key.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -59,8 +60,9 @@ class NewCommandTest : public ::testing::Test {
 TEST_F(NewCommandTest, TheNewGamePlaysWithItsOwnSettingsAndKey) {
     const Outcome made = Deckhand({"new", game.string()});
     ASSERT_EQ(made.exitCode, 0) << made.Text();
-    for (const char* file : {"pack.json", "VersionInfo.json", "lua/GameMain.lua", "lua/CardBot.lua",
-                             "settings.json", "signing-key.pem", "CardMode/quorvo.proto"})
+    for (const char* file :
+         {"pack.json", "VersionInfo.json", "lua/GameMain.lua", "lua/CardBot.lua", "settings.json",
+          "signing-key.pem", "CardMode/quorvo.proto", "Game/Prefabs/Hello/HelloPanel.prefab"})
         EXPECT_TRUE(fs::is_regular_file(game / file)) << file;
     EXPECT_FALSE(fs::is_symlink(game / "CardMode/quorvo.proto"));
 
@@ -70,7 +72,11 @@ TEST_F(NewCommandTest, TheNewGamePlaysWithItsOwnSettingsAndKey) {
                   (game / "signing-key.pem").string(), "--out", (temp.Path() / "packed").string()});
     EXPECT_EQ(played.exitCode, 0) << played.Text();
     EXPECT_TRUE(played.HasPrefix("logged in as ")) << played.Text();
-    for (const char* line : {"card mode: logged in", "card mode: round 3 target 200"})
+    // Its own panel, opened through the loader and pressed by scripted input; no sound trigger
+    // components in this build, so the sound step says it is skipped.
+    for (const char* line : {"panel: HelloPanel shown", "panel: HelloPanel button pressed",
+                             "sound: skipped (no sound trigger components in this build)",
+                             "card mode: logged in", "card mode: round 3 target 200"})
         EXPECT_TRUE(played.Has(line)) << line << "\n" << played.Text();
 }
 

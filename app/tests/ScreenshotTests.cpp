@@ -96,6 +96,34 @@ TEST_F(ScreenshotTest, TheLastFrameShowsTheOpenIdAsAQRCode) {
     EXPECT_EQ(std::string(text, n), openId + "\n");
 }
 
+// The card view beside the QR code after its effects: the skin played its attack, the card's
+// graphics draw with the dissolve material (the software renderer draws no shaders, so the
+// demo prints the material's values), and the coin left the card for the purse.
+TEST_F(ScreenshotTest, TheLastFrameShowsTheCardViewAfterItsEffects) {
+    const fs::path png = out.Path() / "card.png";
+    std::vector<std::string> lines;
+    ASSERT_EQ(Play({"--set", "cardBot=false", "--screenshot", png.string()}, lines), 0);
+    auto has = [&](const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    for (const char* line :
+         {"card view: the skin has 5 states", "card view: the skin played quorvo_attack",
+          "card view: before the dissolve the card draws with the default material",
+          "card view: dissolving with CardDissolve (DISSOLVE true, _Dissolve 1.00, _Rongjie 0.60)",
+          "card view: the dissolve finished", "card view: the coin landed in the purse"})
+        EXPECT_TRUE(has(line)) << line;
+    std::ifstream in(png, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    std::string error;
+    auto image = engine::Texture2D::Decode(bytes, error);
+    ASSERT_TRUE(image) << error;
+    // y counts from the bottom; the view is 1:1 with the 1080 x 1920 reference.
+    EXPECT_EQ(image->GetPixel(325, 1700), 0xD9A333FFu);  // the card's frame
+    EXPECT_EQ(image->GetPixel(440, 1720), 0x296B85FFu);  // its art, where the coin started
+    EXPECT_EQ(image->GetPixel(140, 1700), 0xFFDB1FFFu);  // the coin, in the purse
+    EXPECT_EQ(image->GetPixel(88, 1700), 0x38291AFFu);   // the purse's rim around it
+}
+
 TEST_F(ScreenshotTest, AnUnwritablePathFailsTheRun) {
     std::vector<std::string> lines;
     EXPECT_EQ(Play({"--screenshot", (out.Path() / "missing" / "shot.png").string()}, lines), 1);

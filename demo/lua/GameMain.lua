@@ -137,6 +137,9 @@ local function Road()
   print(string.format("logged in as %s (uid %d)", account.OpenId, account.UId))
   CommFunc.Instance:SetCrashReportUserId(tostring(account.UId)) -- crash reports name the player
   ShowOpenIdQR(account.OpenId)
+  -- A card view beside the QR code plays its skin, its dissolve and a flying coin.
+  require("CardViewDemo")
+  if not CardViewDemo.Show() then return Fail("the card view could not be shown") end
   print(string.format("candy: %d", LoginDataExtension.GetCandyNum()))
 
   if VersionManager.Instance.vInfo.isSDKLogin then

@@ -16,6 +16,8 @@
 #include "content/tests/ContentFixture.h"
 #include "effects/CapturePng.h"
 #include "engine/camera/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/ui/Image.h"
 #include "gamecenter/ProtoResponseParse.h"
 #include "lua/LuaEnv.h"
 #include "lua/ObjectHandle.h"
@@ -89,6 +91,8 @@ const std::map<std::string, std::string> kSamples = {
     {"Tween", "TweenExtension.To(0, 1, 1, function() end)"},
     {"CurveAnimMove", "CurveAnimMove.Get(GameObject.New('ApiProbe'))"},
     {"UIShopTimerBarAnim", "UIShopTimerBarAnim.Get(GameObject.New('ApiProbe'))"},
+    {"Graphic", "Graphic.Get(GameObject.Find('ApiGraphic'))"},
+    {"Material", "Graphic.Get(GameObject.Find('ApiGraphic')).material"},
 };
 
 std::string Join(const std::vector<std::string>& names) {
@@ -119,6 +123,10 @@ class ScriptApiTest : public ContentFixture {
         capture->AddComponent<CapturePng>()->captureCamera =
             capture->AddComponent<engine::Camera>();
         capture->GetComponent<CapturePng>()->captureRectTrans = capture;
+        Engine()
+            .CreateGameObject("ApiGraphic")
+            ->AddComponent<engine::Image>()
+            ->SetMaterial(std::make_shared<engine::Material>("ApiMaterial"));
         lua::PushObject(L, capture->GetComponent<CapturePng>(), "CapturePng");
         lua_setglobal(L, "sampleCapture");
         lua::ValueType<ProtoResponseParse>::Push(L, ProtoResponseParse(R"({"ret":200})"));

@@ -2,9 +2,9 @@
 -- loaded, then forwards scene loads, the application quit and framework messages
 -- (TrellCallLua).
 --
--- This game logs in to the game center by device, opens a panel, plays a sound, plays one
--- town of the card mode with the bot of CardBot.lua, and quits (exit code 0, or 1 when a step
--- failed).
+-- This game logs in to the game center by device, opens a panel of its own and presses its
+-- button, plays one town of the card mode with the bot of CardBot.lua, and quits (exit code 0,
+-- or 1 when a step failed).
 GameMain = {}
 
 require("CardBot")
@@ -25,18 +25,42 @@ local function LogIn()
   return driver.State == LOGIN_SUCCESS
 end
 
--- The panel manager and the audio manager are reached when this build binds them.
-local function OpenPanel()
-  if not UIPanelManager then return print("panel: not available in this build") end
-  local shown = nil
-  UIPanelManager.Instance:Show(UIPanelEnum.ShowMessageResize, function(panel) shown = panel ~= nil end)
-  coroutine.yield(Wait.Until(function() return shown ~= nil end))
-  print(shown and "panel: ShowMessageResize shown" or "panel: ShowMessageResize could not be loaded")
+local PANEL = "Assets/Game/Prefabs/Hello/HelloPanel.prefab" -- this game's own panel template
+local PANEL_LAYER = "Launch/UIRoot/NormalLayer" -- the layer of the launch scene's UI canvas
+local PRESS_TIMEOUT = 2 -- seconds to wait for the press to arrive
+
+-- A live copy of the panel template under the UI layer, or nil when it cannot be loaded.
+local function LoadPanel()
+  local loader = AssetBundleManager.Instance:LoadAssetAsync(PANEL, "GameObject")
+  coroutine.yield(loader:Await())
+  local template = loader.asset
+  loader:Dispose()
+  if template == nil then return nil end
+  return GameObject.Instantiate(template, GameObject.Find(PANEL_LAYER))
 end
 
+-- Opens the panel, presses its button the way a player would (scripted pointer input) and
+-- closes it when the press arrives; true once it did.
+local function OpenPanel()
+  local panel = LoadPanel()
+  if panel == nil then return false, "panel: " .. PANEL .. " could not be loaded" end
+  print("panel: " .. panel.name .. " shown")
+  local button = GameObject.Find(PANEL_LAYER .. "/" .. panel.name .. "/Box/OkBtn")
+  local pressed = false
+  UIPointerClick.Get(button).onClick:AddListener(function() pressed = true end)
+  if not Input.ClickObject(button) then return false, "panel: its button cannot be pressed" end
+  local deadline = Time.time + PRESS_TIMEOUT
+  coroutine.yield(Wait.Until(function() return pressed or Time.time > deadline end))
+  if not pressed then return false, "panel: the press on its button never arrived" end
+  print("panel: " .. panel.name .. " button pressed")
+  GameObject.Destroy(panel)
+  return true
+end
+
+-- Sounds are played by the sound trigger components a template's buttons carry; this build's
+-- panels carry none, so the step says so.
 local function PlaySound()
-  if not AudioManager then return print("sound: not available in this build") end
-  print("sound: ui_click playing id " .. tostring(AudioManager.Instance:PlaySound("ui_click")))
+  print("sound: skipped (no sound trigger components in this build)")
 end
 
 local function Road()
@@ -45,7 +69,8 @@ local function Road()
   if not LogIn() then return Fail("login failed") end
   local account = Proto.Instance.Login.LoginData
   print(string.format("logged in as %s (uid %d)", account.OpenId, account.UId))
-  OpenPanel()
+  local opened, why = OpenPanel()
+  if not opened then return Fail(why) end
   PlaySound()
   local finished, problem = CardBot.PlayTown(VersionManager.Instance:GetUrl(), account.Session)
   if not finished then return Fail(problem) end

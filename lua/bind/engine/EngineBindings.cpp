@@ -13,6 +13,8 @@ void BindEngine(lua_State* L) {
     BindWait(L);
     BindCoroutine(L);
     BindInput(L);
+    BindMaterial(L);
+    BindGraphic(L);
 }
 
 }  // namespace dh::lua

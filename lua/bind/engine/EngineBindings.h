@@ -1,6 +1,11 @@
 #pragma once
 // The engine's classes for scripts, one file each.
 #include <lua.hpp>
+#include <memory>
+
+namespace dh::engine {
+class Material;
+}
 
 namespace dh::lua {
 
@@ -10,5 +15,10 @@ void BindGameObject(lua_State* L);
 void BindWait(lua_State* L);
 void BindCoroutine(lua_State* L);
 void BindInput(lua_State* L);
+void BindGraphic(lua_State* L);
+void BindMaterial(lua_State* L);
+
+// A material value, or nil for none.
+void PushMaterial(lua_State* L, std::shared_ptr<engine::Material> material);
 
 }  // namespace dh::lua

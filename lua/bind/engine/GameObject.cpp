@@ -1,4 +1,6 @@
 // GameObject: scene objects, as handles that read as null once destroyed.
+#include <stdexcept>
+
 #include "engine/content/ContentAssets.h"
 #include "engine/content/ObjectTemplate.h"
 #include "engine/core/Engine.h"
@@ -25,17 +27,19 @@ int NewObject(lua_State* L) {
     return 1;
 }
 // A live copy of an object template (a loaded template asset), under `parent` when given.
+// Failures throw: the guard frees the locals before it raises the Lua error.
 int InstantiateObject(lua_State* L) {
     const engine::AssetPtr& asset = ValueType<engine::AssetPtr>::Check(L, 1);
     const auto* tpl = dynamic_cast<const engine::JsonAsset*>(asset.get());
     if (!tpl)
-        return luaL_error(L, "GameObject.Instantiate: %s is not an object template",
-                          std::string(asset ? asset->Name() : "nil").c_str());
+        throw std::runtime_error(
+            "GameObject.Instantiate: " + std::string(asset ? asset->Name() : "nil") +
+            " is not an object template");
     auto* parent = ToObjectOf<engine::GameObject>(L, 2);
     std::string error;
     engine::GameObject* go = engine::ObjectTemplate::Instantiate(
         tpl->Data(), parent ? &parent->GetTransform() : nullptr, error);
-    if (!go) return luaL_error(L, "GameObject.Instantiate: %s", error.c_str());
+    if (!go) throw std::runtime_error("GameObject.Instantiate: " + error);
     PushObject(L, go, "GameObject");
     return 1;
 }
