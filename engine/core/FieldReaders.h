@@ -3,8 +3,8 @@
 // the engine and the system. Each leaves `out` alone when the field is absent and returns false
 // with `error` set when it is malformed.
 #include <array>
-#include <glm/vec4.hpp>
 #include <cstdint>
+#include <glm/vec4.hpp>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
