@@ -44,7 +44,7 @@ class NetWork {
   private:
     void HandleOpen();
     void HandleMessage(std::string_view data, bool binary);
-    void HandleClose(uint16_t code, const std::string& reason);
+    void HandleClose(uint16_t code, const std::string& reason, bool byPeer);
     void HandleError(const std::string& message);
 };
 

@@ -135,13 +135,14 @@ TEST_F(NetWorkTest, TruncatedFramesReadTheFieldsThatFit) {
     }
 }
 
-TEST_F(NetWorkTest, APeerCloseIsLoggedWithoutOnClosed) {
+TEST_F(NetWorkTest, APeerCloseIsLoggedAndReachesOnClosed) {
     BeastPeer peer(PeerOptions(Mode::Record, {}, 1001));
     net.Connecting(peer.Url());
     ASSERT_TRUE(Pump([&] { return LoggedPrefix(LogLevel::Error, "Closed: "); }));
     EXPECT_TRUE(log.Contains(LogLevel::Error,
                              "Closed: StatusCode: EndpointUnavailable, Reason: peer closes"));
-    EXPECT_EQ(closes, 0);
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(log.CountPrefix(LogLevel::Error, "Error: "), 0u);
 }
 
 TEST_F(NetWorkTest, OwnCloseIsLoggedAsNormalClosure) {
