@@ -64,7 +64,12 @@ void CardModeConnection<Stream>::OnRead(boost::beast::error_code ec) {
         engine::Log::Warning("card mode: " + peer_ + " sent a text message; ignored");
     else
         HandleMessage(message);
-    if (handler_.WantsClose()) return Close();
+    if (handler_.WantsClose()) return Close(websocket::close_code::normal);
+    if (server_->TakeDrop(++framesReceived_)) {
+        engine::Log::Info("card mode: dropping the session of " + peer_ + " after " +
+                          std::to_string(framesReceived_) + " frames (setting)");
+        return Close(websocket::close_code::going_away);
+    }
     Read();
 }
 
@@ -90,7 +95,7 @@ template <class Stream>
 void CardModeConnection<Stream>::WriteNext() {
     if (outbox_.empty()) {
         writing_ = false;
-        if (closing_) Close();
+        if (closing_) Close(closeCode_);
         return;
     }
     writing_ = true;
@@ -103,10 +108,11 @@ void CardModeConnection<Stream>::WriteNext() {
 }
 
 template <class Stream>
-void CardModeConnection<Stream>::Close() {
+void CardModeConnection<Stream>::Close(websocket::close_code code) {
     closing_ = true;
+    closeCode_ = code;
     if (writing_) return;  // closes once the answers are out
-    ws_.async_close(websocket::close_code::normal,
+    ws_.async_close(code,
                     [self = this->shared_from_this()](boost::beast::error_code) {});
 }
 

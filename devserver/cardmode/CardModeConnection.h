@@ -30,7 +30,7 @@ class CardModeConnection : public std::enable_shared_from_this<CardModeConnectio
     void HandleMessage(const std::string& message);
     void Send(std::string frame);
     void WriteNext();
-    void Close();
+    void Close(boost::beast::websocket::close_code code);
 
     std::shared_ptr<CardModeServer> server_;
     boost::beast::websocket::stream<Stream> ws_;
@@ -39,6 +39,8 @@ class CardModeConnection : public std::enable_shared_from_this<CardModeConnectio
     CardModeHandler handler_;
     std::string peer_;
     std::deque<std::string> outbox_;
+    int framesReceived_ = 0;
+    boost::beast::websocket::close_code closeCode_ = boost::beast::websocket::close_code::normal;
     bool writing_ = false;
     bool closing_ = false;
 };

@@ -20,6 +20,13 @@ bool CardModeServer::Open(std::string& error) {
     return true;
 }
 
+bool CardModeServer::TakeDrop(int frames) {
+    if (dropped_ || options_.dropAfterFrames <= 0 || frames < options_.dropAfterFrames)
+        return false;
+    dropped_ = true;
+    return true;
+}
+
 void CardModeServer::Mount(Router& router) {
     router.Upgrade(options_.path, [self = shared_from_this()](UpgradedConnection upgraded) {
         std::visit(
