@@ -62,9 +62,8 @@ int RunServe(std::vector<std::string> args) {
         cli.add_option("--tls-cert", tlsCert,
                        "speak TLS only (https://, wss://) with this PEM certificate chain")
             ->check(CLI::ExistingFile);
-    auto* keyOption =
-        cli.add_option("--tls-key", tlsKey, "the PEM private key of --tls-cert")
-            ->check(CLI::ExistingFile);
+    auto* keyOption = cli.add_option("--tls-key", tlsKey, "the PEM private key of --tls-cert")
+                          ->check(CLI::ExistingFile);
     certOption->needs(keyOption);
     keyOption->needs(certOption);
     cli.add_option("--candy", gc.candy, "candy (item 1) of a new account")
@@ -119,8 +118,8 @@ int RunServe(std::vector<std::string> args) {
             std::printf("game center on %s://%s:%d%suser\n", http, host.c_str(), bound,
                         prefix.c_str());
     if (service)
-        std::printf("card mode on %s://%s:%d/cardmode\n", server.Tls() ? "wss" : "ws",
-                    host.c_str(), bound);
+        std::printf("card mode on %s://%s:%d/cardmode\n", server.Tls() ? "wss" : "ws", host.c_str(),
+                    bound);
     std::printf("crash reports on %s://%s:%d%s\n", http, host.c_str(), bound, crashPath.c_str());
     std::fflush(stdout);
 

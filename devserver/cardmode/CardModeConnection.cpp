@@ -112,8 +112,7 @@ void CardModeConnection<Stream>::Close(websocket::close_code code) {
     closing_ = true;
     closeCode_ = code;
     if (writing_) return;  // closes once the answers are out
-    ws_.async_close(code,
-                    [self = this->shared_from_this()](boost::beast::error_code) {});
+    ws_.async_close(code, [self = this->shared_from_this()](boost::beast::error_code) {});
 }
 
 template class CardModeConnection<PlainStream>;

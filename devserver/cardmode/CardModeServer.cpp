@@ -32,8 +32,8 @@ void CardModeServer::Mount(Router& router) {
         std::visit(
             [&](auto& stream) {
                 using Stream = std::decay_t<decltype(stream)>;
-                std::make_shared<CardModeConnection<Stream>>(
-                    std::move(stream), std::move(upgraded.request), self)
+                std::make_shared<CardModeConnection<Stream>>(std::move(stream),
+                                                             std::move(upgraded.request), self)
                     ->Run();
             },
             upgraded.stream);

@@ -6,8 +6,7 @@ namespace dh::devserver {
 namespace ssl = boost::asio::ssl;
 
 std::shared_ptr<ssl::context> MakeServerTls(const std::filesystem::path& certChain,
-                                            const std::filesystem::path& key,
-                                            std::string& error) {
+                                            const std::filesystem::path& key, std::string& error) {
     auto context = std::make_shared<ssl::context>(ssl::context::tls_server);
     boost::system::error_code ec;
     SSL_CTX_set_min_proto_version(context->native_handle(), TLS1_2_VERSION);

@@ -27,9 +27,8 @@ constexpr std::chrono::milliseconds kLinger{1000};
 }  // namespace
 
 template <class Stream>
-StreamConnection<Stream>::StreamConnection(Stream stream, std::string address,
-                                           const Router& router, const ServerLimits& limits,
-                                           ConnectionTable& table)
+StreamConnection<Stream>::StreamConnection(Stream stream, std::string address, const Router& router,
+                                           const ServerLimits& limits, ConnectionTable& table)
     : stream_(std::move(stream)),
       hold_(stream_.get_executor()),
       address_(std::move(address)),
@@ -107,8 +106,8 @@ void StreamConnection<Stream>::SetReadDeadline(ReadPhase phase) {
     if (deadlinePhase_ == phase) return;
     deadlinePhase_ = phase;
     Tcp().expires_after(phase == ReadPhase::Idle     ? limits_.idleTimeout
-                          : phase == ReadPhase::Header ? limits_.headerTimeout
-                                                       : limits_.bodyTimeout);
+                        : phase == ReadPhase::Header ? limits_.headerTimeout
+                                                     : limits_.bodyTimeout);
 }
 
 template <class Stream>
@@ -116,13 +115,12 @@ void StreamConnection<Stream>::Read(ReadPhase phase) {
     SetReadDeadline(phase);
     const size_t room = std::min(kReadSize, input_.max_size() - input_.size());
     if (room == 0) return Close();  // cannot happen while the protocol limits the header
-    stream_.async_read_some(input_.prepare(room),
-                            [self = Self()](error_code ec, size_t n) {
-                                // A time-out, the client gone or the server closing.
-                                if (ec) return self->Close();
-                                self->input_.commit(n);
-                                self->Advance();
-                            });
+    stream_.async_read_some(input_.prepare(room), [self = Self()](error_code ec, size_t n) {
+        // A time-out, the client gone or the server closing.
+        if (ec) return self->Close();
+        self->input_.commit(n);
+        self->Advance();
+    });
 }
 
 template <class Stream>
@@ -213,11 +211,10 @@ void StreamConnection<Stream>::Linger() {
 template <class Stream>
 void StreamConnection<Stream>::Discard() {
     input_.clear();
-    stream_.async_read_some(
-        input_.prepare(kReadSize), [self = Self()](error_code ec, size_t) {
-            if (ec) return self->Close();  // the client's end, or the linger time is over
-            self->Discard();
-        });
+    stream_.async_read_some(input_.prepare(kReadSize), [self = Self()](error_code ec, size_t) {
+        if (ec) return self->Close();  // the client's end, or the linger time is over
+        self->Discard();
+    });
 }
 
 template <class Stream>
