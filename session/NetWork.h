@@ -39,6 +39,8 @@ class NetWork {
     int32_t receiveCount = 0;
     std::function<void(uint16_t msgID, const std::string& payload)> ReceiveMsgHandle;
     std::function<void()> OnConnect;
+    // The session ended without the scripts asking: a connection error, or a close the peer
+    // started.
     std::function<void()> OnClosed;
 
   private:
