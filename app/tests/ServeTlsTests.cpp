@@ -75,7 +75,8 @@ TEST_F(ServeTlsTest, ACertificateWithoutItsKeyIsRefused) {
     };
     const Case cases[] = {
         {"no key", {"--tls-cert", pair.cert.string()}},
-        {"another certificate's key", {"--tls-cert", pair.cert.string(), "--tls-key", other.key.string()}},
+        {"another certificate's key",
+         {"--tls-cert", pair.cert.string(), "--tls-key", other.key.string()}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
