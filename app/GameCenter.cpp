@@ -108,6 +108,7 @@ std::shared_ptr<devserver::CardModeServer> MountCardMode(
     options.database = args.database;
     options.accounts = &service->Store();
     options.accountsOwner = service;
+    options.dropAfterFrames = Settings::Instance().GetInt("cardModeDropAfter", 0);
     std::string error;
     auto cardMode = devserver::MountCardMode(server.Routes(), options, error);
     if (!cardMode) std::fprintf(stderr, "%s: card mode: %s\n", command, error.c_str());

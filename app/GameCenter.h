@@ -43,7 +43,8 @@ std::shared_ptr<devserver::GameCenterService> MountGameCenter(const char* comman
                                                               devserver::ShopCatalog& catalog);
 
 // Mounts the card-mode WebSocket server ("/cardmode") on the game center's database and
-// sessions; null after printing why, prefixed with `command`.
+// sessions (the setting "cardModeDropAfter" drops one session after that many frames); null
+// after printing why, prefixed with `command`.
 std::shared_ptr<devserver::CardModeServer> MountCardMode(
     const char* command, devserver::DevServer& server, const GameCenterArgs& args,
     const std::shared_ptr<devserver::GameCenterService>& service);

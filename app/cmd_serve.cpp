@@ -59,6 +59,15 @@ int RunServe(std::vector<std::string> args) {
                    "the card mode's message-id table (CardMode/message_ids.csv)")
         ->capture_default_str()
         ->check(CLI::ExistingFile);
+    std::string tlsCert, tlsKey;
+    auto* certOption =
+        cli.add_option("--tls-cert", tlsCert,
+                       "speak TLS only (https://, wss://) with this PEM certificate chain")
+            ->check(CLI::ExistingFile);
+    auto* keyOption = cli.add_option("--tls-key", tlsKey, "the PEM private key of --tls-cert")
+                          ->check(CLI::ExistingFile);
+    certOption->needs(keyOption);
+    keyOption->needs(certOption);
     cli.add_option("--candy", gc.candy, "candy (item 1) of a new account")
         ->capture_default_str()
         ->check(CLI::NonNegativeNumber);
@@ -85,6 +94,11 @@ int RunServe(std::vector<std::string> args) {
 
     devserver::ShopCatalog catalog;  // outlives the server, whose routes read it
     devserver::DevServer server;
+    if (!tlsCert.empty() && !server.UseTls(tlsCert, tlsKey)) {
+        std::fprintf(stderr, "deckhand serve: cannot speak TLS with %s and %s\n", tlsCert.c_str(),
+                     tlsKey.c_str());
+        return 1;
+    }
     // Mounted before the folder, which would answer its GET.
     devserver::CrashReportStore crashStore(crashReports);
     const std::string crashPath =
@@ -104,13 +118,17 @@ int RunServe(std::vector<std::string> args) {
         std::fprintf(stderr, "deckhand serve: cannot listen on %s:%d\n", host.c_str(), port);
         return 1;
     }
-    std::printf("serving %s on http://%s:%d/\n", root.c_str(), host.c_str(), bound);
+    const char* http = server.Tls() ? "https" : "http";
+    std::printf("serving %s on %s://%s:%d/\n", root.c_str(), http, host.c_str(), bound);
     if (service)
         for (const std::string& prefix : gc.prefixes)
-            std::printf("game center on http://%s:%d%suser\n", host.c_str(), bound, prefix.c_str());
-    if (service) std::printf("card mode on ws://%s:%d/cardmode\n", host.c_str(), bound);
-    std::printf("crash reports on http://%s:%d%s\n", host.c_str(), bound, crashPath.c_str());
-    std::printf("admin page on http://%s:%d/admin\n", host.c_str(), bound);
+            std::printf("game center on %s://%s:%d%suser\n", http, host.c_str(), bound,
+                        prefix.c_str());
+    if (service)
+        std::printf("card mode on %s://%s:%d/cardmode\n", server.Tls() ? "wss" : "ws", host.c_str(),
+                    bound);
+    std::printf("crash reports on %s://%s:%d%s\n", http, host.c_str(), bound, crashPath.c_str());
+    std::printf("admin page on %s://%s:%d/admin\n", http, host.c_str(), bound);
     std::fflush(stdout);
 
     int received = 0;

@@ -116,8 +116,7 @@ struct Rig {
         std::filesystem::create_directories(folder);
         std::string error;
         accounts.Open(folder / "gamecenter.sqlite3", error);
-        const auto idsFile = std::filesystem::path(__FILE__).parent_path().parent_path() /
-                             "demo/CardMode/message_ids.csv";
+        const auto idsFile = std::filesystem::path(DH_SOURCE_DIR) / "demo/CardMode/message_ids.csv";
         ids.Load(idsFile, error);
         CardModeOptions options;
         options.messageIds = idsFile;

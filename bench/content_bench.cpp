@@ -75,8 +75,8 @@ Served& Demo() {
         auto encrypt = [](std::string_view s) {
             return std::optional<std::string>(GameUtility::EncodeAES(s));
         };
-        PackContent({fs::path(__FILE__).parent_path().parent_path() / "demo", demo.out,
-                     Key().privatePem, encrypt, ContentPackNames()});
+        PackContent({fs::path(DH_SOURCE_DIR) / "demo", demo.out, Key().privatePem, encrypt,
+                     ContentPackNames()});
         demo.Serve();
         return true;
     }();

@@ -1,6 +1,7 @@
 #include "devserver/DevServer.h"
 
 #include "devserver/http/Listener.h"
+#include "devserver/http/ServerTls.h"
 #include "devserver/update/StaticSite.h"
 #include "engine/core/Log.h"
 
@@ -19,6 +20,18 @@ void DevServer::ServeFolder(std::string urlPrefix, const std::filesystem::path& 
 
 void DevServer::ReleaseHeld() {
     listener_->ReleaseHeld();
+}
+
+bool DevServer::UseTls(const std::filesystem::path& certChain, const std::filesystem::path& key) {
+    std::string error;
+    auto context = MakeServerTls(certChain, key, error);
+    if (!context) {
+        engine::Log::Error("DevServer: " + error);
+        return false;
+    }
+    listener_->UseTls(std::move(context));
+    tls_ = true;
+    return true;
 }
 
 int DevServer::Start(const std::string& host, int port) {
@@ -43,7 +56,7 @@ void DevServer::Stop() {
 }
 
 std::string DevServer::BaseUrl() const {
-    return "http://" + host_ + ":" + std::to_string(port_) + "/";
+    return (tls_ ? "https://" : "http://") + host_ + ":" + std::to_string(port_) + "/";
 }
 
 }  // namespace dh::devserver

@@ -38,6 +38,11 @@ class DevServer {
     // Every connection held by an interception drops now (from any thread, while running).
     void ReleaseHeld();
 
+    // Speaks TLS only (https://, wss://) with the PEM certificate chain and key; false (and
+    // logs an error naming the file) when they cannot be used. Call before Start().
+    bool UseTls(const std::filesystem::path& certChain, const std::filesystem::path& key);
+    bool Tls() const { return tls_; }
+
     // Binds and starts serving on a background thread; returns the port, or -1 (and logs an
     // error) when the address cannot be bound.
     int Start(const std::string& host, int port);
@@ -45,7 +50,7 @@ class DevServer {
     void Stop();
     bool IsRunning() const { return running_; }
     int Port() const { return port_; }
-    // "http://HOST:PORT/" once started.
+    // "http://HOST:PORT/" (https:// with TLS) once started.
     std::string BaseUrl() const;
     const ServerLimits& Limits() const { return limits_; }
 
@@ -56,6 +61,7 @@ class DevServer {
     std::string host_;
     int port_ = -1;
     bool running_ = false;
+    bool tls_ = false;
 };
 
 }  // namespace dh::devserver

@@ -1,7 +1,9 @@
 #include "gamecenter/SessionVault.h"
 
 #include <fcntl.h>
+#include <openssl/crypto.h>
 #include <openssl/rand.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -10,6 +12,7 @@
 
 #include "core/UtilCrypt.h"
 #include "engine/core/Log.h"
+#include "engine/core/Services.h"
 #include "engine/platform/Device.h"
 
 namespace dh {
@@ -68,8 +71,7 @@ std::optional<std::string> CreateKey(const fs::path& path) {
 
 // The device key, made on first use. A damaged key file is replaced (what it sealed is lost:
 // the player logs in again); a key file that others may read is made private.
-std::optional<std::string> DeviceKey() {
-    const fs::path path = KeyPath();
+std::optional<std::string> ReadOrCreateKey(const fs::path& path) {
     std::error_code ec;
     if (fs::exists(path, ec)) {
         fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write, ec);
@@ -80,6 +82,38 @@ std::optional<std::string> DeviceKey() {
     }
     auto key = CreateKey(path);
     if (!key) engine::Log::Error("SessionVault: cannot keep the key file " + path.string());
+    return key;
+}
+
+// The key last read and its file as it was then (one per engine): while the file is unchanged
+// (same inode, size, mode and modification time) it is not read again.
+struct KeyCache {
+    ~KeyCache() { OPENSSL_cleanse(key.data(), key.size()); }
+    std::string path;
+    struct stat file {};
+    std::string key;
+};
+
+bool Unchanged(const struct stat& now, const struct stat& then) {
+    return now.st_dev == then.st_dev && now.st_ino == then.st_ino && now.st_size == then.st_size &&
+           now.st_mode == then.st_mode && now.st_mtim.tv_sec == then.st_mtim.tv_sec &&
+           now.st_mtim.tv_nsec == then.st_mtim.tv_nsec;
+}
+
+std::optional<std::string> DeviceKey() {
+    const fs::path path = KeyPath();
+    KeyCache& cache = engine::Services::Current().Get<KeyCache>();
+    struct stat now {};
+    if (!cache.key.empty() && cache.path == path.string() && ::stat(path.c_str(), &now) == 0 &&
+        Unchanged(now, cache.file))
+        return cache.key;
+    OPENSSL_cleanse(cache.key.data(), cache.key.size());
+    cache.key.clear();
+    std::optional<std::string> key = ReadOrCreateKey(path);
+    if (key && ::stat(path.c_str(), &cache.file) == 0) {
+        cache.path = path.string();
+        cache.key = *key;
+    }
     return key;
 }
 

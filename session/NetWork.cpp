@@ -18,7 +18,8 @@ void NetWork::Connecting(std::string newAddress) {
     socket->SetHandlers({
         .onOpen = [this] { HandleOpen(); },
         .onMessage = [this](std::string_view data, bool binary) { HandleMessage(data, binary); },
-        .onClose = [this](uint16_t code, const std::string& reason) { HandleClose(code, reason); },
+        .onClose = [this](uint16_t code, const std::string& reason,
+                          bool byPeer) { HandleClose(code, reason, byPeer); },
         .onError = [this](const std::string& message) { HandleError(message); },
     });
     Log::Error("Connecting..." + address);
@@ -62,9 +63,13 @@ void NetWork::HandleMessage(std::string_view data, bool binary) {
     callback(frame.msgID, frame.payload);
 }
 
-void NetWork::HandleClose(uint16_t code, const std::string& reason) {
+// A close the peer started ends the session as surely as an error, so the scripts hear of it
+// through OnClosed too; a close the scripts asked for is only logged.
+void NetWork::HandleClose(uint16_t code, const std::string& reason, bool byPeer) {
     Log::Error("Closed: StatusCode: " + WebSocketClient::CloseStatusName(code) +
                ", Reason: " + reason);
+    if (!byPeer) return;
+    if (auto callback = OnClosed) callback();
 }
 
 void NetWork::HandleError(const std::string& message) {

@@ -39,12 +39,14 @@ class NetWork {
     int32_t receiveCount = 0;
     std::function<void(uint16_t msgID, const std::string& payload)> ReceiveMsgHandle;
     std::function<void()> OnConnect;
+    // The session ended without the scripts asking: a connection error, or a close the peer
+    // started.
     std::function<void()> OnClosed;
 
   private:
     void HandleOpen();
     void HandleMessage(std::string_view data, bool binary);
-    void HandleClose(uint16_t code, const std::string& reason);
+    void HandleClose(uint16_t code, const std::string& reason, bool byPeer);
     void HandleError(const std::string& message);
 };
 

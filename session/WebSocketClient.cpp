@@ -136,7 +136,7 @@ class Connection final : public WebSocketClient,
     void Close() override {
         if (phase_ == Phase::Connecting) {
             Stop();
-            EmitClose(static_cast<uint16_t>(websocket::close_code::normal), "");
+            EmitClose(static_cast<uint16_t>(websocket::close_code::normal), "", false);
             return;
         }
         if (phase_ != Phase::Open) return;
@@ -227,7 +227,7 @@ class Connection final : public WebSocketClient,
 
     void OnRead(error_code ec) {
         if (phase_ == Phase::Done) return;
-        if (ec == websocket::error::closed) return ReportClose();
+        if (ec == websocket::error::closed) return ReportClose(phase_ == Phase::Open);
         if (ec) {
             if (phase_ == Phase::Closing && ec == asio::error::operation_aborted) return;
             return Fail(ec.message());
@@ -258,17 +258,19 @@ class Connection final : public WebSocketClient,
     void OnClosed(error_code ec) {
         if (phase_ == Phase::Done) return;
         if (ec) return Fail("close failed: " + ec.message());
-        ReportClose();
+        ReportClose(false);
     }
 
-    void ReportClose() {
+    // `byPeer`: the peer's close frame came while the connection was open (not an answer to
+    // ours).
+    void ReportClose(bool byPeer) {
         const websocket::close_reason& reason = ws_.reason();
         const uint16_t code = reason.code == websocket::close_code::none
                                   ? static_cast<uint16_t>(websocket::close_code::normal)
                                   : static_cast<uint16_t>(reason.code);
         const std::string text(reason.reason.data(), reason.reason.size());
         Stop();
-        EmitClose(code, text);
+        EmitClose(code, text, byPeer);
     }
 
     void Fail(const std::string& message) {
@@ -344,8 +346,8 @@ void WebSocketClient::EmitOpen() {
 void WebSocketClient::EmitMessage(std::string_view data, bool binary) {
     if (auto handler = handlers_.onMessage) handler(data, binary);
 }
-void WebSocketClient::EmitClose(uint16_t code, const std::string& reason) {
-    if (auto handler = handlers_.onClose) handler(code, reason);
+void WebSocketClient::EmitClose(uint16_t code, const std::string& reason, bool byPeer) {
+    if (auto handler = handlers_.onClose) handler(code, reason, byPeer);
 }
 void WebSocketClient::EmitError(const std::string& message) {
     if (auto handler = handlers_.onError) handler(message);

@@ -16,8 +16,8 @@ class WebSocketClient {
     struct Handlers {
         std::function<void()> onOpen;
         std::function<void(std::string_view data, bool binary)> onMessage;
-        // A close handshake (either side): the close code and reason.
-        std::function<void(uint16_t code, const std::string& reason)> onClose;
+        // A close handshake: the close code and reason, and whether the peer started it.
+        std::function<void(uint16_t code, const std::string& reason, bool byPeer)> onClose;
         std::function<void(const std::string& message)> onError;
     };
 
@@ -47,7 +47,7 @@ class WebSocketClient {
   protected:
     void EmitOpen();
     void EmitMessage(std::string_view data, bool binary);
-    void EmitClose(uint16_t code, const std::string& reason);
+    void EmitClose(uint16_t code, const std::string& reason, bool byPeer);
     void EmitError(const std::string& message);
 
   private:

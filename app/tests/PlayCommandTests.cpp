@@ -85,19 +85,22 @@ TEST_F(PlayCommandTest, DemoBotPlaysTheFirstTownOfTheCardModeToItsEnd) {
     EXPECT_FALSE(play.HasPrefix("demo: ")) << Output(play);
 }
 
-// Dropped mid-round, the bot connects again, logs in, gets its hand back and finishes the
-// round from the score it had.
-TEST_F(PlayCommandTest, DemoBotReconnectsOnceAndResumesTheRound) {
-    const Play play = RunPlay(false, false, {"--set", "cardBotDropOnce=true"});
+// The server drops the session after its third frame (login, start, the first play or
+// discard); the bot connects again, logs in, gets its hand back and finishes the round from
+// the score it had.
+TEST_F(PlayCommandTest, DemoBotReconnectsOnceAfterTheServersDropAndResumesTheRound) {
+    const Play play = RunPlay(false, false, {"--set", "cardModeDropAfter=3"});
     EXPECT_EQ(play.exitCode, 0) << Output(play);
     const auto drop =
         std::find(play.lines.begin(), play.lines.end(), "card mode: connection lost, reconnecting");
     ASSERT_NE(drop, play.lines.end()) << Output(play);
+    // The score when the connection went: the total of the play before it (none: a discard).
     const auto played = std::find_if(std::make_reverse_iterator(drop), play.lines.rend(),
                                      [](const std::string& l) { return l.starts_with("played "); });
-    ASSERT_NE(played, play.lines.rend()) << Output(play);
     const std::string total =
-        played->substr(played->rfind(' ') + 1, played->size() - played->rfind(' ') - 2);
+        played == play.lines.rend()
+            ? "0"
+            : played->substr(played->rfind(' ') + 1, played->size() - played->rfind(' ') - 2);
     EXPECT_TRUE(std::find(drop, play.lines.end(), "card mode: logged in again") != play.lines.end())
         << Output(play);
     EXPECT_TRUE(std::find(drop, play.lines.end(), "card mode: resuming round 1 at " + total) !=

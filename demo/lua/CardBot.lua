@@ -374,11 +374,6 @@ function on.rsp_playerdealpokers(bot, msg)
   local type = msg.scores[1] and pb.enum("quorvo.cardtype", msg.scores[1].reasontype) or "?"
   print(string.format("played %s for %d (total %d)", type, msg.curscore - bot.score, msg.curscore))
   bot.score, bot.playsLeft, bot.played = msg.curscore, msg.leftdealnum, true
-  if bot.dropOnce then  -- the setting's test of a lost connection, right after the first play
-    bot.dropOnce = false
-    print("card mode: dropping the connection")
-    bot:Lost()
-  end
 end
 
 function on.rsp_playerabandonpokers(bot, msg)
@@ -434,13 +429,13 @@ end
 
 -- Plays one town on the card-mode session next to the game center at `gameCenterUrl`; true,
 -- or false and what went wrong. Runs inside a coroutine.
-function CardBot.PlayTown(gameCenterUrl, session, options)
+function CardBot.PlayTown(gameCenterUrl, session)
   local ids, names = LoadProtocol()
   if not ids then return false, "card mode: " .. names end
   local address = CardBot.Address(gameCenterUrl)
   if not address then return false, "card mode: no host in " .. gameCenterUrl end
   local bot = setmetatable({ ids = ids, names = names, address = address, session = session,
-    net = NetWork.New(), reconnects = 0, failedOpens = 0, score = 0, passStars = {}, dropOnce = options and options.dropOnce }, Bot)
+    net = NetWork.New(), reconnects = 0, failedOpens = 0, score = 0, passStars = {} }, Bot)
   bot.net.OnConnect = function() bot:Send("quorvo.req_login", { token = bot.session }) end
   bot.net.ReceiveMsgHandle = function(id, bytes) bot:Receive(id, bytes) end
   bot.net.OnClosed = function() bot:Lost() end

@@ -166,11 +166,9 @@ local function Road()
   if not answered then return Fail(why) end
 
   -- The card mode is served beside the game center (the setting "cardBot" false leaves it
-  -- out). With the setting "cardBotDropOnce" the bot drops its connection once mid-round and
-  -- picks the round up again.
+  -- out); the bot picks a round up again after a lost connection.
   if not Settings.GetBool("cardBot", true) then return Application.Quit(0) end
-  local finished, problem = CardBot.PlayTown(VersionManager.Instance:GetUrl(), account.Session,
-    { dropOnce = Settings.GetBool("cardBotDropOnce") })
+  local finished, problem = CardBot.PlayTown(VersionManager.Instance:GetUrl(), account.Session)
   if not finished then return Fail(problem) end
   Application.Quit(0)
 end

@@ -19,7 +19,7 @@ constexpr int32_t kParamErr = static_cast<int32_t>(CardResult::ParamErr);
 
 // `syncAction_Type`, `opStrengthReason`, `opItemReason`, `emRankType` values.
 constexpr int32_t kAddStrength = 1, kCutStrength = 2, kAddItems = 3, kGameLegal = 5;
-constexpr int32_t kOpAddWin = 3, kOpCutStartGame = 11, kOpAddPass = 1;
+constexpr int32_t kOpAddTime = 1, kOpAddWin = 3, kOpCutStartGame = 11, kOpAddPass = 1;
 constexpr int32_t kNormalCard = 1;
 constexpr int32_t kCandy = 1;  // the game-center item the run's money is cashed into
 constexpr int kRankingSize = 10;
@@ -76,7 +76,15 @@ std::vector<CardFrame> CardModeHandler::Handle(const CardFrame& request) {
         wantsClose_ = true;
     } else if (uid_ == 0) {
         SendResult("quorvo.rsp_login", kNeedLogin);
-    } else if (name == "quorvo.req_startgame") {
+    } else {
+        HandleRun(name, wellFormed, fields);
+    }
+    return std::move(out_);
+}
+
+void CardModeHandler::HandleRun(const std::string& name, bool wellFormed, const Fields& fields) {
+    RegenerateStrength();
+    if (name == "quorvo.req_startgame") {
         wellFormed ? StartGame(fields) : SendResult("quorvo.rsp_startgame", kParamErr);
     } else if (name == "quorvo.req_playerdealpokers") {
         PlayPokers(Pokers(wellFormed, fields));
@@ -87,7 +95,6 @@ std::vector<CardFrame> CardModeHandler::Handle(const CardFrame& request) {
     } else {
         engine::Log::Warning("card mode: " + name + " is not a request");
     }
-    return std::move(out_);
 }
 
 void CardModeHandler::Login(const Fields& fields) {
@@ -100,6 +107,8 @@ void CardModeHandler::Login(const Fields& fields) {
         return SendResult("quorvo.rsp_login", kTokenInvalid);
     }
     uid_ = uid;
+    // The user data shows the strength accrued while the player was away.
+    if (Account().RegenerateStrength(NowMs() / 1000) > 0) Save();
     ProtoWriter answer;
     answer.Int(2, NowMs() / 1000);
     Send("quorvo.rsp_login", answer);
@@ -243,6 +252,7 @@ void CardModeHandler::SendUserData() {
         data.Message(2, item);
     }
     data.Int(3, account.strength);
+    data.Int(4, account.lastAddStrengthTime);
     data.Int(5, account.lastActionId);
     data.Int(6, account.StarTotal());
     data.String(8, openId_);
@@ -326,6 +336,14 @@ void CardModeHandler::SendStrengthAction(int32_t actionType, int32_t change, int
     actions.Message(1, action);
     Save();
     Send("quorvo.syncSpaceActions", actions);
+}
+
+// Strength accrued during the session comes with the next request, as a synchronised action
+// before its answer.
+void CardModeHandler::RegenerateStrength() {
+    CardAccount& account = Account();
+    const int32_t added = account.RegenerateStrength(NowMs() / 1000);
+    if (added > 0) SendStrengthAction(kAddStrength, added, kOpAddTime);
 }
 
 void CardModeHandler::SendTownPassed(int32_t town, int32_t stars) {

@@ -41,6 +41,8 @@ class CardModeHandler {
 
   private:
     using Fields = std::vector<ProtoField>;
+    // A logged-in player's requests of the run.
+    void HandleRun(const std::string& name, bool wellFormed, const Fields& fields);
     void Login(const Fields& fields);
     void StartGame(const Fields& fields);
     void PlayPokers(const std::optional<std::vector<int32_t>>& pokers);
@@ -56,6 +58,7 @@ class CardModeHandler {
     void SendDeal(bool begin, const std::vector<int32_t>& pokers);
     void SendStrengthAction(int32_t actionType, int32_t change, int32_t reason);
     void SendTownPassed(int32_t town, int32_t stars);
+    void RegenerateStrength();
     void Save();
     int64_t NowMs() const;
     uint64_t RunSeed();

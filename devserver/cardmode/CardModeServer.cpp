@@ -1,5 +1,7 @@
 #include "devserver/cardmode/CardModeServer.h"
 
+#include <variant>
+
 #include "devserver/cardmode/CardModeConnection.h"
 #include "devserver/http/Router.h"
 
@@ -18,9 +20,23 @@ bool CardModeServer::Open(std::string& error) {
     return true;
 }
 
+bool CardModeServer::TakeDrop(int frames) {
+    if (dropped_ || options_.dropAfterFrames <= 0 || frames < options_.dropAfterFrames)
+        return false;
+    dropped_ = true;
+    return true;
+}
+
 void CardModeServer::Mount(Router& router) {
     router.Upgrade(options_.path, [self = shared_from_this()](UpgradedConnection upgraded) {
-        std::make_shared<CardModeConnection>(std::move(upgraded), self)->Run();
+        std::visit(
+            [&](auto& stream) {
+                using Stream = std::decay_t<decltype(stream)>;
+                std::make_shared<CardModeConnection<Stream>>(std::move(stream),
+                                                             std::move(upgraded.request), self)
+                    ->Run();
+            },
+            upgraded.stream);
     });
 }
 

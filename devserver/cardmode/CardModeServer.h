@@ -29,6 +29,9 @@ struct CardModeOptions {
     std::optional<uint64_t> seed;               // fixed run seeds (tests); random unless set
     std::function<int64_t()> clockMs;           // Unix milliseconds; the system clock unless set
     size_t frameLimit = 16 * 1024;              // larger messages end their connection
+    // When above 0, the first connection to receive this many frames is closed by the server
+    // once it has answered the last of them (one drop a server run, for reconnection tests).
+    int dropAfterFrames = 0;
 };
 
 class CardModeServer : public std::enable_shared_from_this<CardModeServer> {
@@ -41,12 +44,15 @@ class CardModeServer : public std::enable_shared_from_this<CardModeServer> {
     const CardModeContext& Context() const { return context_; }
     // The runs' records (the admin page reads them).
     CardModeStore& Runs() { return runs_; }
+    // Whether a connection that has received `frames` frames is the one to drop (true once).
+    bool TakeDrop(int frames);
 
   private:
     CardModeOptions options_;
     MessageIds ids_;
     CardModeStore runs_;
     CardModeContext context_;
+    bool dropped_ = false;  // the server's thread only
 };
 
 // Opens the server and mounts it; null (with `error`) when the id table or the database

@@ -47,6 +47,22 @@ std::vector<int32_t> CardAccount::Draw(size_t count) {
     return drawn;
 }
 
+int32_t CardAccount::RegenerateStrength(int64_t now) {
+    if (strength >= CardRules::kMaxStrength || lastAddStrengthTime == 0) {
+        lastAddStrengthTime = now;
+        return 0;
+    }
+    if (now <= lastAddStrengthTime) return 0;
+    const int64_t points = (now - lastAddStrengthTime) / CardRules::kStrengthSeconds;
+    const int32_t added =
+        static_cast<int32_t>(std::min<int64_t>(points, CardRules::kMaxStrength - strength));
+    strength += added;
+    lastAddStrengthTime = strength >= CardRules::kMaxStrength
+                              ? now
+                              : lastAddStrengthTime + points * CardRules::kStrengthSeconds;
+    return added;
+}
+
 CardResult CardAccount::StartRun(uint64_t seed) {
     if (stage == RunStage::Playing || stage == RunStage::RoundWon)
         return CardResult::BattleStageIllegal;
@@ -158,6 +174,7 @@ std::string CardAccount::ToJson() const {
     nlohmann::json stars = nlohmann::json::object();
     for (const auto& [t, s] : passStars) stars[std::to_string(t)] = s;
     const nlohmann::json json = {{"strength", strength},
+                                 {"lastAddStrengthTime", lastAddStrengthTime},
                                  {"lastActionId", lastActionId},
                                  {"passStars", stars},
                                  {"runsStarted", runsStarted},
@@ -182,6 +199,7 @@ bool CardAccount::FromJson(const std::string& text) {
     try {
         CardAccount read;
         read.strength = json.at("strength").get<int32_t>();
+        read.lastAddStrengthTime = json.value("lastAddStrengthTime", int64_t{0});  // older records
         read.lastActionId = json.at("lastActionId").get<int32_t>();
         for (const auto& [t, s] : json.at("passStars").items())
             read.passStars[std::stoi(t)] = s.get<int32_t>();

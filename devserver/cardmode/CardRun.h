@@ -8,7 +8,8 @@
 // next round starts on request. Passing a town's last round gives the town 1 star plus 1 for
 // each of its rounds scored at twice the target (at most 3) and 1 strength back. A run costs
 // 1 strength; its money is cashed out (as candy) between rounds or after the last town, and
-// is lost with a lost round.
+// is lost with a lost round. Below the maximum, strength comes back by itself: one point
+// every ten minutes, counted from `lastAddStrengthTime`.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -49,6 +50,7 @@ struct CardRules {
     static constexpr int32_t kDiscards = 3;
     static constexpr int32_t kMaxStrength = 5;
     static constexpr int32_t kStartCost = 1;
+    static constexpr int64_t kStrengthSeconds = 600;  // one point of strength comes back
     // 100 × town × (1, 1.5, 2) for the rounds of a town.
     static int64_t TargetScore(int town, int round);
     static int32_t RoundMoney(int round) { return 2 + round; }
@@ -67,6 +69,9 @@ struct PlayOutcome {
 
 struct CardAccount {
     int32_t strength = CardRules::kMaxStrength;
+    // Unix seconds from which the next point of strength accrues (at the maximum: the last
+    // time it was checked); 0 before the first check.
+    int64_t lastAddStrengthTime = 0;
     int32_t lastActionId = 0;
     std::map<int32_t, int32_t> passStars;  // town → best stars
     int64_t runsStarted = 0;
@@ -83,6 +88,9 @@ struct CardAccount {
     int32_t StarTotal() const;
     int64_t Target() const { return CardRules::TargetScore(town, round); }
 
+    // Gives back the strength accrued by `now` (Unix seconds); the points added. The
+    // remainder towards the next point is kept; a clock that went back adds nothing.
+    int32_t RegenerateStrength(int64_t now);
     // A new run from the seed (costs strength): deals the first hand.
     CardResult StartRun(uint64_t seed);
     // The next round after a won one: deals its hand.

@@ -2,7 +2,7 @@
 
 #include <boost/asio/post.hpp>
 
-#include "devserver/http/Connection.h"
+#include "devserver/http/StreamConnection.h"
 
 namespace dh::devserver {
 namespace net = boost::asio;
@@ -82,15 +82,27 @@ void Listener::OnAccept(const boost::system::error_code& ec, tcp::socket socket)
         const std::string address = peer.address().to_string();
         socket.set_option(tcp::no_delay(true), peerError);
         if (!table_.Admit(address)) {
-            RefuseOverCap(socket, address);
+            // A TLS client could not read a plain answer: it is only closed.
+            if (tls_)
+                socket.close(peerError);
+            else
+                RefuseOverCap(socket, address);
         } else {
-            auto connection =
-                std::make_shared<Connection>(std::move(socket), address, router_, limits_, table_);
+            auto connection = MakeConnection(std::move(socket), address);
             table_.Add(connection);
             connection->Start();
         }
     }
     Accept();
+}
+
+std::shared_ptr<Connection> Listener::MakeConnection(tcp::socket socket,
+                                                     const std::string& address) {
+    if (!tls_)
+        return std::make_shared<StreamConnection<PlainStream>>(PlainStream(std::move(socket)),
+                                                               address, router_, limits_, table_);
+    return std::make_shared<StreamConnection<TlsStream>>(
+        TlsStream(PlainStream(std::move(socket)), *tls_), address, router_, limits_, table_);
 }
 
 void Listener::RefuseOverCap(tcp::socket& socket, const std::string& address) {

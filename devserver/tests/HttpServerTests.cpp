@@ -330,7 +330,8 @@ TEST_F(HttpServerTest, ConnectionsOfOneAddressAreCapped) {
 // Takes over "/ws" connections as a WebSocket echo of one message.
 struct EchoSocket : std::enable_shared_from_this<EchoSocket> {
     explicit EchoSocket(UpgradedConnection upgraded)
-        : ws(std::move(upgraded.stream)), request(std::move(upgraded.request)) {}
+        : ws(std::get<PlainStream>(std::move(upgraded.stream))),
+          request(std::move(upgraded.request)) {}
     void Run() {
         ws.async_accept(request, [self = shared_from_this()](boost::beast::error_code ec) {
             if (ec) return;

@@ -23,10 +23,6 @@ void Component::SetEnabled(bool enabled) {
     RefreshEnabledState();
 }
 
-bool Component::IsActiveAndEnabled() const {
-    return enabled_ && !IsDestroying() && owner_->ActiveInHierarchy();
-}
-
 void Component::RunAwake() {
     if (awoken_ || !owner_->ActiveInHierarchy()) return;
     awoken_ = true;

@@ -24,7 +24,7 @@ class Component : public Object {
 
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
-    bool IsActiveAndEnabled() const;
+    bool IsActiveAndEnabled() const { return enabled_ && !IsDestroying() && ownerActive_; }
 
     // Routines started here stop when this component is destroyed.
     RoutineHandle StartCoroutine(Routine routine);
@@ -40,9 +40,10 @@ class Component : public Object {
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
-    virtual void FixedUpdate() {}
+    // The defaults do nothing and mark the component, so that the frame stops calling them.
+    virtual void Update() { noUpdate_ = true; }
+    virtual void LateUpdate() { noLateUpdate_ = true; }
+    virtual void FixedUpdate() { noFixedUpdate_ = true; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnApplicationFocus(bool /*hasFocus*/) {}
@@ -62,10 +63,17 @@ class Component : public Object {
     void RefreshEnabledState();
 
     GameObject* owner_ = nullptr;
+    // The owner's active-in-hierarchy state, copied whenever the owner's changes, so that the
+    // frame's walks over every component need not visit the owners.
+    bool ownerActive_ = true;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
     bool enabledNotified_ = false;
+    // Its class does not override the frame callback (learnt from the default's first run).
+    bool noUpdate_ = false;
+    bool noLateUpdate_ = false;
+    bool noFixedUpdate_ = false;
 };
 
 // Class name of T without namespaces or template arguments' namespaces.

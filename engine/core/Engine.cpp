@@ -71,20 +71,31 @@ void Engine::AdvanceTime(double unscaledDelta) {
 }
 
 template <class F>
-void Engine::ForEachActiveComponent(bool startedOnly, F&& f) {
+void Engine::ForEachActiveComponent(F&& f) {
     // Components added during the walk wait for the next frame.
     const size_t count = components_.size();
     for (size_t i = 0; i < count; ++i) {
         Component* c = components_[i];
-        if (c && (c->started_ || !startedOnly) && c->IsActiveAndEnabled()) f(*c);
+        if (c && c->IsActiveAndEnabled()) f(*c);
+    }
+}
+
+template <class F>
+void Engine::RunFrameCallback(bool Component::*skip, F&& call) {
+    // Components added during the walk wait for the next frame.
+    const size_t count = components_.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = components_[i];
+        if (c && c->started_ && !(c->*skip) && c->IsActiveAndEnabled()) call(*c);
     }
 }
 
 void Engine::StartPending() {
-    for (size_t i = 0; i < components_.size(); ++i) {
+    for (size_t i = 0; unstarted_ > 0 && i < components_.size(); ++i) {
         Component* c = components_[i];
         if (c && !c->started_ && c->awoken_ && c->IsActiveAndEnabled()) {
             c->started_ = true;
+            --unstarted_;
             c->Start();
         }
     }
@@ -101,14 +112,14 @@ void Engine::Step(double unscaledDelta) {
     while (time_.fixedDeltaTime > 0 && fixedAccumulator_ >= time_.fixedDeltaTime) {
         fixedAccumulator_ -= time_.fixedDeltaTime;
         time_.fixedTime += time_.fixedDeltaTime;
-        ForEachActiveComponent(true, [](Component& c) { c.FixedUpdate(); });
+        RunFrameCallback(&Component::noFixedUpdate_, [](Component& c) { c.FixedUpdate(); });
     }
 
-    ForEachActiveComponent(true, [](Component& c) { c.Update(); });
+    RunFrameCallback(&Component::noUpdate_, [](Component& c) { c.Update(); });
     routinePhase_ = RoutinePhase::Update;
     routines_.RunPass(RoutinePhase::Update);
     routinePhase_ = RoutinePhase::Immediate;
-    ForEachActiveComponent(true, [](Component& c) { c.LateUpdate(); });
+    RunFrameCallback(&Component::noLateUpdate_, [](Component& c) { c.LateUpdate(); });
     RunHooks(FrameHook::AfterLateUpdate);
     routinePhase_ = RoutinePhase::EndOfFrame;
     routines_.RunPass(RoutinePhase::EndOfFrame);
@@ -190,7 +201,7 @@ void Engine::Quit(int exitCode) {
 void Engine::DispatchQuit() {
     if (quitDispatched_) return;
     quitDispatched_ = true;
-    ForEachActiveComponent(false, [](Component& c) { c.OnApplicationQuit(); });
+    ForEachActiveComponent([](Component& c) { c.OnApplicationQuit(); });
 }
 
 void Engine::SetApplicationFocus(bool hasFocus) {
@@ -200,7 +211,7 @@ void Engine::SetApplicationFocus(bool hasFocus) {
         return;
     }
     hasFocus_ = hasFocus;
-    ForEachActiveComponent(false, [hasFocus](Component& c) { c.OnApplicationFocus(hasFocus); });
+    ForEachActiveComponent([hasFocus](Component& c) { c.OnApplicationFocus(hasFocus); });
 }
 
 void Engine::SetApplicationPause(bool paused) {
@@ -210,7 +221,7 @@ void Engine::SetApplicationPause(bool paused) {
         return;
     }
     paused_ = paused;
-    ForEachActiveComponent(false, [paused](Component& c) { c.OnApplicationPause(paused); });
+    ForEachActiveComponent([paused](Component& c) { c.OnApplicationPause(paused); });
 }
 
 void Engine::SendMessage(std::string objectName, std::string method, std::string argument) {
@@ -337,6 +348,7 @@ void Engine::DestroyComponentNow(Component* c) {
         c->OnDisable();
     }
     if (c->awoken_) c->OnDestroy();
+    if (!c->started_) --unstarted_;
     routines_.StopAll(c);
     for (Component*& entry : components_)
         if (entry == c) entry = nullptr;

@@ -131,7 +131,10 @@ class Engine {
   private:
     friend class GameObject;
     friend class Component;
-    void RegisterComponent(Component* c) { components_.push_back(c); }
+    void RegisterComponent(Component* c) {
+        components_.push_back(c);
+        ++unstarted_;
+    }
     void MoveToSurvivingScene(GameObject& root);
 
     void AdvanceTime(double unscaledDelta);
@@ -139,7 +142,11 @@ class Engine {
     void RunHooks(FrameHook phase);
     void StartPending();
     template <class F>
-    void ForEachActiveComponent(bool startedOnly, F&& f);
+    void ForEachActiveComponent(F&& f);
+    // The frame callback `call` of every started, active and enabled component, but those
+    // whose class leaves it out (`skip`).
+    template <class F>
+    void RunFrameCallback(bool Component::*skip, F&& call);
     void ProcessDestroyQueue();
     void MarkDestroying(GameObject& go);
     void DestroyObjectNow(GameObject* go);
@@ -162,6 +169,7 @@ class Engine {
 
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> components_;  // null entries are compacted at the end of a frame
+    size_t unstarted_ = 0;                // components of components_ whose Start has not run
     std::vector<Object*> destroyQueue_;
     std::unique_ptr<Scene> activeScene_;
     std::unique_ptr<Scene> survivingScene_;

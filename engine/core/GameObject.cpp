@@ -44,6 +44,7 @@ void GameObject::PropagateActiveChange() {
     const Transform* parent = transform_->Parent();
     activeInHierarchy_ = activeSelf_ && (!parent || parent->GetGameObject().activeInHierarchy_);
     const bool active = activeInHierarchy_;
+    for (const auto& c : components_) c->ownerActive_ = active;
     // Awake runs on first activation; enable/disable follows the hierarchy.
     for (size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i].get();
@@ -57,6 +58,7 @@ void GameObject::PropagateActiveChange() {
 void GameObject::AttachComponent(std::unique_ptr<Component> component) {
     Component* c = component.get();
     c->owner_ = this;
+    c->ownerActive_ = activeInHierarchy_;
     components_.push_back(std::move(component));
     Engine::Current().RegisterComponent(c);
     c->RunAwake();

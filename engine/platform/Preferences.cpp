@@ -26,11 +26,18 @@ using Value = std::variant<int32_t, float, std::string>;
 // One per engine (one of its services): destroyed with the engine, dropping unsaved changes.
 struct Store {
     ~Store() {
+        for (sqlite3_stmt* statement : {begin, commit, upsert, erase}) sqlite3_finalize(statement);
         if (db) sqlite3_close_v2(db);
     }
     std::mutex mutex;
     bool loaded = false;
     sqlite3* db = nullptr;
+    // The save's statements, prepared on the first save of an open file (a save is then
+    // one commit with no SQL compiled).
+    sqlite3_stmt* begin = nullptr;
+    sqlite3_stmt* commit = nullptr;
+    sqlite3_stmt* upsert = nullptr;
+    sqlite3_stmt* erase = nullptr;
     std::string path;
     std::map<std::string, Value, std::less<>> values;  // what readers see
     // Keys changed since the last save; nullopt marks a deletion.
@@ -52,8 +59,28 @@ bool Exec(sqlite3* db, const char* sql) {
 }
 
 void Close(Store& s) {
-    if (s.db) sqlite3_close_v2(s.db);  // also fine with a statement still open
+    for (sqlite3_stmt** statement : {&s.begin, &s.commit, &s.upsert, &s.erase}) {
+        sqlite3_finalize(*statement);
+        *statement = nullptr;
+    }
+    if (s.db) sqlite3_close_v2(s.db);
     s.db = nullptr;
+}
+
+// The statement in `slot`, prepared from `sql` on first use; null when SQLite refused it.
+sqlite3_stmt* Prepared(Store& s, sqlite3_stmt*& slot, const char* sql) {
+    if (!slot && sqlite3_prepare_v2(s.db, sql, -1, &slot, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(slot);
+        slot = nullptr;
+    }
+    return slot;
+}
+
+// Runs a bound statement to its end and resets it for the next use (its bindings stay).
+bool StepOnce(sqlite3_stmt* statement) {
+    const bool done = statement && sqlite3_step(statement) == SQLITE_DONE;
+    if (statement) sqlite3_reset(statement);
+    return done;
 }
 
 // Opens the file, sets it up for crash safety and concurrent readers, and reads every row.
@@ -152,18 +179,13 @@ std::optional<T> Read(std::string_view key) {
 }
 
 bool WritePending(Store& s) {
-    sqlite3_stmt* upsert = nullptr;
-    sqlite3_stmt* erase = nullptr;
-    bool ok = sqlite3_prepare_v2(s.db,
-                                 "INSERT OR REPLACE INTO prefs(key, type, value) "
-                                 "VALUES(?1, ?2, ?3)",
-                                 -1, &upsert, nullptr) == SQLITE_OK &&
-              sqlite3_prepare_v2(s.db, "DELETE FROM prefs WHERE key = ?1", -1, &erase, nullptr) ==
-                  SQLITE_OK;
+    sqlite3_stmt* upsert =
+        Prepared(s, s.upsert, "INSERT OR REPLACE INTO prefs(key, type, value) VALUES(?1, ?2, ?3)");
+    sqlite3_stmt* erase = Prepared(s, s.erase, "DELETE FROM prefs WHERE key = ?1");
+    bool ok = upsert && erase;
     for (auto it = s.pending.begin(); ok && it != s.pending.end(); ++it) {
         const auto& [key, value] = *it;
         sqlite3_stmt* st = value ? upsert : erase;
-        sqlite3_reset(st);
         sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
         if (value) {
             if (const auto* i = std::get_if<int32_t>(&*value)) {
@@ -178,10 +200,11 @@ bool WritePending(Store& s) {
                 sqlite3_bind_text(st, 3, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
             }
         }
-        ok = sqlite3_step(st) == SQLITE_DONE;
+        ok = StepOnce(st);
     }
-    sqlite3_finalize(upsert);
-    sqlite3_finalize(erase);
+    // The texts were bound without copies: no statement keeps them past this save.
+    for (sqlite3_stmt* statement : {upsert, erase})
+        if (statement) sqlite3_clear_bindings(statement);
     return ok;
 }
 
@@ -245,10 +268,10 @@ bool Preferences::Save() {
         Log::Error("Preferences: cannot save, " + s.path + " is not open");
         return false;
     }
-    bool ok = Exec(s.db, "BEGIN IMMEDIATE");
+    bool ok = StepOnce(Prepared(s, s.begin, "BEGIN IMMEDIATE"));
     if (ok && s.clearAll) ok = Exec(s.db, "DELETE FROM prefs");
     if (ok) ok = WritePending(s);
-    if (ok) ok = Exec(s.db, "COMMIT");
+    if (ok) ok = StepOnce(Prepared(s, s.commit, "COMMIT"));
     if (!ok) {
         Log::Error(std::string("Preferences: saving ") + s.path +
                    " failed: " + sqlite3_errmsg(s.db));

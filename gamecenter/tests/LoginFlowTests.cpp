@@ -183,6 +183,22 @@ TEST_F(LoginFlowTest, ADamagedSessionKeyFileIsReplaced) {
     EXPECT_EQ(SessionVault::Open(SessionVault::Seal("s-2")), "s-2");
 }
 
+// The key is read again once its file changes: a key file loosened after a seal is made
+// private again by the next one, and a replaced key is the one used.
+TEST_F(LoginFlowTest, TheSessionKeyFileIsCheckedAgainWhenItChanges) {
+    const std::string first = SessionVault::Seal("s-1");
+    const auto keyFile =
+        std::filesystem::path(engine::Device::PersistentDataPath()) / SessionVault::kKeyFile;
+    std::filesystem::permissions(keyFile, std::filesystem::perms::group_read,
+                                 std::filesystem::perm_options::add);
+    EXPECT_EQ(SessionVault::Open(first), "s-1");
+    EXPECT_EQ(std::filesystem::status(keyFile).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::ofstream(keyFile, std::ios::trunc) << std::string(32, 'a');  // another valid key
+    EXPECT_NE(SessionVault::Open(first), std::optional<std::string>("s-1"));
+    EXPECT_EQ(SessionVault::Open(SessionVault::Seal("s-2")), "s-2");
+}
+
 TEST_F(LoginFlowTest, CheckSessionSucceedsWithTheSession) {
     ASSERT_TRUE(DeviceLogin());
     const std::string session = Login().LoginData().Session;

@@ -13,6 +13,7 @@
 #include "session/NetWork.h"
 #include "session/WebSocketService.h"
 #include "session/testsupport/BeastPeer.h"
+#include "session/testsupport/SelfSignedCertificate.h"
 
 namespace dh::test {
 namespace {
@@ -135,13 +136,14 @@ TEST_F(NetWorkTest, TruncatedFramesReadTheFieldsThatFit) {
     }
 }
 
-TEST_F(NetWorkTest, APeerCloseIsLoggedWithoutOnClosed) {
+TEST_F(NetWorkTest, APeerCloseIsLoggedAndReachesOnClosed) {
     BeastPeer peer(PeerOptions(Mode::Record, {}, 1001));
     net.Connecting(peer.Url());
     ASSERT_TRUE(Pump([&] { return LoggedPrefix(LogLevel::Error, "Closed: "); }));
     EXPECT_TRUE(log.Contains(LogLevel::Error,
                              "Closed: StatusCode: EndpointUnavailable, Reason: peer closes"));
-    EXPECT_EQ(closes, 0);
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(log.CountPrefix(LogLevel::Error, "Error: "), 0u);
 }
 
 TEST_F(NetWorkTest, OwnCloseIsLoggedAsNormalClosure) {
@@ -269,21 +271,17 @@ TEST_F(NetWorkTest, InteroperatesWithThePythonWebSocketsPeer) {
 class SecureNetWorkTest : public NetWorkTest {
   protected:
     void SetUp() override {
-        cert = TempDir() / "cert.pem";
-        key = TempDir() / "key.pem";
-        const std::string command =
-            "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
-            "-addext subjectAltName=IP:127.0.0.1 -keyout " +
-            key.string() + " -out " + cert.string() + " >/dev/null 2>&1";
-        ASSERT_EQ(std::system(command.c_str()), 0) << "openssl could not make a certificate";
+        ASSERT_TRUE(pair.Make(TempDir())) << "openssl could not make a certificate";
+        cert = pair.cert;
     }
     BeastPeer::Options TlsOptions() const {
         BeastPeer::Options options = PeerOptions(Mode::Echo);
-        options.certFile = cert;
-        options.keyFile = key;
+        options.certFile = pair.cert;
+        options.keyFile = pair.key;
         return options;
     }
-    std::filesystem::path cert, key;
+    SelfSignedCertificate pair;
+    std::filesystem::path cert;
 };
 
 TEST_F(SecureNetWorkTest, ASelfSignedServerIsRefusedWithoutTheTrustedCa) {

@@ -19,8 +19,9 @@ void CardModeFixture::StartServer() {
     options.database = TempDir() / "gamecenter.sqlite3";
     options.accounts = &accounts;
     options.seed = kSeed;
-    options.clockMs = [] { return kNowMs; };
+    options.clockMs = [this] { return nowMs.load(); };
     options.frameLimit = 4096;
+    options.dropAfterFrames = dropAfterFrames;
     server = std::make_unique<DevServer>();
     std::string error;
     cardMode = MountCardMode(server->Routes(), options, error);

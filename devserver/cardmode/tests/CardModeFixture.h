@@ -1,6 +1,7 @@
 #pragma once
 // A dev server with the card mode mounted on a real game-center database in a temporary
-// folder, fixed run seeds and clock, and game-center sessions to log in with.
+// folder, fixed run seeds, a clock the tests move, and game-center sessions to log in with.
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -28,6 +29,8 @@ class CardModeFixture : public dh::test::EngineFixture {
     // Logs in and reads the login answers up to the ranking; the rsp_login.
     std::optional<Message> Login(CardTestClient& client, const std::string& token);
 
+    std::atomic<int64_t> nowMs{kNowMs};  // the server's clock
+    int dropAfterFrames = 0;             // the server's drop setting at its next start
     GameCenterStore accounts;
     MessageIds ids;
     std::unique_ptr<DevServer> server;

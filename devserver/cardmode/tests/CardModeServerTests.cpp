@@ -382,6 +382,53 @@ TEST_F(CardModeServerTest, DroppedConnectionResumesTheRun) {
     EXPECT_EQ(Play(*again, {hand[0]}), 0);
 }
 
+// The strength a start cost comes back ten minutes later (moved server clock): with the next
+// request as a synchronised action (addstrength, +1, opadd_Time), and in the user data.
+TEST_F(CardModeServerTest, StrengthSpentOnAStartComesBackWithTime) {
+    auto client = Connect();
+    StartRun(*client, "erin");
+    nowMs += (CardRules::kStrengthSeconds - 1) * 1000;
+    client->Send("quorvo.req_startgame", BoolPayload(false));
+    EXPECT_EQ(client->ReceiveUntil("quorvo.rsp_startgame")->Int(1), kStageIllegal);
+    EXPECT_FALSE(client->Last("quorvo.syncSpaceActions")) << "a point before its time";
+
+    nowMs += 1000;
+    client->Send("quorvo.req_startgame", BoolPayload(false));
+    EXPECT_EQ(client->ReceiveUntil("quorvo.rsp_startgame")->Int(1), kStageIllegal);
+    const std::optional<Message> sync = client->Last("quorvo.syncSpaceActions");
+    ASSERT_TRUE(sync);
+    const Message action = sync->Sub(1);
+    EXPECT_EQ(action.Int(1), 1);         // addstrength
+    EXPECT_EQ(action.Sub(2).Int(2), 1);  // one point
+    EXPECT_EQ(action.Sub(2).Int(3), 5);  // back to the maximum
+    EXPECT_EQ(action.Sub(2).Int(4), 1);  // opadd_Time
+
+    auto again = Connect();
+    ASSERT_EQ(Login(*again, Token("erin"))->Int(1), 0);
+    const std::optional<Message> user = again->Last("quorvo.rsp_user_data");
+    ASSERT_TRUE(user);
+    EXPECT_EQ(user->Int(3), 5);
+    EXPECT_EQ(user->Int(4), nowMs / 1000);  // lastaddStrengthTime
+}
+
+// With the drop setting the server closes the first session to send that many frames once it
+// has answered them; other sessions, and later ones, are left alone.
+TEST_F(CardModeServerTest, TheDropSettingClosesOneSessionAfterItsFrames) {
+    StopServer();
+    dropAfterFrames = 2;
+    StartServer();
+    auto other = Connect();
+    ASSERT_TRUE(Answers(*other));
+    auto dropped = Connect();
+    EXPECT_EQ(Login(*dropped, Token("fred"))->Int(1), 0);
+    EXPECT_TRUE(Answers(*dropped));  // its second frame is answered, then the session closed
+    EXPECT_TRUE(dropped->ClosedWithin(2s));
+    EXPECT_TRUE(Answers(*other));  // the other's second frame: the drop is spent
+    auto later = Connect();
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(Answers(*later));
+    EXPECT_TRUE(Answers(*other));
+}
+
 TEST_F(CardModeServerTest, MalformedPayloadsAreAnsweredParamErr) {
     auto client = Connect();
     const std::string truncatedVarint = "\x08";

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <glm/gtc/epsilon.hpp>
 #include <thread>
 
@@ -100,6 +101,41 @@ TEST_F(EngineTest, InactiveObjectsSkipUpdatesAndWakeOnActivation) {
     go->GetComponent<Probe>()->SetEnabled(false);
     Step();
     EXPECT_EQ(trace, Trace{"p:disable"});
+}
+
+// A parent's activation, and a move to an inactive or active parent, reach the components
+// below it at once: their state and whether the frame updates them.
+TEST_F(EngineTest, AParentsActivationReachesTheComponentsBelowIt) {
+    auto traceOwner = std::make_shared<Trace>();
+    Trace& trace = *traceOwner;
+    auto* parent = GameObject::Create("parent");
+    auto* child = GameObject::Create("child");
+    auto* other = GameObject::Create("other");
+    child->GetTransform().SetParent(&parent->GetTransform());
+    Probe* probe = AddProbe(child, traceOwner);
+    Step(0.01);
+    trace.clear();
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        bool active;
+    };
+    const Case cases[] = {
+        {"parent deactivated", [&] { parent->SetActive(false); }, false},
+        {"moved under an active parent",
+         [&] { child->GetTransform().SetParent(&other->GetTransform()); }, true},
+        {"moved back under the inactive one",
+         [&] { child->GetTransform().SetParent(&parent->GetTransform()); }, false},
+        {"parent activated", [&] { parent->SetActive(true); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        EXPECT_EQ(probe->IsActiveAndEnabled(), c.active);
+        trace.clear();
+        Step(0.01);
+        EXPECT_EQ(trace, c.active ? (Trace{"p:update", "p:late"}) : Trace{});
+    }
 }
 
 TEST_F(EngineTest, TransformHierarchyAndWorldPose) {

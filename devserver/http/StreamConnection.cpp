@@ -1,14 +1,14 @@
-#include "devserver/http/Connection.h"
+#include "devserver/http/StreamConnection.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <boost/asio/write.hpp>
+#include <boost/beast/ssl.hpp>
 #include <exception>
 
 #include "devserver/http/ConnectionTable.h"
-#include "devserver/http/UpgradedConnection.h"
 #include "engine/core/Log.h"
 
 namespace dh::devserver {
@@ -26,9 +26,10 @@ constexpr std::chrono::milliseconds kLinger{1000};
 
 }  // namespace
 
-Connection::Connection(net::ip::tcp::socket socket, std::string address, const Router& router,
-                       const ServerLimits& limits, ConnectionTable& table)
-    : stream_(std::move(socket)),
+template <class Stream>
+StreamConnection<Stream>::StreamConnection(Stream stream, std::string address, const Router& router,
+                                           const ServerLimits& limits, ConnectionTable& table)
+    : stream_(std::move(stream)),
       hold_(stream_.get_executor()),
       address_(std::move(address)),
       limits_(limits),
@@ -36,29 +37,54 @@ Connection::Connection(net::ip::tcp::socket socket, std::string address, const R
       input_(limits.headerLimit + kReadSize),
       protocol_(router, limits, address_) {}
 
-Connection::~Connection() {
+template <class Stream>
+StreamConnection<Stream>::~StreamConnection() {
     if (file_ >= 0) ::close(file_);
     table_.Remove(this, address_);
 }
 
-void Connection::Start() {
-    Advance();
+template <class Stream>
+std::shared_ptr<StreamConnection<Stream>> StreamConnection<Stream>::Self() {
+    return std::static_pointer_cast<StreamConnection>(shared_from_this());
 }
 
-void Connection::Close() {
+template <class Stream>
+boost::beast::tcp_stream& StreamConnection<Stream>::Tcp() {
+    return boost::beast::get_lowest_layer(stream_);
+}
+
+template <class Stream>
+void StreamConnection<Stream>::Start() {
+    if constexpr (std::is_same_v<Stream, TlsStream>) {
+        Tcp().expires_after(limits_.headerTimeout);
+        stream_.async_handshake(boost::asio::ssl::stream_base::server,
+                                [self = Self()](error_code ec) {
+                                    // A plain-text client, a refused certificate, a time-out.
+                                    if (ec) return self->Close();
+                                    self->Advance();
+                                });
+    } else {
+        Advance();
+    }
+}
+
+template <class Stream>
+void StreamConnection<Stream>::Close() {
     if (closed_) return;
     closed_ = true;
     error_code ec;
     hold_.cancel();
-    stream_.socket().shutdown(net::ip::tcp::socket::shutdown_both, ec);
-    stream_.close();
+    Tcp().socket().shutdown(net::ip::tcp::socket::shutdown_both, ec);
+    Tcp().close();
 }
 
-void Connection::ReleaseHold() {
+template <class Stream>
+void StreamConnection<Stream>::ReleaseHold() {
     hold_.cancel();
 }
 
-void Connection::Advance() {
+template <class Stream>
+void StreamConnection<Stream>::Advance() {
     if (closed_) return;
     ProtocolStep step = protocol_.Next(input_);
     switch (step.kind) {
@@ -73,40 +99,43 @@ void Connection::Advance() {
     }
 }
 
-void Connection::SetReadDeadline(ReadPhase phase) {
+template <class Stream>
+void StreamConnection<Stream>::SetReadDeadline(ReadPhase phase) {
     // A new connection's wait for its first byte counts as header time.
     if (phase == ReadPhase::Idle && answered_ == 0) phase = ReadPhase::Header;
     if (deadlinePhase_ == phase) return;
     deadlinePhase_ = phase;
-    stream_.expires_after(phase == ReadPhase::Idle     ? limits_.idleTimeout
-                          : phase == ReadPhase::Header ? limits_.headerTimeout
-                                                       : limits_.bodyTimeout);
+    Tcp().expires_after(phase == ReadPhase::Idle     ? limits_.idleTimeout
+                        : phase == ReadPhase::Header ? limits_.headerTimeout
+                                                     : limits_.bodyTimeout);
 }
 
-void Connection::Read(ReadPhase phase) {
+template <class Stream>
+void StreamConnection<Stream>::Read(ReadPhase phase) {
     SetReadDeadline(phase);
     const size_t room = std::min(kReadSize, input_.max_size() - input_.size());
     if (room == 0) return Close();  // cannot happen while the protocol limits the header
-    stream_.async_read_some(input_.prepare(room),
-                            [self = shared_from_this()](error_code ec, size_t n) {
-                                // A time-out, the client gone or the server closing.
-                                if (ec) return self->Close();
-                                self->input_.commit(n);
-                                self->Advance();
-                            });
+    stream_.async_read_some(input_.prepare(room), [self = Self()](error_code ec, size_t n) {
+        // A time-out, the client gone or the server closing.
+        if (ec) return self->Close();
+        self->input_.commit(n);
+        self->Advance();
+    });
 }
 
-void Connection::SendContinue() {
-    stream_.expires_after(limits_.writeTimeout);
+template <class Stream>
+void StreamConnection<Stream>::SendContinue() {
+    Tcp().expires_after(limits_.writeTimeout);
     deadlinePhase_.reset();
     net::async_write(stream_, net::buffer(ConnectionProtocol::kContinue),
-                     [self = shared_from_this()](error_code ec, size_t) {
+                     [self = Self()](error_code ec, size_t) {
                          if (ec) return self->Close();
                          self->Advance();
                      });
 }
 
-void Connection::SendAnswer(ProtocolStep step) {
+template <class Stream>
+void StreamConnection<Stream>::SendAnswer(ProtocolStep step) {
     answer_ = std::move(step.answer);
     closeAfter_ = step.close;
     head_ = ResponseHead(answer_.response, step.connectionHeader);
@@ -123,7 +152,8 @@ void Connection::SendAnswer(ProtocolStep step) {
     WriteNext();
 }
 
-void Connection::WriteNext() {
+template <class Stream>
+void StreamConnection<Stream>::WriteNext() {
     std::vector<net::const_buffer> buffers;
     if (!headSent_) buffers.push_back(net::buffer(head_));
     size_t n = 0;
@@ -142,8 +172,8 @@ void Connection::WriteNext() {
         }
     }
     if (buffers.empty()) return AnswerSent();
-    stream_.expires_after(limits_.writeTimeout);
-    net::async_write(stream_, buffers, [self = shared_from_this(), n](error_code ec, size_t) {
+    Tcp().expires_after(limits_.writeTimeout);
+    net::async_write(stream_, buffers, [self = Self(), n](error_code ec, size_t) {
         if (ec) return self->Close();
         self->headSent_ = true;
         self->bodySent_ += n;
@@ -151,7 +181,8 @@ void Connection::WriteNext() {
     });
 }
 
-void Connection::AnswerSent() {
+template <class Stream>
+void StreamConnection<Stream>::AnswerSent() {
     ++answered_;
     if (file_ >= 0) {
         ::close(file_);
@@ -163,29 +194,32 @@ void Connection::AnswerSent() {
     Advance();
 }
 
-void Connection::Hold() {
+template <class Stream>
+void StreamConnection<Stream>::Hold() {
     hold_.expires_at(net::steady_timer::time_point::max());
-    hold_.async_wait([self = shared_from_this()](error_code) { self->Close(); });
+    hold_.async_wait([self = Self()](error_code) { self->Close(); });
 }
 
-void Connection::Linger() {
+template <class Stream>
+void StreamConnection<Stream>::Linger() {
     error_code ec;
-    stream_.socket().shutdown(net::ip::tcp::socket::shutdown_send, ec);
-    stream_.expires_after(kLinger);
+    Tcp().socket().shutdown(net::ip::tcp::socket::shutdown_send, ec);
+    Tcp().expires_after(kLinger);
     Discard();
 }
 
-void Connection::Discard() {
+template <class Stream>
+void StreamConnection<Stream>::Discard() {
     input_.clear();
-    stream_.async_read_some(
-        input_.prepare(kReadSize), [self = shared_from_this()](error_code ec, size_t) {
-            if (ec) return self->Close();  // the client's end, or the linger time is over
-            self->Discard();
-        });
+    stream_.async_read_some(input_.prepare(kReadSize), [self = Self()](error_code ec, size_t) {
+        if (ec) return self->Close();  // the client's end, or the linger time is over
+        self->Discard();
+    });
 }
 
-void Connection::TakeOver(const UpgradeHandler& handler) {
-    stream_.expires_never();
+template <class Stream>
+void StreamConnection<Stream>::TakeOver(const UpgradeHandler& handler) {
+    Tcp().expires_never();
     closed_ = true;
     UpgradedConnection upgraded{std::move(stream_), protocol_.TakeRequest(), std::move(input_)};
     try {
@@ -194,5 +228,8 @@ void Connection::TakeOver(const UpgradeHandler& handler) {
         engine::Log::Error(std::string("DevServer: upgrade route failed: ") + e.what());
     }
 }
+
+template class StreamConnection<PlainStream>;
+template class StreamConnection<TlsStream>;
 
 }  // namespace dh::devserver
