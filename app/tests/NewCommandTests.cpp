@@ -1,14 +1,17 @@
 // `deckhand new DIR` then `deckhand play` on what it wrote: the new game logs in by device,
-// opens and presses a panel of its own and plays a town of the card mode with its own settings
-// and signing key.
+// opens and presses a panel of its own (whose button sounds its click) and plays a town of the
+// card mode with its own settings and signing key.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "engine/audio/AudioClip.h"
 #include "engine/testsupport/DeckhandProcess.h"
 #include "engine/testsupport/EngineFixture.h"
 
@@ -48,6 +51,16 @@ nlohmann::json ReadJson(const fs::path& file) {
     return nlohmann::json::parse(in, nullptr, false);
 }
 
+// The loudest sample of a 48 kHz stereo mix between two times in seconds.
+float Loudest(const engine::AudioClip& mix, double from, double to) {
+    float peak = 0;
+    const auto& samples = mix.Data();  // interleaved stereo
+    for (auto i = static_cast<size_t>(std::max(from, 0.0) * 48000) * 2;
+         i < static_cast<size_t>(to * 48000) * 2 && i < samples.size(); ++i)
+        peak = std::max(peak, std::abs(samples[i]));
+    return peak;
+}
+
 class NewCommandTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -66,18 +79,31 @@ TEST_F(NewCommandTest, TheNewGamePlaysWithItsOwnSettingsAndKey) {
         EXPECT_TRUE(fs::is_regular_file(game / file)) << file;
     EXPECT_FALSE(fs::is_symlink(game / "CardMode/quorvo.proto"));
 
-    const Outcome played =
-        Deckhand({"play", "--fast", "--seconds", "20", "--audio", "none", "--settings",
-                  (game / "settings.json").string(), "--content", game.string(), "--key",
-                  (game / "signing-key.pem").string(), "--out", (temp.Path() / "packed").string()});
+    const fs::path wav = temp.Path() / "mix.wav";
+    const Outcome played = Deckhand(
+        {"play", "--fast", "--seconds", "20", "--audio", "none", "--wav", wav.string(),
+         "--settings", (game / "settings.json").string(), "--content", game.string(), "--key",
+         (game / "signing-key.pem").string(), "--out", (temp.Path() / "packed").string()});
     EXPECT_EQ(played.exitCode, 0) << played.Text();
     EXPECT_TRUE(played.HasPrefix("logged in as ")) << played.Text();
-    // Its own panel, opened through the loader and pressed by scripted input; no sound trigger
-    // components in this build, so the sound step says it is skipped.
+    // Its own panel, opened through the loader and pressed by scripted input.
     for (const char* line : {"panel: HelloPanel shown", "panel: HelloPanel button pressed",
-                             "sound: skipped (no sound trigger components in this build)",
                              "card mode: logged in", "card mode: round 3 target 200"})
         EXPECT_TRUE(played.Has(line)) << line << "\n" << played.Text();
+
+    // The button's sound trigger: the mix is silent until the press and holds the click at it.
+    const std::string sound = "sound: the button's ButtonSound posted Play_UI_Click at ";
+    double pressedAt = -1;
+    for (const std::string& line : played.lines)
+        if (line.starts_with(sound)) pressedAt = std::stod(line.substr(sound.size()));
+    ASSERT_GT(pressedAt, 0) << played.Text();
+    std::ifstream in(wav, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    std::string error;
+    auto mix = engine::AudioClip::Decode("mix", bytes, error);
+    ASSERT_TRUE(mix) << error;
+    EXPECT_EQ(Loudest(*mix, 0, pressedAt - 0.1), 0.0f);
+    EXPECT_GT(Loudest(*mix, pressedAt - 0.05, pressedAt + 0.3), 0.05f);
 }
 
 // One output folder for two games: each play runs the game it was given, never the other's

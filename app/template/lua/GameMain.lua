@@ -3,8 +3,8 @@
 -- (TrellCallLua).
 --
 -- This game logs in to the game center by device, opens a panel of its own and presses its
--- button, plays one town of the card mode with the bot of CardBot.lua, and quits (exit code 0,
--- or 1 when a step failed).
+-- button (which sounds its click), plays one town of the card mode with the bot of CardBot.lua,
+-- and quits (exit code 0, or 1 when a step failed).
 GameMain = {}
 
 require("CardBot")
@@ -40,27 +40,29 @@ local function LoadPanel()
 end
 
 -- Opens the panel, presses its button the way a player would (scripted pointer input) and
--- closes it when the press arrives; true once it did.
+-- closes it when the press arrives; true and the time of the press once it did.
 local function OpenPanel()
   local panel = LoadPanel()
   if panel == nil then return false, "panel: " .. PANEL .. " could not be loaded" end
   print("panel: " .. panel.name .. " shown")
   local button = GameObject.Find(PANEL_LAYER .. "/" .. panel.name .. "/Box/OkBtn")
-  local pressed = false
-  UIPointerClick.Get(button).onClick:AddListener(function() pressed = true end)
+  local pressed, pressedAt = false, nil
+  UIPointerClick.Get(button).onClick:AddListener(function() pressed, pressedAt = true, Time.time end)
   if not Input.ClickObject(button) then return false, "panel: its button cannot be pressed" end
   local deadline = Time.time + PRESS_TIMEOUT
   coroutine.yield(Wait.Until(function() return pressed or Time.time > deadline end))
   if not pressed then return false, "panel: the press on its button never arrived" end
   print("panel: " .. panel.name .. " button pressed")
   GameObject.Destroy(panel)
-  return true
+  return true, pressedAt
 end
 
--- Sounds are played by the sound trigger components a template's buttons carry; this build's
--- panels carry none, so the step says so.
-local function PlaySound()
-  print("sound: skipped (no sound trigger components in this build)")
+local CLICK_SOUND = "Play_UI_Click" -- the sound event of the button (Config/SoundEvent.csv)
+
+-- Sounds are played by the sound trigger components a template's objects carry: the panel's
+-- button has a ButtonSound, which posts its click sound event when the button is pressed.
+local function ReportSound(pressedAt)
+  print(string.format("sound: the button's ButtonSound posted %s at %.2f s", CLICK_SOUND, pressedAt))
 end
 
 local function Road()
@@ -69,9 +71,9 @@ local function Road()
   if not LogIn() then return Fail("login failed") end
   local account = Proto.Instance.Login.LoginData
   print(string.format("logged in as %s (uid %d)", account.OpenId, account.UId))
-  local opened, why = OpenPanel()
-  if not opened then return Fail(why) end
-  PlaySound()
+  local opened, pressedAtOrWhy = OpenPanel()
+  if not opened then return Fail(pressedAtOrWhy) end
+  ReportSound(pressedAtOrWhy)
   local finished, problem = CardBot.PlayTown(VersionManager.Instance:GetUrl(), account.Session)
   if not finished then return Fail(problem) end
   Application.Quit(0)
