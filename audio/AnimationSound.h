@@ -40,7 +40,8 @@ class AudioState : public engine::StateMachineBehaviour {
   public:
     std::string audioEvent;
 
-    void OnStateEnter(engine::Animator& animator, const engine::AnimatorState& state) const override;
+    void OnStateEnter(engine::Animator& animator,
+                      const engine::AnimatorState& state) const override;
     void OnStateExit(engine::Animator& animator, const engine::AnimatorState& state) const override;
 };
 

@@ -85,6 +85,7 @@ void Animator::Enter(const AnimatorState* state) {
 void Animator::ExitCurrentState() {
     if (!enterSent_ || !state_) return;
     enterSent_ = false;
+    const auto keep = controller_;  // a behaviour may replace the controller
     const AnimatorState& left = *state_;
     for (const auto& b : std::vector(left.behaviours)) b->OnStateExit(*this, left);
 }
@@ -106,6 +107,7 @@ void Animator::TakeTrigger() {
 }
 
 void Animator::Advance(float seconds) {
+    const auto keep = controller_;  // a behaviour or an event may replace the controller
     for (int n = 0; n < kMaxStatesPerFrame && state_; ++n) {
         const AnimatorState* state = state_;
         if (!enterSent_) {

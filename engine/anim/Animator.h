@@ -76,7 +76,7 @@ class Animator : public Component {
     std::shared_ptr<AnimatorController> controller_;
     const AnimatorState* state_ = nullptr;
     float stateTime_ = 0;
-    bool entered_ = false;  // whether the state has advanced since it was entered
+    bool entered_ = false;    // whether the state has advanced since it was entered
     bool enterSent_ = false;  // whether its behaviours have heard that it was entered
     std::set<std::string, std::less<>> triggers_;
     std::map<std::string, std::function<void(float)>, std::less<>> bindings_;

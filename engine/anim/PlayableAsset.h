@@ -40,8 +40,7 @@ class PlayableAsset {
     }
     // Null when the type is not registered (`error` says so) or a field is rejected.
     static std::shared_ptr<PlayableAsset> Create(std::string_view typeName,
-                                                 const nlohmann::json& fields,
-                                                 std::string& error) {
+                                                 const nlohmann::json& fields, std::string& error) {
         auto it = Factories().find(typeName);
         if (it == Factories().end()) {
             error = "unknown clip asset type \"" + std::string(typeName) + "\"";

@@ -123,10 +123,11 @@ void PlayableDirector::UpdateClipPlayables() {
         const bool inside = time_ >= clip.start && time_ < clip.end;
         if (inside == clip.playing) continue;
         clip.playing = inside;
+        const auto behaviour = clip.behaviour;  // it may stop the director, destroying the graph
         if (inside)
-            clip.behaviour->OnBehaviourPlay();
+            behaviour->OnBehaviourPlay();
         else
-            clip.behaviour->OnBehaviourPause();
+            behaviour->OnBehaviourPause();
     }
 }
 

@@ -71,7 +71,7 @@ class PlayableDirector : public Component {
     std::vector<Listener> played_, stopped_;
     struct ClipPlayable {
         double start = 0, end = 0;
-        std::unique_ptr<PlayableBehaviour> behaviour;
+        std::shared_ptr<PlayableBehaviour> behaviour;  // shared: kept alive while it is called
         bool playing = false;
     };
     std::vector<ClipPlayable> clipPlayables_;

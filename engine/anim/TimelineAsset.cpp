@@ -41,10 +41,11 @@ Result<void> ReadClips(const json& j, TrackAsset& track, const std::string& wher
             const json& a = c["asset"];
             std::string error;
             if (a.is_object() && !Text(a, "type").empty())
-                clip.asset =
-                    PlayableAsset::Create(Text(a, "type"), a.value("fields", json::object()), error);
+                clip.asset = PlayableAsset::Create(Text(a, "type"),
+                                                   a.value("fields", json::object()), error);
             if (!clip.asset)
-                return Failure{where + ": " + (error.empty() ? "a clip asset needs a type" : error)};
+                return Failure{where + ": " +
+                               (error.empty() ? "a clip asset needs a type" : error)};
         }
         track.clips.push_back(std::move(clip));
     }

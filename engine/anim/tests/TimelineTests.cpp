@@ -84,8 +84,7 @@ TEST_F(TimelineTest, ClipBehavioursHearTheirClipStartAndEndAndTheGraphGo) {
     director->Play();
     StepFrames(3, 0.1);
     director->Stop();  // stopped inside the clip: no pause, the graph goes
-    EXPECT_EQ(NoteClip::heard,
-              (std::vector<std::string>{"play:Director/a", "destroy:Director/a"}));
+    EXPECT_EQ(NoteClip::heard, (std::vector<std::string>{"play:Director/a", "destroy:Director/a"}));
 }
 
 TEST_F(TimelineTest, AssetIndexesOutputsRootsAndDuration) {
