@@ -1,6 +1,7 @@
 #include "audio/AnimationSound.h"
 
 #include "audio/AudioManager.h"
+#include "engine/anim/Animator.h"
 
 namespace dh {
 
@@ -37,12 +38,14 @@ bool AnimationSound::OnMessage(std::string_view method, std::string_view argumen
     return true;
 }
 
-void AudioState::OnStateEnter(engine::GameObject& animatorObject) const {
-    if (auto* sound = animatorObject.GetComponent<AnimationSound>()) sound->PlaySound(audioEvent);
+void AudioState::OnStateEnter(engine::Animator& animator, const engine::AnimatorState&) const {
+    if (auto* sound = animator.GetGameObject().GetComponent<AnimationSound>())
+        sound->PlaySound(audioEvent);
 }
 
-void AudioState::OnStateExit(engine::GameObject& animatorObject) const {
-    if (auto* sound = animatorObject.GetComponent<AnimationSound>()) sound->StopSound(audioEvent);
+void AudioState::OnStateExit(engine::Animator& animator, const engine::AnimatorState&) const {
+    if (auto* sound = animator.GetGameObject().GetComponent<AnimationSound>())
+        sound->StopSound(audioEvent);
 }
 
 void AnimationAudio::init(const AudioEventPC& play, const AudioEventPC& stop,
@@ -72,7 +75,7 @@ void AnimationAudio::OnPlayableDestroy() {
     if (stopEvent.IsValid()) sound->Play(stopEvent);
 }
 
-std::unique_ptr<AnimationAudio> AudioPlayableAsset::CreatePlayable(
+std::unique_ptr<engine::PlayableBehaviour> AudioPlayableAsset::CreatePlayable(
     engine::GameObject& owner) const {
     auto playable = std::make_unique<AnimationAudio>();
     playable->init(playEvent, stopEvent, owner, Stop, IsUpdatePosition, false);

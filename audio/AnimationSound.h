@@ -5,13 +5,16 @@
 // animator state: entering plays its event through the animator object's AnimationSound,
 // leaving stops it. AudioPlayableAsset is a timeline clip whose playable, AnimationAudio,
 // plays an event when the clip starts and may stop it (and play a closing event) when the
-// playable is destroyed. The animator and the timeline player call these hooks.
+// playable is destroyed. The animator calls AudioState as a behaviour of the states that carry
+// it; the timeline player makes AnimationAudio for the clips of AudioPlayableAsset.
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "audio/AudioGameObject.h"
 #include "audio/SoundParam.h"
+#include "engine/anim/PlayableAsset.h"
+#include "engine/anim/StateMachineBehaviour.h"
 
 namespace dh {
 
@@ -33,15 +36,16 @@ class AnimationSound : public AudioGameObject {
     const std::string& NameFor(const std::string& eventName);
 };
 
-class AudioState {
+class AudioState : public engine::StateMachineBehaviour {
   public:
     std::string audioEvent;
 
-    void OnStateEnter(engine::GameObject& animatorObject) const;
-    void OnStateExit(engine::GameObject& animatorObject) const;
+    void OnStateEnter(engine::Animator& animator,
+                      const engine::AnimatorState& state) const override;
+    void OnStateExit(engine::Animator& animator, const engine::AnimatorState& state) const override;
 };
 
-class AnimationAudio {
+class AnimationAudio : public engine::PlayableBehaviour {
   public:
     AudioEventPC playEvent;
     AudioEventPC stopEvent;
@@ -52,18 +56,19 @@ class AnimationAudio {
     void init(const AudioEventPC& play, const AudioEventPC& stop, engine::GameObject& owner,
               bool stopOnDestroy, bool isUpdatePosition, bool playerControl);
     // The clip starts playing.
-    void OnBehaviourPlay();
-    void OnPlayableDestroy();
+    void OnBehaviourPlay() override;
+    void OnPlayableDestroy() override;
 };
 
-class AudioPlayableAsset {
+class AudioPlayableAsset : public engine::PlayableAsset {
   public:
     AudioEventPC playEvent;
     AudioEventPC stopEvent;
     bool Stop = false;
     bool IsUpdatePosition = true;
 
-    std::unique_ptr<AnimationAudio> CreatePlayable(engine::GameObject& owner) const;
+    std::unique_ptr<engine::PlayableBehaviour> CreatePlayable(
+        engine::GameObject& owner) const override;
 };
 
 }  // namespace dh

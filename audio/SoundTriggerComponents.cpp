@@ -49,9 +49,38 @@ engine::ComponentRegistry::FieldReader Reader(F read) {
                std::string& error) { return read(static_cast<T&>(component), fields, error); };
 }
 
+bool ReadEventRefField(const json& f, const char* key, AudioEventPC& e, std::string& error) {
+    if (!f.contains(key)) return true;
+    if (f[key].is_object()) return ReadEventRef(f[key], e, error);
+    error = std::string(key) + " must be an object";
+    return false;
+}
+
+void RegisterAnimationHooks() {
+    engine::StateMachineBehaviour::Register(
+        "AudioState",
+        [](const json& f, std::string& e) -> std::shared_ptr<engine::StateMachineBehaviour> {
+            auto state = std::make_shared<AudioState>();
+            if (!ReadString(f, "audioEvent", state->audioEvent, e)) return nullptr;
+            return state;
+        });
+    engine::PlayableAsset::Register(
+        "AudioPlayableAsset",
+        [](const json& f, std::string& e) -> std::shared_ptr<engine::PlayableAsset> {
+            auto clip = std::make_shared<AudioPlayableAsset>();
+            if (!ReadEventRefField(f, "playEvent", clip->playEvent, e) ||
+                !ReadEventRefField(f, "stopEvent", clip->stopEvent, e) ||
+                !ReadBool(f, "Stop", clip->Stop, e) ||
+                !ReadBool(f, "IsUpdatePosition", clip->IsUpdatePosition, e))
+                return nullptr;
+            return clip;
+        });
+}
+
 }  // namespace
 
 void RegisterSoundTriggerComponents() {
+    RegisterAnimationHooks();
     auto& registry = engine::ComponentRegistry::Instance();
     registry.Register<ButtonSound>(
         "ButtonSound", Reader<ButtonSound>([](ButtonSound& c, const json& f, std::string& e) {

@@ -7,7 +7,8 @@
 // PlayerControl}, "SetState" {States: [{trigger: "Enable"|"Disable", state, stateGroup}]} and
 // "AnimationSound" {PlayerControl}; "HeadPhoneDetect" without fields. Event lists are arrays of
 // names; an event reference is {eventName, ID_PC}; the object-bound ones also read IsUpdatePosition
-// and StopOnDestroy.
+// and StopOnDestroy. Animator controllers get the state behaviour "AudioState" {audioEvent},
+// timelines the clip asset "AudioPlayableAsset" {playEvent, stopEvent, Stop, IsUpdatePosition}.
 namespace dh {
 
 void RegisterSoundTriggerComponents();

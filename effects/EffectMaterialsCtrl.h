@@ -67,7 +67,8 @@ class EffectMaterialsCtrl : public engine::Component {
     void OnDestroy() override { ReplaceMat(true); }
     void OnDisable() override { ReplaceMat(true); }
     void OnEnable() override;
-    void Update() override { apply(); }
+    // After the regular step, so the amount an animation gave this frame reaches the materials.
+    void LateUpdate() override { apply(); }
 
   private:
     engine::Canvas* Canvas();

@@ -16,6 +16,7 @@
 #include "effects/TimelineBindDispatch.h"
 #include "effects/TimelineBindReceive.h"
 #include "effects/TimelineCtrl.h"
+#include "engine/anim/Animator.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/FieldReaders.h"
 #include "engine/render/MaterialJson.h"
@@ -353,6 +354,9 @@ bool ReadPvPUIEffectOrder(engine::Component& c, const json&, const ReferenceReso
 }  // namespace
 
 void RegisterEffectsComponents() {
+    // The dissolve animations drive the amount of either controller.
+    engine::Animator::RegisterAnimatedFloat("m_Rongjie", &EffectMaterialsCtrl::m_Rongjie);
+    engine::Animator::RegisterAnimatedFloat("m_Rongjie", &PVPEffectMaterialsCtrl::m_Rongjie);
     auto& registry = engine::ComponentRegistry::Instance();
     registry.Register<EffectMaterialsCtrl>("EffectMaterialsCtrl", ReadEffectMaterialsCtrl);
     registry.Register<MinionVFXDissolve>("MinionVFXDissolve", ReadMinionVFXDissolve);

@@ -21,6 +21,8 @@
 //   "TimelineBindDispatch": "_bindDirectorName", "_bindTrackName";
 //   "TimelineAnimatorControl": "_defaultEnable";
 //   without fields: PvPUIEffectOrder, TimelineBindReceive and the card markers.
+// Also lets animator curves named "m_Rongjie" drive the dissolve amount of both dissolve
+// controllers.
 namespace dh {
 
 void RegisterEffectsComponents();

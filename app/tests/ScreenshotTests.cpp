@@ -97,8 +97,9 @@ TEST_F(ScreenshotTest, TheLastFrameShowsTheOpenIdAsAQRCode) {
 }
 
 // The card view beside the QR code after its effects: the skin played its attack, the card's
-// graphics draw with the dissolve material (the software renderer draws no shaders, so the
-// demo prints the material's values), and the coin left the card for the purse.
+// graphics draw with the dissolve material, whose amount the animation raised from 0 to 0.6
+// (the software renderer draws no shaders, so the demo prints the material's values), and the
+// coin left the card for the purse.
 TEST_F(ScreenshotTest, TheLastFrameShowsTheCardViewAfterItsEffects) {
     const fs::path png = out.Path() / "card.png";
     std::vector<std::string> lines;
@@ -109,8 +110,10 @@ TEST_F(ScreenshotTest, TheLastFrameShowsTheCardViewAfterItsEffects) {
     for (const char* line :
          {"card view: the skin has 5 states", "card view: the skin played quorvo_attack",
           "card view: before the dissolve the card draws with the default material",
-          "card view: dissolving with CardDissolve (DISSOLVE true, _Dissolve 1.00, _Rongjie 0.60)",
-          "card view: the dissolve finished", "card view: the coin landed in the purse"})
+          "card view: dissolving with CardDissolve (DISSOLVE true, _Dissolve 1.00, _Rongjie 0.00)",
+          "card view: the dissolve finished", "card view: the coin landed in the purse",
+          "card view: after the dissolve the card draws with CardDissolve (DISSOLVE true, "
+          "_Dissolve 1.00, _Rongjie 0.60)"})
         EXPECT_TRUE(has(line)) << line;
     std::ifstream in(png, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), {});

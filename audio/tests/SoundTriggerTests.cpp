@@ -12,6 +12,8 @@
 #include "audio/ObjectSoundTriggers.h"
 #include "audio/UISoundTriggers.h"
 #include "audio/tests/AudioFixture.h"
+#include "engine/anim/Animator.h"
+#include "engine/anim/PlayableDirector.h"
 #include "engine/content/ObjectTemplate.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -246,6 +248,70 @@ TEST_F(SoundTriggerTest, AnimationEventsPlayThePlayerControlledVariant) {
     Run(0.2);
     EXPECT_EQ(Voices("Music", owner), 0);
     EXPECT_EQ(Voices("Short", owner), 1);
+}
+
+// An animator state carrying AudioState sounds while it runs; its animation events play by
+// message through the object's AnimationSound.
+TEST_F(SoundTriggerTest, AnAnimatorStatePlaysItsEventWhileItRunsAndStopsItWhenLeft) {
+    InitAudio();  // registers the sound hooks too
+    auto* go = Engine().CreateGameObject("Minion");
+    go->AddComponent<AnimationSound>();
+    auto* animator = go->AddComponent<engine::Animator>();
+    auto controller = engine::AnimatorController::Parse(R"({"states": [
+        {"name": "Idle", "transitions": [{"trigger": "Attack", "to": "Attack"}]},
+        {"name": "Attack", "length": 0.5, "loop": false, "next": "Idle",
+         "behaviours": [{"type": "AudioState", "fields": {"audioEvent": "Music"}}],
+         "events": [{"time": 0.25, "function": "PlaySound", "parameter": "Short"}]}]})");
+    ASSERT_TRUE(controller) << controller.Error();
+    animator->SetRuntimeAnimatorController(controller.Value());
+    Run(0.1);
+    EXPECT_EQ(Voices("Music"), 0);
+    animator->SetTrigger("Attack");
+    Step();
+    EXPECT_EQ(Voices("Music", go), 1);
+    EXPECT_EQ(Voices("Short"), 0);
+    Run(0.3);
+    EXPECT_EQ(Voices("Short", go), 1);
+    EXPECT_EQ(Voices("Music", go), 1);
+    Run(0.6);  // back in Idle: the state's event stopped with its 300 ms transition
+    EXPECT_EQ(animator->CurrentStateName(), "Idle");
+    EXPECT_EQ(Voices("Music"), 0);
+
+    const auto bad = engine::AnimatorController::Parse(
+        R"({"states": [{"name": "A", "behaviours": [{"type": "AudioState", "fields": {"audioEvent": 1}}]}]})");
+    ASSERT_FALSE(bad);
+    EXPECT_NE(bad.Error().find("audioEvent"), std::string::npos) << bad.Error();
+}
+
+// A timeline clip of AudioPlayableAsset plays its event when the time reaches the clip; when
+// the timeline ends it stops that event and plays the closing one, on the director's object.
+TEST_F(SoundTriggerTest, ATimelineAudioClipPlaysWhenReachedAndClosesWhenTheTimelineEnds) {
+    InitAudio();
+    auto asset = engine::TimelineAsset::Parse(R"({"duration": 1, "tracks": [
+        {"name": "Sfx", "kind": "Playable", "clips": [{"start": 0.2, "duration": 0.3, "asset":
+            {"type": "AudioPlayableAsset", "fields": {"playEvent": {"eventName": "Music"},
+             "stopEvent": {"eventName": "Short"}, "Stop": true}}}]}]})");
+    ASSERT_TRUE(asset) << asset.Error();
+    auto* go = Engine().CreateGameObject("Cutscene");
+    auto* director = go->AddComponent<engine::PlayableDirector>();
+    director->SetPlayableAsset(asset.Value());
+    director->Play();
+    ASSERT_TRUE(go->GetComponent<AnimationSound>());  // added by the clip's playable
+    Run(0.15);
+    EXPECT_EQ(Voices("Music"), 0);
+    Run(0.1);
+    EXPECT_EQ(Voices("Music", go), 1);
+    Run(0.8);  // past the end: the graph goes
+    EXPECT_FALSE(director->IsGraphValid());
+    Run(0.2);
+    EXPECT_EQ(Voices("Music"), 0);
+    EXPECT_EQ(Voices("Short", go), 1);
+
+    const auto bad = engine::TimelineAsset::Parse(R"({"tracks": [{"name": "S", "kind": "Playable",
+        "clips": [{"start": 0, "duration": 1, "asset": {"type": "AudioPlayableAsset",
+                   "fields": {"playEvent": "Music"}}}]}]})");
+    ASSERT_FALSE(bad);
+    EXPECT_NE(bad.Error().find("playEvent must be an object"), std::string::npos) << bad.Error();
 }
 
 TEST_F(SoundTriggerTest, ComponentsEnabledBeforeInitPostNothingAndDoNotReplayLater) {

@@ -1,7 +1,8 @@
 -- CardViewDemo: a card view beside the open id's QR code, showing three presentation effects:
 -- the card's skeletal skin plays its attack and returns to its idle, the card dissolves (its
--- graphics get the dissolve material, whose values are printed), and a coin flies from the
--- card into the purse beside it.
+-- graphics get the dissolve material, whose amount its animation raises; the values are
+-- printed as it starts and after the effects), and a coin flies from the card into the purse
+-- beside it.
 CardViewDemo = {}
 
 local TEMPLATE = "Assets/Game/Prefabs/CardView/CardView.prefab"
@@ -77,5 +78,7 @@ function CardViewDemo.Show()
   local deadline = Time.time + EFFECTS_TIMEOUT
   coroutine.yield(Wait.Until(function() return pending == 0 or Time.time > deadline end))
   if pending > 0 then print(string.format("card view: %d effects did not end in time", pending)) end
+  local art = Graphic.Get(Part(view, "Card/Art"))
+  print("card view: after the dissolve the card draws with " .. MaterialText(art.material))
   return pending == 0
 end

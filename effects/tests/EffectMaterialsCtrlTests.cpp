@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "effects/EffectMaterialsCtrl.h"
+#include "effects/EffectsComponents.h"
 #include "effects/MinionVFXDissolve.h"
 #include "engine/core/GameObject.h"
 #include "engine/testsupport/EngineFixture.h"
@@ -216,28 +217,38 @@ TEST_F(EffectMaterialsCtrlTest, TheDissolveSpansTheUvTransformWhenOneIsSet) {
     EXPECT_EQ(ctrl->mat[0]->GetVector("_UvRect"), glm::vec4(-20, -30, 20, 30));
 }
 
-// The dissolve of a minion card: the animator drives the amount and ends with "Finish".
+// The dissolve of a minion card: the animator's curve drives the amount (through the field the
+// effects register as animated) and the animation ends with "Finish".
 TEST_F(EffectMaterialsCtrlTest, MinionDissolveRunsTheControllerAndCallsBackAtTheEnd) {
+    RegisterEffectsComponents();
     auto* animator = card->AddComponent<engine::Animator>();
     animator->SetRuntimeAnimatorController(
         engine::AnimatorController::Parse(R"({"states": [{"name": "Dissolve", "length": 0.5,
             "loop": false, "curves": [{"property": "m_Rongjie", "keys": [[0, 0], [0.5, 1]]}],
             "events": [{"time": 0.5, "function": "Finish"}]}]})")
             .Value());
-    animator->BindFloat("m_Rongjie", [this](float v) { ctrl->m_Rongjie = v; });
     animator->SetEnabled(false);
     auto* dissolve = card->AddComponent<MinionVFXDissolve>();
     dissolve->materialsCtrl = ctrl;
     int completed = 0;
 
+    ctrl->m_Rongjie = 0.9f;  // the authored amount until the animation drives it
     dissolve->Play([&] { ++completed; });
     EXPECT_TRUE(ctrl->Enabled());
     EXPECT_TRUE(animator->Enabled());
     EXPECT_EQ(art->GetMaterial(), ctrl->mat[0]);
-    StepFrames(3, 0.1);
+    for (float expected : {0.2f, 0.4f, 0.6f}) {  // the amount follows the curve frame by frame
+        Step(0.1);
+        EXPECT_NEAR(ctrl->m_Rongjie, expected, 1e-5);
+        EXPECT_NEAR(ctrl->mat[0]->GetFloat("_Rongjie"), expected, 1e-5);
+        EXPECT_NEAR(ctrl->mat[1]->GetFloat("_Rongjie"), expected, 1e-5);  // the rich text's
+    }
     EXPECT_EQ(completed, 0);
     StepFrames(3, 0.1);
     EXPECT_EQ(completed, 1);
+    EXPECT_FLOAT_EQ(ctrl->m_Rongjie, 1);
+    EXPECT_FLOAT_EQ(ctrl->mat[0]->GetFloat("_Rongjie"), 1);
+    StepFrames(3, 0.1);  // the one-shot state holds its end
     EXPECT_FLOAT_EQ(ctrl->mat[0]->GetFloat("_Rongjie"), 1);
 
     dissolve->Disable();
@@ -246,7 +257,6 @@ TEST_F(EffectMaterialsCtrlTest, MinionDissolveRunsTheControllerAndCallsBackAtThe
     EXPECT_EQ(art->GetMaterial(), nullptr);
     StepFrames(10, 0.1);
     EXPECT_EQ(completed, 1);
-    animator->UnbindFloat("m_Rongjie");
 }
 
 TEST_F(EffectMaterialsCtrlTest, MinionDissolveWithMissingPartsFinishesAtOnce) {

@@ -13,7 +13,22 @@ constexpr std::string_view kMaterialPrefix = "material.";
 // State changes taken in one frame at most (states of length 0 leading to each other).
 constexpr int kMaxStatesPerFrame = 16;
 
+// property -> the component types with an animated field of that name.
+using AnimatedFields =
+    std::map<std::string, std::map<std::type_index, std::function<void(Component&, float)>>,
+             std::less<>>;
+
+AnimatedFields& Fields() {
+    static AnimatedFields fields;
+    return fields;
+}
+
 }  // namespace
+
+void Animator::RegisterAnimatedFloat(const std::string& property, std::type_index type,
+                                     FieldSetter setter) {
+    Fields()[property].insert_or_assign(type, std::move(setter));
+}
 
 void Animator::SetRuntimeAnimatorController(std::shared_ptr<AnimatorController> controller) {
     controller_ = std::move(controller);
@@ -56,10 +71,23 @@ void Animator::OnEnable() {
     Enter(controller_ ? controller_->FindState(controller_->DefaultState()) : nullptr);
 }
 
+void Animator::OnDisable() {
+    ExitCurrentState();
+}
+
 void Animator::Enter(const AnimatorState* state) {
+    ExitCurrentState();
     state_ = state;
     stateTime_ = 0;
     entered_ = false;
+}
+
+void Animator::ExitCurrentState() {
+    if (!enterSent_ || !state_) return;
+    enterSent_ = false;
+    const auto keep = controller_;  // a behaviour may replace the controller
+    const AnimatorState& left = *state_;
+    for (const auto& b : std::vector(left.behaviours)) b->OnStateExit(*this, left);
 }
 
 void Animator::Update() {
@@ -79,25 +107,31 @@ void Animator::TakeTrigger() {
 }
 
 void Animator::Advance(float seconds) {
+    const auto keep = controller_;  // a behaviour or an event may replace the controller
     for (int n = 0; n < kMaxStatesPerFrame && state_; ++n) {
         const AnimatorState* state = state_;
+        if (!enterSent_) {
+            enterSent_ = true;
+            for (const auto& b : std::vector(state->behaviours)) b->OnStateEnter(*this, *state);
+            if (state_ != state) return;  // a behaviour changed the state
+        }
         const float from = stateTime_;
         float to = from + (seconds > 0 ? seconds : 0);
         const bool ends = !state->loop && to >= state->length;
         if (ends) to = state->length;
         if (state->loop && state->length > 0 && to >= state->length) {
+            stateTime_ = std::fmod(to, state->length);
+            ApplyCurves();
             SendEvents(from, state->length, !entered_);
             if (state_ != state) return;
-            stateTime_ = std::fmod(to, state->length);
-            entered_ = false;
             SendEvents(0, stateTime_, true);
         } else {
-            SendEvents(from, to, !entered_);
-            if (state_ != state) return;  // an event changed the state
             stateTime_ = to;
-            entered_ = true;
+            ApplyCurves();
+            SendEvents(from, to, !entered_);
         }
-        ApplyCurves();
+        if (state_ != state) return;  // an event changed the state
+        entered_ = true;
         if (!ends || state->next.empty()) return;
         seconds = from + seconds - state->length;
         Enter(controller_->FindState(state->next));
@@ -117,8 +151,18 @@ void Animator::ApplyCurves() {
             renderer->GetPropertyBlock(block);
             block.SetFloat(std::string_view(curve.property).substr(kMaterialPrefix.size()), value);
             renderer->SetPropertyBlock(block);
+        } else {
+            SetAnimatedFields(curve.property, value);
         }
     }
+}
+
+void Animator::SetAnimatedFields(const std::string& property, float value) {
+    auto it = Fields().find(property);
+    if (it == Fields().end()) return;
+    for (const auto& c : GetGameObject().Components())
+        if (!c->IsDestroying())
+            for (const auto& [type, set] : it->second) set(*c, value);
 }
 
 void Animator::SendEvents(float from, float to, bool includeFrom) {

@@ -4,14 +4,18 @@
 // applied and its events sent as messages to the object; a one-shot state that ends moves to
 // its next state (or holds its end). A trigger set with SetTrigger is taken by the next frame
 // when the current state has a transition for it, and dropped otherwise.
-// Curves drive either a property bound with BindFloat (a component's field), or, named
-// "material.<name>", the float <name> in the property block of the object's renderer.
+// Curves are applied before the events of the same frame are sent. A curve drives a property
+// bound with BindFloat on this animator; else, named "material.<name>", the float <name> in
+// the property block of the object's renderer; else the field of that name of every component
+// of the object whose type registered it as animated (RegisterAnimatedFloat).
+// The state's behaviours hear when it is entered (its first played frame) and left.
 #include <functional>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <string_view>
+#include <typeindex>
 
 #include "engine/anim/AnimatorController.h"
 #include "engine/core/Component.h"
@@ -43,11 +47,26 @@ class Animator : public Component {
     // The value a curve last gave the property (0 before any).
     float GetAnimatedFloat(std::string_view property) const;
 
+    // Lets curves named `property` drive `field` of every component of type T (or derived) on
+    // an animator's object. For all animators; registering again replaces the field.
+    template <class T>
+    static void RegisterAnimatedFloat(const std::string& property, float T::*field) {
+        RegisterAnimatedFloat(property, typeid(T), [field](Component& c, float value) {
+            if (auto* t = dynamic_cast<T*>(&c)) t->*field = value;
+        });
+    }
+
   protected:
     void OnEnable() override;
+    void OnDisable() override;
     void Update() override;
 
   private:
+    using FieldSetter = std::function<void(Component&, float)>;
+    static void RegisterAnimatedFloat(const std::string& property, std::type_index type,
+                                      FieldSetter setter);
+    void SetAnimatedFields(const std::string& property, float value);
+    void ExitCurrentState();
     void Enter(const AnimatorState* state);
     void TakeTrigger();
     void Advance(float seconds);
@@ -57,7 +76,8 @@ class Animator : public Component {
     std::shared_ptr<AnimatorController> controller_;
     const AnimatorState* state_ = nullptr;
     float stateTime_ = 0;
-    bool entered_ = false;  // whether the state has advanced since it was entered
+    bool entered_ = false;    // whether the state has advanced since it was entered
+    bool enterSent_ = false;  // whether its behaviours have heard that it was entered
     std::set<std::string, std::less<>> triggers_;
     std::map<std::string, std::function<void(float)>, std::less<>> bindings_;
     std::map<std::string, float, std::less<>> values_;

@@ -59,6 +59,16 @@ Result<AnimatorState> ReadState(const json& s, size_t index) {
             return Failure{where + ": an event needs a time and a function"};
         state.events.push_back({e["time"].get<float>(), Text(e, "function"), Text(e, "parameter")});
     }
+    for (const json& b : s.value("behaviours", json::array())) {
+        std::string error;
+        auto behaviour = b.is_object() && !Text(b, "type").empty()
+                             ? StateMachineBehaviour::Create(
+                                   Text(b, "type"), b.value("fields", json::object()), error)
+                             : nullptr;
+        if (!behaviour)
+            return Failure{where + ": " + (error.empty() ? "a behaviour needs a type" : error)};
+        state.behaviours.push_back(std::move(behaviour));
+    }
     std::stable_sort(state.events.begin(), state.events.end(),
                      [](const auto& a, const auto& b) { return a.time < b.time; });
     return state;
@@ -86,7 +96,7 @@ Result<std::shared_ptr<AnimatorController>> AnimatorController::Parse(std::strin
     auto controller = std::make_shared<AnimatorController>();
     controller->name_ = Text(j, "name");
     for (size_t i = 0; i < j["states"].size(); ++i) {
-        for (const char* list : {"transitions", "curves", "events"})
+        for (const char* list : {"transitions", "curves", "events", "behaviours"})
             if (j["states"][i].is_object() && j["states"][i].contains(list) &&
                 !j["states"][i][list].is_array())
                 return Failure{"animator controller: state " + std::to_string(i) + ": " + list +

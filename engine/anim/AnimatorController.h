@@ -2,7 +2,8 @@
 // An animator controller asset (JSON): named states, the one entered first, and per state its
 // length, whether it loops, the state that follows a one-shot state, the triggers that lead
 // to other states, float curves (linear keys) on named properties and events (a method sent
-// as a message to the animator's object when its time passes):
+// as a message to the animator's object when its time passes) and behaviours called when the
+// state is entered and left (StateMachineBehaviour.h):
 //   {"name": "Dissolve", "defaultState": "Play", "states": [{"name": "Play", "length": 1,
 //     "loop": false, "next": "Idle", "transitions": [{"trigger": "Again", "to": "Play"}],
 //     "curves": [{"property": "m_Rongjie", "keys": [[0, 0], [1, 1]]}],
@@ -14,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/anim/StateMachineBehaviour.h"
 #include "engine/core/Result.h"
 
 namespace dh::engine {
@@ -38,6 +40,7 @@ struct AnimatorState {
     std::vector<std::pair<std::string, std::string>> transitions;  // trigger -> state
     std::vector<AnimatorCurve> curves;
     std::vector<AnimatorEvent> events;  // by time
+    std::vector<std::shared_ptr<const StateMachineBehaviour>> behaviours;
 };
 
 class AnimatorController {

@@ -23,6 +23,7 @@ void PlayableDirector::Play() {
         speed_ = 1;
         time_ = initialTime_;
         evaluated_ = false;
+        CreateClipPlayables();
     }
     playing_ = true;
     Raise(played_);
@@ -40,6 +41,7 @@ void PlayableDirector::Stop() {
     if (!graphValid_) return;
     graphValid_ = playing_ = false;
     time_ = initialTime_;
+    DestroyClipPlayables();
     Raise(stopped_);
 }
 
@@ -72,6 +74,8 @@ void PlayableDirector::Advance(double seconds) {
     time_ = to;
     if (!graphValid_) return;  // a signal stopped it
     ApplyActivation();
+    UpdateClipPlayables();
+    if (!graphValid_) return;  // a clip's behaviour stopped it
     if (!ends) return;
     if (ExtrapolationMode == WrapMode::Loop && duration > 0) {
         time_ = 0;
@@ -101,6 +105,36 @@ void PlayableDirector::ApplyActivation() {
         for (const auto& c : track.clips) inside = inside || (time_ >= c.start && time_ < c.End());
         if (go->ActiveSelf() != inside) go->SetActive(inside);
     });
+}
+
+void PlayableDirector::CreateClipPlayables() {
+    ForEachTrack(asset_->RootTracks(), [&](const TrackAsset& track) {
+        if (track.muted) return;
+        for (const auto& c : track.clips)
+            if (c.asset)
+                if (auto behaviour = c.asset->CreatePlayable(GetGameObject()))
+                    clipPlayables_.push_back({c.start, c.End(), std::move(behaviour), false});
+    });
+}
+
+void PlayableDirector::UpdateClipPlayables() {
+    for (size_t i = 0; i < clipPlayables_.size() && graphValid_; ++i) {
+        ClipPlayable& clip = clipPlayables_[i];
+        const bool inside = time_ >= clip.start && time_ < clip.end;
+        if (inside == clip.playing) continue;
+        clip.playing = inside;
+        const auto behaviour = clip.behaviour;  // it may stop the director, destroying the graph
+        if (inside)
+            behaviour->OnBehaviourPlay();
+        else
+            behaviour->OnBehaviourPause();
+    }
+}
+
+void PlayableDirector::DestroyClipPlayables() {
+    auto playables = std::move(clipPlayables_);
+    clipPlayables_.clear();
+    for (auto& clip : playables) clip.behaviour->OnPlayableDestroy();
 }
 
 void PlayableDirector::Raise(const std::vector<Listener>& listeners) {

@@ -5,6 +5,8 @@
 // track sends its method as a message to the director's object; an unmuted activation track
 // keeps its bound object active exactly while a clip covers the time. At the end: wrap mode
 // None stops (time back to the initial time), Hold stays at the end, Loop starts over.
+// Clips with an asset on unmuted tracks get their behaviours while the graph is valid; each
+// hears when the time enters and leaves its clip, and when the graph goes (PlayableAsset.h).
 #include <functional>
 #include <map>
 #include <memory>
@@ -59,11 +61,20 @@ class PlayableDirector : public Component {
     void Advance(double seconds);
     void FireSignals(double from, double to, bool includeFrom);
     void ApplyActivation();
+    void CreateClipPlayables();
+    void UpdateClipPlayables();
+    void DestroyClipPlayables();
     void Raise(const std::vector<Listener>& listeners);
 
     std::shared_ptr<TimelineAsset> asset_;
     std::map<const TrackAsset*, Ref<Object>> bindings_;
     std::vector<Listener> played_, stopped_;
+    struct ClipPlayable {
+        double start = 0, end = 0;
+        std::shared_ptr<PlayableBehaviour> behaviour;  // shared: kept alive while it is called
+        bool playing = false;
+    };
+    std::vector<ClipPlayable> clipPlayables_;
     double time_ = 0;
     double initialTime_ = 0;
     float speed_ = 1;

@@ -37,6 +37,16 @@ Result<void> ReadClips(const json& j, TrackAsset& track, const std::string& wher
             !ReadTime(c, "duration", clip.duration))
             return Failure{where + ": a clip needs a start and a duration of 0 or more"};
         clip.name = Text(c, "name");
+        if (c.contains("asset")) {
+            const json& a = c["asset"];
+            std::string error;
+            if (a.is_object() && !Text(a, "type").empty())
+                clip.asset = PlayableAsset::Create(Text(a, "type"),
+                                                   a.value("fields", json::object()), error);
+            if (!clip.asset)
+                return Failure{where + ": " +
+                               (error.empty() ? "a clip asset needs a type" : error)};
+        }
         track.clips.push_back(std::move(clip));
     }
     return {};

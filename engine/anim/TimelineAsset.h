@@ -4,7 +4,8 @@
 // that a director binds to a scene object. A track has a name, a kind ("Group", "Animation",
 // "Activation", "Audio", "Signal", "Control", ...), clips (start, duration, name), signals
 // (time and the message sent to the director's object), a mute flag and, for animation
-// tracks, a position offset:
+// tracks, a position offset. A clip may carry an asset that plays along with it
+// (PlayableAsset.h):
 //   {"duration": 3, "tracks": [{"name": "Cards", "kind": "Group", "children": [
 //       {"name": "MinionStage", "kind": "Animation", "clips": [{"start": 0, "duration": 2}]},
 //       {"name": "End", "kind": "Signal", "signals": [{"time": 3, "method": "OnEnd"}]}]}]}
@@ -15,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/anim/PlayableAsset.h"
 #include "engine/core/Result.h"
 
 namespace dh::engine {
@@ -23,6 +25,7 @@ struct TimelineClip {
     std::string name;
     double start = 0;
     double duration = 0;
+    std::shared_ptr<const PlayableAsset> asset;  // may be null
     double End() const { return start + duration; }
 };
 
@@ -55,7 +58,7 @@ struct PlayableBinding {
 class TimelineAsset {
   public:
     // Failure names what is wrong (not JSON, a track without a name or kind, a bad time, a
-    // clip on a group track).
+    // clip on a group track, a clip asset of an unknown type or with a bad field).
     static Result<std::shared_ptr<TimelineAsset>> Parse(std::string_view json);
 
     double Duration() const { return duration_; }

@@ -27,6 +27,66 @@ class Listener : public Component {
     }
 };
 
+// A clip asset whose behaviours write down what they hear, as "play:<note>" and so on.
+class NoteClip : public PlayableAsset {
+  public:
+    static inline std::vector<std::string> heard;
+    std::string note;
+
+    class Behaviour : public PlayableBehaviour {
+      public:
+        explicit Behaviour(std::string n) : note(std::move(n)) {}
+        void OnBehaviourPlay() override { heard.push_back("play:" + note); }
+        void OnBehaviourPause() override { heard.push_back("pause:" + note); }
+        void OnPlayableDestroy() override { heard.push_back("destroy:" + note); }
+        std::string note;
+    };
+    std::unique_ptr<PlayableBehaviour> CreatePlayable(GameObject& owner) const override {
+        return std::make_unique<Behaviour>(owner.Name() + "/" + note);
+    }
+    static void Register() {
+        PlayableAsset::Register("Note", [](const nlohmann::json& f, std::string& error) {
+            auto clip = std::make_shared<NoteClip>();
+            if (!f.contains("note") || !f["note"].is_string()) {
+                error = "note must be a string";
+                return std::shared_ptr<PlayableAsset>();
+            }
+            clip->note = f["note"].get<std::string>();
+            return std::shared_ptr<PlayableAsset>(clip);
+        });
+    }
+};
+
+TEST_F(TimelineTest, ClipBehavioursHearTheirClipStartAndEndAndTheGraphGo) {
+    NoteClip::Register();
+    NoteClip::heard.clear();
+    auto* director = GameObject::Create("Director")->AddComponent<PlayableDirector>();
+    director->SetPlayableAsset(TimelineAsset::Parse(R"({"duration": 1, "tracks": [
+        {"name": "Sfx", "kind": "Audio", "clips": [
+            {"start": 0.25, "duration": 0.3, "asset": {"type": "Note", "fields": {"note": "a"}}},
+            {"start": 0.6, "duration": 0.1}]},
+        {"name": "Muted", "kind": "Audio", "muted": true, "clips": [
+            {"start": 0, "duration": 1, "asset": {"type": "Note", "fields": {"note": "m"}}}]}]})")
+                                   .Value());
+    director->Play();
+    StepFrames(2, 0.1);
+    EXPECT_TRUE(NoteClip::heard.empty());
+    Step(0.1);  // 0.3 s
+    EXPECT_EQ(NoteClip::heard, std::vector<std::string>{"play:Director/a"});
+    StepFrames(3, 0.1);  // 0.6 s
+    EXPECT_EQ(NoteClip::heard.back(), "pause:Director/a");
+    StepFrames(5, 0.1);  // the end: wrap mode None stops
+    EXPECT_FALSE(director->IsGraphValid());
+    EXPECT_EQ(NoteClip::heard, (std::vector<std::string>{"play:Director/a", "pause:Director/a",
+                                                         "destroy:Director/a"}));
+
+    NoteClip::heard.clear();
+    director->Play();
+    StepFrames(3, 0.1);
+    director->Stop();  // stopped inside the clip: no pause, the graph goes
+    EXPECT_EQ(NoteClip::heard, (std::vector<std::string>{"play:Director/a", "destroy:Director/a"}));
+}
+
 TEST_F(TimelineTest, AssetIndexesOutputsRootsAndDuration) {
     auto asset = TimelineAsset::Parse(kTimeline).Value();
     EXPECT_DOUBLE_EQ(asset->Duration(), 3);
@@ -52,6 +112,12 @@ TEST_F(TimelineTest, BadTimelineAssetsAreRefusedWithTheReason) {
         {R"({"tracks": [{"name": "G", "kind": "Group", "children": [{"name": "S", "kind": "Signal",
              "signals": [{"time": 1}]}]}]})",
          "timeline asset: track 0 \"G\" child 0 \"S\": a signal needs a time and a method"},
+        {R"({"tracks": [{"name": "A", "kind": "Audio", "clips": [{"start": 0, "duration": 1,
+             "asset": {"type": "Nope"}}]}]})",
+         "timeline asset: track 0 \"A\": unknown clip asset type \"Nope\""},
+        {R"({"tracks": [{"name": "A", "kind": "Audio", "clips": [{"start": 0, "duration": 1,
+             "asset": 3}]}]})",
+         "timeline asset: track 0 \"A\": a clip asset needs a type"},
         {R"({"duration": "long", "tracks": []})",
          "timeline asset: duration must be 0 or more seconds"},
     };
