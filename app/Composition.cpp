@@ -1,5 +1,6 @@
 #include "app/Composition.h"
 
+#include "audio/AudioManager.h"
 #include "boot/LuaManagerPVP.h"
 #include "config/CardCollegeItem.h"
 #include "effects/CaptureComponents.h"
@@ -21,6 +22,9 @@ void WireSubsystems() {
     LuaManagerPVP::SetEnvironmentSetUp(&lua::SetUpScriptEnvironment);
     // Panel templates carry the UI framework's components.
     RegisterUIComponents();
+    // ...and the sound triggers, which animator controllers and timelines also name, so they
+    // are known before the first of those is read.
+    AudioManager::RegisterComponents();
     RegisterConfigComponents();
     // ...and the purchase dialogs.
     RegisterShopComponents();
