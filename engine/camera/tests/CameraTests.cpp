@@ -35,6 +35,21 @@ TEST_F(CameraTest, RendersTheUiIntoItsTargetOverItsBackground) {
     RenderTexture::ReleaseTemporary(target);
 }
 
+TEST_F(CameraTest, OnlyLayersOfTheCullingMaskAreDrawn) {
+    auto target = RenderTexture::GetTemporary(200, 100);
+    camera->SetTargetTexture(target);
+    camera->SetBackgroundColor({0, 0, 1, 1});
+    Engine().Find("Canvas/Red")->SetLayer(5);
+    EXPECT_EQ(camera->CullingMask(), ~0u);  // everything by default
+    camera->SetCullingMask(~(1u << 5));
+    ASSERT_TRUE(camera->Render());
+    EXPECT_EQ(target->ColorBuffer().GetPixel(20, 30), 0x0000FFFFu);
+    camera->SetCullingMask(1u << 5);
+    ASSERT_TRUE(camera->Render());
+    EXPECT_EQ(target->ColorBuffer().GetPixel(20, 30), 0xFF0000FFu);
+    RenderTexture::ReleaseTemporary(target);
+}
+
 TEST_F(CameraTest, ATargetOfAnotherSizeGetsTheWholeScreenStretched) {
     auto target = RenderTexture::GetTemporary(400, 50);  // twice as wide, half as high
     camera->SetTargetTexture(target);
