@@ -17,10 +17,14 @@ void DelayDestory::SetDelayTime(float seconds) {
 }
 
 void DelayDestory::Update() {
-    if (GameTime() <= _time) return;
-    engine::Engine::Current().Destroy(&GetGameObject());
-    OnBeforeDestroy.Invoke();
-    _time = std::numeric_limits<double>::infinity();  // destroyed: raised once
+    if (GameTime() > _time) {
+        engine::Engine::Current().Destroy(&GetGameObject());
+        OnBeforeDestroy.Invoke();
+        _time = std::numeric_limits<double>::infinity();  // destroyed: raised once
+    }
+    if (orderId == 0) return;
+    if (meshRenderer) meshRenderer->SetSortingOrder(orderId);
+    orderId = 0;
 }
 
 }  // namespace dh

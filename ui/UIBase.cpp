@@ -38,6 +38,11 @@ void UIBase::Show() {
     GoCache()->SetActive(true);
     AddOwnMask();
     if (RefreshSortingOrderInShow()) OnUpdatePanelSortOrder_OpenOrder();
+    // A fixed panel keeps its authored orders; its highest one is what the open-order panels
+    // and the effects shown after it are placed above.
+    if (baseType.UI_SortingOrderType == UISortingOrderType::FixedType)
+        mCurrentPanelMaxSortingOrder =
+            UIPanelManager::Instance().GetTransMaxSortingOrder(TransCache());
 }
 
 void UIBase::ReShow() {

@@ -324,10 +324,13 @@ bool ReadCircleImage(engine::Component& component, const json& fields,
 }
 
 bool ReadDelayDestory(engine::Component& component, const json& fields,
-                      const engine::ReferenceResolver&, std::string& error) {
+                      const engine::ReferenceResolver& resolve, std::string& error) {
     auto& c = static_cast<DelayDestory&>(component);
     float delay = c.DelayTime();
-    if (!ReadNumber(fields, "delayTime", delay, error)) return false;
+    if (!ReadNumber(fields, "delayTime", delay, error) ||
+        !ReadComponent(fields, "meshRenderer", resolve, c.meshRenderer, error) ||
+        !ReadInt(fields, "orderId", c.orderId, error))
+        return false;
     c.SetDelayTime(delay);
     return true;
 }

@@ -14,6 +14,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/RectTransform.h"
 #include "engine/core/Services.h"
+#include "engine/render/Renderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "ui/PanelSignals.h"
@@ -30,6 +31,14 @@ void CollectActiveCanvases(engine::GameObject& go, std::vector<engine::Canvas*>&
         out.push_back(canvas);
     for (engine::Transform* child : go.GetTransform().Children())
         CollectActiveCanvases(child->GetGameObject(), out);
+}
+
+void CollectActiveRenderers(engine::GameObject& go, std::vector<engine::Renderer*>& out) {
+    if (!go.ActiveInHierarchy()) return;
+    for (engine::Renderer* renderer : go.GetComponents<engine::Renderer>())
+        if (renderer->Enabled()) out.push_back(renderer);
+    for (engine::Transform* child : go.GetTransform().Children())
+        CollectActiveRenderers(child->GetGameObject(), out);
 }
 
 // Loads the template at `fullPath` frame by frame; null after logging when there is none.
@@ -369,6 +378,17 @@ int32_t UIPanelManager::GetUITypeMaxSortingOrder(UIFormType formType,
         if (ui->baseType.UI_FormType == formType && ui->baseType.UI_SortingOrderType == orderType)
             result = std::max(result, ui->CurrentPanelMaxSortingOrder());
     return result;
+}
+
+void UIPanelManager::EffectOrderCtrl(engine::GameObject* obj) const {
+    if (!obj) return;
+    const int32_t order =
+        std::max(GetUITypeMaxSortingOrder(UIFormType::Normal, UISortingOrderType::FixedType) + 1,
+                 EffectMinSortingOrder);
+    std::vector<engine::Renderer*> renderers;
+    CollectActiveRenderers(*obj, renderers);
+    for (size_t i = 0; i < renderers.size(); ++i)
+        renderers[i]->SetSortingOrder(order + static_cast<int32_t>(i));
 }
 
 }  // namespace dh

@@ -56,6 +56,9 @@ class UIPanelManager {
     int32_t GetPanelLimitSortingOrder(UIFormType formType, bool isUpLimit) const;
     int32_t GetTransMaxSortingOrder(engine::Transform* trans) const;
     int32_t GetUITypeMaxSortingOrder(UIFormType formType, UISortingOrderType orderType) const;
+    // Gives the active renderers under `obj` (hierarchy order) consecutive sorting orders from
+    // just above the fixed normal panels (at least EffectMinSortingOrder); nothing without `obj`.
+    void EffectOrderCtrl(engine::GameObject* obj) const;
 
     // The show list, oldest first (tests and tools).
     std::vector<UIBase*> ShowQueue() const;

@@ -1,8 +1,10 @@
 #pragma once
-// Coordinate helpers between the screen (pixels, origin bottom-left) and UI rectangles.
+// Coordinate helpers between the screen (pixels, origin bottom-left) and UI rectangles, and
+// switches for the layers a camera draws.
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
+#include "engine/camera/Camera.h"
 #include "engine/core/RectTransform.h"
 
 namespace dh {
@@ -15,6 +17,9 @@ class UIUtilExt {
                                          glm::vec2 screenPos);
     // Whether the screen point (x, y of `pos`) lies in the rectangle.
     static bool RectangleContainsScreenPoint(const engine::RectTransform* rectTrans, glm::vec3 pos);
+    // Sets / clears the culling-mask bit of `layer` (modulo 32); nothing without a camera.
+    static void AddCameraCullingMask(engine::Camera* camaer, int32_t layer);
+    static void ReduceCameraCullingMask(engine::Camera* camaer, int32_t layer);
 };
 
 }  // namespace dh

@@ -10,13 +10,13 @@ bool Camera::Render() {
     Texture2D& into = target_->ColorBuffer();
     const int sw = Device::ScreenWidth(), sh = Device::ScreenHeight();
     if (into.Width() == sw && into.Height() == sh) {
-        UiRenderer::Render(into, background_);
+        UiRenderer::Render(into, background_, cullingMask_);
         return true;
     }
     // The screen's view stretched over the target, each target pixel taking the screen pixel
     // under its centre.
     Texture2D frame(sw, sh);
-    UiRenderer::Render(frame, background_);
+    UiRenderer::Render(frame, background_, cullingMask_);
     if (sw <= 0 || sh <= 0) return true;
     for (int y = 0; y < into.Height(); ++y) {
         const int fy = (2 * y + 1) * sh / (2 * into.Height());

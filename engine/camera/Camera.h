@@ -4,6 +4,7 @@
 // camera's view is the whole screen, stretched over a target of another size, so world points
 // map to target pixels scaled by target size / screen size (one to one without a target),
 // origin at the lower left.
+#include <cstdint>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 #include <memory>
@@ -22,7 +23,11 @@ class Camera : public Component {
     glm::vec4 BackgroundColor() const { return background_; }
     void SetBackgroundColor(glm::vec4 color) { background_ = color; }
 
-    // Draws the UI into the target; false without one.
+    // The layers the camera draws: bit n for layer n (everything by default).
+    uint32_t CullingMask() const { return cullingMask_; }
+    void SetCullingMask(uint32_t mask) { cullingMask_ = mask; }
+
+    // Draws the UI on the culling mask's layers into the target; false without one.
     bool Render();
     // The screen point of a world point (z is kept as the distance).
     glm::vec3 WorldToScreenPoint(glm::vec3 world) const;
@@ -33,6 +38,7 @@ class Camera : public Component {
   private:
     std::shared_ptr<RenderTexture> target_;
     glm::vec4 background_{0, 0, 0, 0};
+    uint32_t cullingMask_ = ~0u;
 };
 
 }  // namespace dh::engine

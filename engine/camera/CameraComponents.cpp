@@ -19,6 +19,9 @@ bool ReadCamera(Component& component, const nlohmann::json& fields, const Refere
         return false;
     }
     camera.SetBackgroundColor({c[0], c[1], c[2], c[3]});
+    int mask = static_cast<int>(camera.CullingMask());  // stored as its 32 bits, -1 for all
+    if (!fields::ReadInt(fields, "cullingMask", mask, error)) return false;
+    camera.SetCullingMask(static_cast<uint32_t>(mask));
     return true;
 }
 

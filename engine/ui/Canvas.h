@@ -5,15 +5,22 @@
 // its own with its own sorting order, one without draws with the canvas above it.
 // Batches draw by ascending sorting order, ties in hierarchy order; graphics inside a batch
 // in hierarchy order (later siblings on top).
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/RectTransform.h"
+#include "engine/ui/Graphic.h"
 
 namespace dh::engine {
 
-class Graphic;
+// A graphic with its screen box and the clip of the rect masks at and above it.
+struct PlacedGraphic {
+    Graphic* graphic;
+    ScreenBox box;
+    std::optional<ScreenBox> clip;
+};
 
 class Canvas : public Component {
   public:
@@ -35,6 +42,9 @@ class Canvas : public Component {
     void ApplyScreenLayout();
     // The graphics of this batch in draw order (active and enabled ones, nested batches left out).
     std::vector<Graphic*> GraphicsInDrawOrder() const;
+    // The same graphics placed on the screen, found in one walk down the batch (each object's
+    // matrix and rectangle from its parent's instead of again from the root).
+    std::vector<PlacedGraphic> PlacedGraphicsInDrawOrder() const;
 
     // Every active sorting batch in the current engine, in draw order.
     static std::vector<Canvas*> BatchesInDrawOrder();

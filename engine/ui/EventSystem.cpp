@@ -61,10 +61,11 @@ std::vector<RaycastResult> EventSystem::RaycastAll(glm::vec2 screen) {
     auto batches = Canvas::BatchesInDrawOrder();
     for (auto b = batches.rbegin(); b != batches.rend(); ++b) {
         if (!Raycastable(**b)) continue;
-        const auto graphics = (*b)->GraphicsInDrawOrder();
-        for (auto g = graphics.rbegin(); g != graphics.rend(); ++g)
-            if ((*g)->RaycastTarget() && (*g)->Raycast(screen))
-                hits.push_back({&(*g)->GetGameObject(), *g, screen, (*b)->SortingOrder()});
+        const auto placed = (*b)->PlacedGraphicsInDrawOrder();
+        for (auto p = placed.rbegin(); p != placed.rend(); ++p)
+            if (p->graphic->RaycastTarget() && p->graphic->RaycastWithin(screen, p->box, p->clip))
+                hits.push_back(
+                    {&p->graphic->GetGameObject(), p->graphic, screen, (*b)->SortingOrder()});
     }
     return hits;
 }

@@ -45,9 +45,10 @@ std::optional<ScreenBox> Graphic::ClipBox() const {
     return clip;
 }
 
-bool Graphic::Raycast(glm::vec2 screen) const {
-    if (!ScreenRect().Contains(screen)) return false;
-    if (const auto clip = ClipBox(); clip && !clip->Contains(screen)) return false;
+bool Graphic::RaycastWithin(glm::vec2 screen, const ScreenBox& box,
+                            const std::optional<ScreenBox>& clip) const {
+    if (!box.Contains(screen)) return false;
+    if (clip && !clip->Contains(screen)) return false;
     for (const auto& c : GetGameObject().Components()) {
         const auto* filter = dynamic_cast<const IRaycastFilter*>(c.get());
         if (filter && c->Enabled() && !filter->IsRaycastLocationValid(screen)) return false;

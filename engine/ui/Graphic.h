@@ -50,7 +50,11 @@ class Graphic : public Component {
     std::optional<ScreenBox> ClipBox() const;
     // Whether a pointer at `screen` hits this graphic: inside its rectangle and its clip, and
     // accepted by every enabled raycast filter on its object (the graphic itself included).
-    virtual bool Raycast(glm::vec2 screen) const;
+    bool Raycast(glm::vec2 screen) const { return RaycastWithin(screen, ScreenRect(), ClipBox()); }
+    // The same with the screen box and the clip already known (the event system finds them for
+    // a whole canvas in one walk down it).
+    virtual bool RaycastWithin(glm::vec2 screen, const ScreenBox& box,
+                               const std::optional<ScreenBox>& clip) const;
 
     // The geometry to draw: false when the graphic has none of its own and no mesh modifier
     // reshapes it (the renderer then draws it from its settings); with modifiers, a graphic

@@ -7,6 +7,7 @@
 #include <glm/common.hpp>
 #include <numbers>
 
+#include "engine/core/GameObject.h"
 #include "engine/platform/Device.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -15,6 +16,11 @@
 
 namespace dh::engine {
 namespace {
+
+// The culling-mask bit of a layer (layers count modulo 32).
+uint32_t LayerBit(int layer) {
+    return 1u << (static_cast<uint32_t>(layer) & 31u);
+}
 
 uint8_t ToByte(float v) {
     return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
@@ -263,7 +269,7 @@ void DrawText(Rasterizer& r, const Text& text) {
 
 }  // namespace
 
-void UiRenderer::Render(Texture2D& target, glm::vec4 clear) {
+void UiRenderer::Render(Texture2D& target, glm::vec4 clear, uint32_t cullingMask) {
     const uint8_t c[4] = {ToByte(clear.r), ToByte(clear.g), ToByte(clear.b), ToByte(clear.a)};
     auto& pixels = target.Pixels();
     for (size_t i = 0; i < pixels.size(); i += 4) std::copy_n(c, 4, &pixels[i]);
@@ -271,6 +277,7 @@ void UiRenderer::Render(Texture2D& target, glm::vec4 clear) {
     Rasterizer r(target);
     UiMesh mesh;
     for (Graphic* g : Canvas::AllGraphicsInDrawOrder()) {
+        if (!(cullingMask & LayerBit(g->GetGameObject().Layer()))) continue;
         if (g->BuildMesh(mesh)) {
             DrawMesh(r, *g, mesh);
         } else if (auto* image = dynamic_cast<Image*>(g)) {

@@ -5,6 +5,7 @@
 // text glyphs are tinted by their colours, clipped by rect masks and alpha-blended over what
 // is already there. Graphics that build a mesh (shaped images, mesh modifiers) are drawn as
 // their triangles.
+#include <cstdint>
 #include <glm/vec4.hpp>
 #include <string>
 
@@ -14,8 +15,10 @@ namespace dh::engine {
 
 class UiRenderer {
   public:
-    // Clears `target` to `clear`, lays the root canvases out for the device screen and draws them.
-    static void Render(Texture2D& target, glm::vec4 clear = {0, 0, 0, 1});
+    // Clears `target` to `clear`, lays the root canvases out for the device screen and draws them:
+    // the graphics whose object's layer has its bit set in `cullingMask`.
+    static void Render(Texture2D& target, glm::vec4 clear = {0, 0, 0, 1},
+                       uint32_t cullingMask = ~0u);
     // A frame at the device's screen size.
     static Texture2D RenderScreen();
     // Writes a PNG (top row first, as image files are); false with `error` set on failure.

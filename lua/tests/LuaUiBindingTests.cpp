@@ -2,6 +2,7 @@
 // pointer input, and the notice dialog answered while a script coroutine waits for it.
 #include <gtest/gtest.h>
 
+#include "engine/camera/Camera.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "lua/LuaEnv.h"
@@ -154,6 +155,21 @@ TEST_F(LuaUiBindingTest, ScriptsPressWhereAnObjectIsAndMapScreenPoints) {
     lua_getglobal(env.L(), "clicked");
     EXPECT_TRUE(lua_toboolean(env.L(), -1));
     lua_pop(env.L(), 1);
+}
+
+TEST_F(LuaUiBindingTest, ScriptsSwitchTheLayersACameraDraws) {
+    auto* camera = Engine().CreateGameObject("Cam")->AddComponent<engine::Camera>();
+    camera->SetCullingMask(0);
+    ASSERT_TRUE(RunLua(env, R"(
+        local cam = GameObject.Find('Cam')
+        UIUtilExt.AddCameraCullingMask(cam, 3)
+        UIUtilExt.AddCameraCullingMask(cam, 40)
+        UIUtilExt.ReduceCameraCullingMask(cam, 3)
+        UIUtilExt.AddCameraCullingMask(nil, 1)
+        UIUtilExt.ReduceCameraCullingMask(GameObject.New('NoCamera'), 8)
+        assert(not pcall(UIUtilExt.AddCameraCullingMask, cam, 'three'))
+    )"));
+    EXPECT_EQ(camera->CullingMask(), 1u << 8);
 }
 
 }  // namespace

@@ -8,11 +8,14 @@
 #include "engine/content/ObjectTemplate.h"
 #include "engine/core/RectTransform.h"
 #include "engine/platform/Device.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderComponents.h"
 #include "engine/testsupport/EngineFixture.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiComponents.h"
 #include "ui/AdjustScreenScale.h"
 #include "ui/CircleImage.h"
+#include "ui/DelayDestory.h"
 #include "ui/LanguageAdjustText.h"
 #include "ui/MultiColor.h"
 #include "ui/SafeArea.h"
@@ -27,6 +30,7 @@ class TemplateReaderTest : public EngineFixture {
   protected:
     void SetUp() override {
         engine::RegisterUiComponents();
+        engine::RegisterRenderComponents();
         RegisterUIComponents();
     }
     engine::GameObject* Make(const char* text, std::string& error) {
@@ -101,6 +105,28 @@ TEST_F(TemplateReaderTest, ImageScaleAndReferenceFieldsAreRead) {
     EXPECT_EQ(ref->itemInfoList[0].fieldName, "bar");
 }
 
+TEST_F(TemplateReaderTest, DelayedDestroyHandsItsOrderToItsMeshOnTheNextFrame) {
+    std::string error;
+    auto* root = Make(R"({"name": "Fx", "components": [
+        {"type": "MeshRenderer", "fields": {"sortingOrder": 5}},
+        {"type": "DelayDestory", "fields": {"delayTime": 2, "meshRenderer": "", "orderId": 120}}]})",
+                      error);
+    ASSERT_TRUE(root) << error;
+    auto* delay = root->GetComponent<DelayDestory>();
+    auto* mesh = root->GetComponent<engine::MeshRenderer>();
+    EXPECT_EQ(mesh->SortingOrder(), 5);
+    Step();
+    EXPECT_EQ(mesh->SortingOrder(), 120);
+    EXPECT_EQ(delay->orderId, 0);  // handed over once
+    mesh->SetSortingOrder(9);
+    Step();
+    EXPECT_EQ(mesh->SortingOrder(), 9);
+    delay->orderId = 33;  // without a mesh the pending order is dropped
+    delay->meshRenderer = nullptr;
+    Step();
+    EXPECT_EQ(delay->orderId, 0);
+}
+
 TEST_F(TemplateReaderTest, BadFieldsAreRefusedWithTheirPlace) {
     struct Case {
         const char* component;
@@ -119,6 +145,10 @@ TEST_F(TemplateReaderTest, BadFieldsAreRefusedWithTheirPlace) {
          "W/MultiImage: target must name an object of the template carrying Image"},
         {R"({"type": "LanguageAdjustText", "fields": {"languagesSet": [{"fontSize": "big"}]}})",
          "W/LanguageAdjustText: languagesSet[0]: fontSize must be an integer"},
+        {R"({"type": "DelayDestory", "fields": {"meshRenderer": ""}})",
+         "W/DelayDestory: meshRenderer must name an object of the template carrying MeshRenderer"},
+        {R"({"type": "DelayDestory", "fields": {"orderId": 1.5}})",
+         "W/DelayDestory: orderId must be an integer"},
     };
     for (const Case& c : cases) {
         std::string error;

@@ -195,6 +195,30 @@ TEST_F(TextHelperTest, ScreenPointsMapIntoTheRectangle) {
 
 namespace {
 
+TEST_F(TextHelperTest, CullingMaskBitsFollowTheLayerModulo32) {
+    auto* camera = Engine().CreateGameObject("Camera")->AddComponent<engine::Camera>();
+    camera->SetCullingMask(0);
+    struct Case {
+        bool add;
+        int32_t layer;
+        uint32_t mask;
+    };
+    const Case cases[] = {{true, 5, 1u << 5},
+                          {true, 5, 1u << 5},   // already set
+                          {true, 37, 1u << 5},  // 37 mod 32
+                          {true, 31, (1u << 5) | (1u << 31)},
+                          {false, 5, 1u << 31},
+                          {false, 5, 1u << 31},  // already clear
+                          {false, 63, 0}};
+    for (const Case& c : cases) {
+        c.add ? UIUtilExt::AddCameraCullingMask(camera, c.layer)
+              : UIUtilExt::ReduceCameraCullingMask(camera, c.layer);
+        EXPECT_EQ(camera->CullingMask(), c.mask) << (c.add ? "add " : "reduce ") << c.layer;
+    }
+    UIUtilExt::AddCameraCullingMask(nullptr, 3);  // no camera: nothing
+    UIUtilExt::ReduceCameraCullingMask(nullptr, 3);
+}
+
 TEST_F(TextHelperTest, SizeFitterFollowsTheTextWithinItsLimits) {
     auto* label = Label("A fairly long line of text for the fitter", 20);
     auto* fitter = label->GetGameObject().AddComponent<CustomContentSizeFitter>();

@@ -2,6 +2,9 @@
 // mask, sorting orders and the signals.
 #include <gtest/gtest.h>
 
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderComponents.h"
 #include "engine/ui/Input.h"
 #include "engine/ui/UiRenderer.h"
 #include "ui/PanelSignals.h"
@@ -44,6 +47,23 @@ class SignalLog {
     Handler<UIPanelEnum> hide_{
         [this](UIPanelEnum id) { events.push_back(std::string("hide ") + UIPanelEnumName(id)); }};
 };
+
+// A panel whose root canvas has the authored order `order` (a nested canvas below it), with
+// effects under it: a mesh, a particle system nested in it, an inactive mesh and a mesh "Off".
+std::string PanelWithEffects(const std::string& name, const std::string& uiBaseFields, int order) {
+    return R"({"name": ")" + name + R"(", "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1]},
+        "components": [{"type": "UIBase", "fields": )" +
+           uiBaseFields +
+           R"(}, {"type": "Canvas", "fields": {"overrideSorting": true, "sortingOrder": )" +
+           std::to_string(order) + R"(}}],
+        "children": [
+          {"name": "Inner", "rect": {}, "components": [{"type": "Canvas", "fields": {"overrideSorting": true, "sortingOrder": )" +
+           std::to_string(order - 5) + R"(}}]},
+          {"name": "Fx", "components": [{"type": "MeshRenderer", "fields": {"sortingOrder": 3}}],
+           "children": [{"name": "Sparks", "components": [{"type": "ParticleSystem"}, {"type": "ParticleSystemRenderer"}]}]},
+          {"name": "Hidden", "active": false, "components": [{"type": "MeshRenderer", "fields": {"sortingOrder": 7}}]},
+          {"name": "Off", "components": [{"type": "MeshRenderer"}]}]})";
+}
 
 }  // namespace
 
@@ -259,4 +279,47 @@ TEST_F(UIPanelManagerTest, ItemTemplatesLoadOnceAndMissingOnesCallBackWithNothin
     EXPECT_TRUE(log.Contains(
         LogLevel::Error,
         "LoadAssetAsync PurchaseCandyBuyPanel err : Assets/Game/Prefabs/Item/Nothing.prefab"));
+}
+
+TEST_F(UIPanelManagerTest, EffectsSortJustAboveTheShownFixedNormalPanels) {
+    engine::RegisterRenderComponents();
+    Start({{kMessage, PanelWithEffects("Message", Fields("Normal", "Normal"), 60)},
+           {kCandy, PanelWithEffects("Candy", Fields("PopUp", "Normal"), 300)},
+           {kBuy, PanelTemplate("Buy", Fields("Normal", "Normal", "Transparency", "OpenOrder"))}});
+    Manager().EffectOrderCtrl(nullptr);  // ignored
+    auto* sceneFx = Engine().CreateGameObject("SceneFx")->AddComponent<engine::MeshRenderer>();
+    Manager().EffectOrderCtrl(&sceneFx->GetGameObject());
+    EXPECT_EQ(sceneFx->SortingOrder(), 40);  // no fixed panel shown: the effect floor
+
+    UIBase* message = ShowAndWait(kMessage);
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->CurrentPanelMaxSortingOrder(), 60);  // its authored orders, kept
+    auto order = [&](const char* path) {
+        return message->GetTransform()
+            .Find(path)
+            ->GetGameObject()
+            .GetComponent<engine::Renderer>()
+            ->SortingOrder();
+    };
+    message->GetTransform()
+        .Find("Off")
+        ->GetGameObject()
+        .GetComponent<engine::Renderer>()
+        ->SetEnabled(false);
+    Manager().EffectOrderCtrl(&message->GetGameObject());
+    EXPECT_EQ(order("Fx"), 61);
+    EXPECT_EQ(order("Fx/Sparks"), 62);  // the particle system's renderer, next in hierarchy order
+    EXPECT_EQ(order("Hidden"), 7);      // inactive and disabled renderers keep their orders
+    EXPECT_EQ(order("Off"), 0);
+
+    ASSERT_TRUE(ShowAndWait(kCandy));  // a fixed pop-up does not lift the effects
+    Manager().EffectOrderCtrl(&message->GetGameObject());
+    EXPECT_EQ(order("Fx"), 61);
+    // An open-order panel shown now goes above the fixed panel and its band of effects.
+    UIBase* buy = ShowAndWait(kBuy);
+    EXPECT_EQ(buy->GetGameObject().GetComponent<engine::Canvas>()->SortingOrder(), 102);
+
+    Manager().Hide(kMessage);
+    Manager().EffectOrderCtrl(&sceneFx->GetGameObject());
+    EXPECT_EQ(sceneFx->SortingOrder(), 40);
 }

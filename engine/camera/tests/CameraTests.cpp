@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/camera/Camera.h"
+#include "engine/camera/CameraComponents.h"
 #include "engine/camera/RenderTexture.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/testsupport/EngineFixture.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/tests/UiTestScene.h"
@@ -33,6 +35,41 @@ TEST_F(CameraTest, RendersTheUiIntoItsTargetOverItsBackground) {
     EXPECT_EQ(target->ColorBuffer().GetPixel(39, 59), 0xFF0000FFu);
     EXPECT_EQ(target->ColorBuffer().GetPixel(40, 60), 0x0000FFFFu);
     RenderTexture::ReleaseTemporary(target);
+}
+
+TEST_F(CameraTest, OnlyLayersOfTheCullingMaskAreDrawn) {
+    auto target = RenderTexture::GetTemporary(200, 100);
+    camera->SetTargetTexture(target);
+    camera->SetBackgroundColor({0, 0, 1, 1});
+    Engine().Find("Canvas/Red")->SetLayer(5);
+    EXPECT_EQ(camera->CullingMask(), ~0u);  // everything by default
+    camera->SetCullingMask(~(1u << 5));
+    ASSERT_TRUE(camera->Render());
+    EXPECT_EQ(target->ColorBuffer().GetPixel(20, 30), 0x0000FFFFu);
+    camera->SetCullingMask(1u << 5);
+    ASSERT_TRUE(camera->Render());
+    EXPECT_EQ(target->ColorBuffer().GetPixel(20, 30), 0xFF0000FFu);
+    RenderTexture::ReleaseTemporary(target);
+}
+
+TEST_F(CameraTest, TemplatesGiveTheCullingMaskAsItsBits) {
+    RegisterCameraComponents();
+    const auto* entry = ComponentRegistry::Instance().Find("Camera");
+    ASSERT_NE(entry, nullptr);
+    auto read = [&](const char* fields, std::string& error) {
+        return entry->readFields(
+            *camera, nlohmann::json::parse(fields), [](std::string_view) { return nullptr; },
+            error);
+    };
+    std::string error;
+    ASSERT_TRUE(read(R"({"cullingMask": 36})", error)) << error;
+    EXPECT_EQ(camera->CullingMask(), 36u);
+    ASSERT_TRUE(read(R"({"backgroundColor": [1, 0, 0, 1]})", error)) << error;
+    EXPECT_EQ(camera->CullingMask(), 36u);  // kept when the template does not name it
+    ASSERT_TRUE(read(R"({"cullingMask": -1})", error)) << error;
+    EXPECT_EQ(camera->CullingMask(), ~0u);
+    EXPECT_FALSE(read(R"({"cullingMask": "UI"})", error));
+    EXPECT_EQ(error, "cullingMask must be an integer");
 }
 
 TEST_F(CameraTest, ATargetOfAnotherSizeGetsTheWholeScreenStretched) {

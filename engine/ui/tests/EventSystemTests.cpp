@@ -136,6 +136,69 @@ TEST_F(EventSystemTest, RaycastSkipsNonTargetsMaskedPartsAndCanvasesWithoutRayca
     EXPECT_EQ(names({150, 100}), (std::vector<std::string>{"Below"}));
 }
 
+TEST_F(EventSystemTest, RaycastOverACanvasMatchesEachGraphicsOwnRaycast) {
+    // Rotated, scaled and stretched rectangles, masks at several depths (one on an object that
+    // draws too, one above a nested batch), a plain transform in between and a disabled mask.
+    auto* frame = MakeRect(canvas->GetTransform(), "Frame", 20, 10, 160, 170);
+    frame->GetTransform().SetLocalEulerAngles({0, 0, 17});
+    frame->GetTransform().SetLocalScale({1.3f, 0.8f, 1});
+    frame->AddComponent<Image>();
+    frame->AddComponent<RectMask2D>();
+    auto* stretched = Target(frame->GetTransform(), "Stretched", 0, 0, 0, 0);
+    EnsureRectTransform(*stretched).SetLayout({0.1f, 0.2f}, {0.9f, 0.7f}, {-8, 6}, {3, -2});
+    EnsureRectTransform(*stretched).SetPivot({0.3f, 0.6f});
+    auto* plain = Engine().CreateGameObject("Plain");
+    plain->GetTransform().SetParent(&stretched->GetTransform(), false);
+    plain->GetTransform().SetLocalPosition({12, -7, 0});
+    auto* deep = Target(plain->GetTransform(), "Deep", 0, 0, 0, 0);
+    EnsureRectTransform(*deep).SetLayout({0, 0}, {0, 0}, {70, 40}, {5, 5});
+    deep->GetTransform().SetLocalEulerAngles({0, 0, -40});
+    auto* off = MakeRect(frame->GetTransform(), "OffMask", 0, 0, 10, 10);
+    off->AddComponent<RectMask2D>()->SetEnabled(false);
+    Target(off->GetTransform(), "UnderOffMask", -30, -30, 90, 90);
+    auto* nested = MakeRect(frame->GetTransform(), "Nested", 40, 40, 120, 60);
+    auto* nestedCanvas = nested->AddComponent<Canvas>();
+    nestedCanvas->SetOverrideSorting(true);
+    nestedCanvas->SetSortingOrder(3);
+    Target(nested->GetTransform(), "InNested", -20, -10, 150, 90)->AddComponent<RectMask2D>();
+
+    std::vector<Canvas*> batches = Canvas::BatchesInDrawOrder();
+    ASSERT_EQ(batches.size(), 2u);
+    for (Canvas* batch : batches) {
+        const auto placed = batch->PlacedGraphicsInDrawOrder();
+        const auto graphics = batch->GraphicsInDrawOrder();
+        ASSERT_EQ(placed.size(), graphics.size());
+        for (size_t i = 0; i < placed.size(); ++i) {
+            const std::string name = graphics[i]->GetGameObject().Name();
+            EXPECT_EQ(placed[i].graphic, graphics[i]) << name;
+            EXPECT_EQ(placed[i].box.min, graphics[i]->ScreenRect().min) << name;  // to the bit
+            EXPECT_EQ(placed[i].box.max, graphics[i]->ScreenRect().max) << name;
+            const auto clip = graphics[i]->ClipBox();
+            ASSERT_EQ(placed[i].clip.has_value(), clip.has_value()) << name;
+            if (clip) {
+                EXPECT_EQ(placed[i].clip->min, clip->min) << name;
+                EXPECT_EQ(placed[i].clip->max, clip->max) << name;
+            }
+        }
+    }
+    int hitPoints = 0;
+    for (float y = 0; y < 200; y += 7)
+        for (float x = 0; x < 200; x += 7) {
+            std::vector<Graphic*> expected;
+            for (auto b = batches.rbegin(); b != batches.rend(); ++b) {
+                const auto graphics = (*b)->GraphicsInDrawOrder();
+                for (auto g = graphics.rbegin(); g != graphics.rend(); ++g)
+                    if ((*g)->Raycast({x, y})) expected.push_back(*g);
+            }
+            std::vector<Graphic*> got;
+            for (const auto& hit : EventSystem::RaycastAll({x, y}))
+                got.push_back(hit.graphic.Get());
+            EXPECT_EQ(got, expected) << x << "," << y;
+            hitPoints += expected.size() > 1;
+        }
+    EXPECT_GT(hitPoints, 50);  // the points cover the overlaps
+}
+
 TEST_F(EventSystemTest, EnterAndExitFollowTheHierarchyUnderThePointer) {
     auto* panel = Target(canvas->GetTransform(), "Panel", 0, 0, 200, 100);
     Target(panel->GetTransform(), "Item", 0, 0, 50, 50);

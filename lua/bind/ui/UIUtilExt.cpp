@@ -1,8 +1,9 @@
-// UIUtilExt: screen points in a UI object's rectangle. Points are tables {x, y, z}; the
-// rectangle is given by its object. The calls take the camera where scripts pass one
-// (MouseToLocalPos(rect, camera), ScreenPosToLocalPos(rect, camera, pos),
+// UIUtilExt: screen points in a UI object's rectangle, and a camera's culling-mask bits. Points
+// are tables {x, y, z}; the rectangle is given by its object. The point calls take the camera
+// where scripts pass one (MouseToLocalPos(rect, camera), ScreenPosToLocalPos(rect, camera, pos),
 // RectangleContainsScreenPoint(rect, pos, camera)); the UI draws as a screen overlay, so the
-// camera changes nothing and may be nil or left out.
+// camera changes nothing there and may be nil or left out. The culling-mask calls take the
+// camera as its handle or as the object carrying it (nil or neither: nothing happens).
 #include "ui/UIUtilExt.h"
 
 #include "lua/ClassBuilder.h"
@@ -11,6 +12,13 @@
 
 namespace dh::lua {
 namespace {
+
+engine::Camera* CameraOf(lua_State* L, int index) {
+    engine::Object* object = ToObject(L, index);
+    if (auto* camera = dynamic_cast<engine::Camera*>(object)) return camera;
+    auto* go = dynamic_cast<engine::GameObject*>(object);
+    return go ? go->GetComponent<engine::Camera>() : nullptr;
+}
 
 const engine::RectTransform* RectOf(lua_State* L, int index) {
     auto* go = ToObjectOf<engine::GameObject>(L, index);
@@ -52,6 +60,16 @@ int RectangleContainsScreenPoint(lua_State* L) {
     return 1;
 }
 
+int AddCameraCullingMask(lua_State* L) {
+    UIUtilExt::AddCameraCullingMask(CameraOf(L, 1), static_cast<int32_t>(luaL_checkinteger(L, 2)));
+    return 0;
+}
+int ReduceCameraCullingMask(lua_State* L) {
+    UIUtilExt::ReduceCameraCullingMask(CameraOf(L, 1),
+                                       static_cast<int32_t>(luaL_checkinteger(L, 2)));
+    return 0;
+}
+
 }  // namespace
 
 void BindUIUtilExt(lua_State* L) {
@@ -60,7 +78,11 @@ void BindUIUtilExt(lua_State* L) {
         .Function("ScreenPosToLocalPos", ScreenPosToLocalPos,
                   "fun(rect: GameObject, camera?: any, screenPos: table): table")
         .Function("RectangleContainsScreenPoint", RectangleContainsScreenPoint,
-                  "fun(rect: GameObject, pos: table, camera?: any): boolean");
+                  "fun(rect: GameObject, pos: table, camera?: any): boolean")
+        .Function("AddCameraCullingMask", AddCameraCullingMask,
+                  "fun(camaer: GameObject|any, layer: integer)")
+        .Function("ReduceCameraCullingMask", ReduceCameraCullingMask,
+                  "fun(camaer: GameObject|any, layer: integer)");
 }
 
 }  // namespace dh::lua
