@@ -15,5 +15,5 @@ dh_fuzz_target(admin_request
           devserver/cardmode/CardFrame.cpp devserver/cardmode/MessageIds.cpp
           devserver/cardmode/CardModeStore.cpp devserver/crash/CrashReportStore.cpp
           core/UtilCrypt.cpp core/Settings.cpp engine/core/Log.cpp
-  LIBS Boost::headers OpenSSL::Crypto SQLite::SQLite3 nlohmann_json::nlohmann_json
+  LIBS Boost::headers OpenSSL::SSL OpenSSL::Crypto SQLite::SQLite3 nlohmann_json::nlohmann_json
   DEFINES DH_MESSAGE_IDS="${DH_ROOT}/demo/CardMode/message_ids.csv")

@@ -171,9 +171,9 @@ class Engine {
     std::vector<Component*> components_;  // null entries are compacted at the end of a frame
     size_t unstarted_ = 0;                // components of components_ whose Start has not run
     std::vector<Object*> destroyQueue_;
+    int nextSceneHandle_ = 1;  // before the scenes: the constructor numbers them from it
     std::unique_ptr<Scene> activeScene_;
     std::unique_ptr<Scene> survivingScene_;
-    int nextSceneHandle_ = 1;
     std::map<std::string, std::function<void(Scene&)>> sceneBuilders_;
     std::string pendingScene_;
     bool scenePending_ = false;
