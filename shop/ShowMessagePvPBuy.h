@@ -2,7 +2,7 @@
 // The buy dialog of the card mode: tells the player how much candy an item still needs, offers
 // the smallest candy pack that covers it for real money, and, with its toggle on, buys the item
 // with candy half a second after the paid candy has arrived. Its buttons do not hide it: the
-// payment's outcome does.
+// outcome of its own payment does; outcomes of other payments and candy purchases are ignored.
 #include <cstdint>
 #include <functional>
 #include <memory>

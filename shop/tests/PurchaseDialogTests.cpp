@@ -309,6 +309,29 @@ TEST_F(PurchaseDialogTest, APackPickedElsewhereIsPaidAndItsOutcomeClosesTheCandy
     EXPECT_FALSE(view->isActive);
 }
 
+// A pack bought from the candy shop opened over the dialog is followed by the dialog: its
+// confirmation closes the shop and buys the item.
+TEST_F(PurchaseDialogTest, APackBoughtInTheCandyShopOverTheDialogBuysTheItem) {
+    StartPanels();
+    ASSERT_TRUE(LogInThroughSdk());
+    ShowMessagePvPBuy* view = Open(4);
+    ASSERT_NE(view, nullptr);
+    ClickOn(view->GetTransform(), ShowMessageResize::kSurePath);
+    PurchaseCandyBuyPanel* shop = nullptr;
+    ASSERT_TRUE(StepUntil([&] {
+        shop = dynamic_cast<PurchaseCandyBuyPanel*>(
+            UIPanelManager::Instance().GetShowUI(UIPanelEnum::PurchaseCandyBuyPanel));
+        return shop && shop->CandyItems().size() == 3;
+    }));
+    ClickOn(shop->CandyItems()[0]->GetTransform(), PurchaseCandyItemCandy::kBuyBtnPath);
+    ASSERT_TRUE(AwaitLibrary([&] { return sdkResults > 0; }));
+    ASSERT_TRUE(StepUntil([&] { return !completions.empty(); }, 5));
+    EXPECT_EQ(completions, (std::vector<std::pair<int32_t, int32_t>>{{0, 101}}));
+    EXPECT_EQ(LoginDataExtension::GetCandyNum(), 40);  // 100 + 60 - 120
+    EXPECT_FALSE(shop->isActive);
+    EXPECT_FALSE(view->isActive);
+}
+
 TEST_F(PurchaseDialogTest, ADeviceOnlyAccountPaysFromNeitherPanel) {
     StartPanels();
     ASSERT_TRUE(DeviceLogin());
