@@ -1,6 +1,7 @@
 #include "sdk/SDKManager.h"
 
 #include <nlohmann/json.hpp>
+#include <utility>
 
 #include "content/VersionManager.h"
 #include "core/ApplicationPauseSignal.h"
@@ -130,6 +131,7 @@ void SDKManager::Pay(const std::shared_ptr<PayData>& payData) {
 
 void SDKManager::onRealPay(const std::shared_ptr<PayData>& payData) {
     tempPayDataCache.emplace(payData->ProductId, payData);  // the first payment of a product stays
+    payInProgress_ = payData;
     isPaying = true;
     RegisterPayInfo(*payData);
     payData->SDKCurrency = CurrencyEnum::CNY;
@@ -172,10 +174,16 @@ std::shared_ptr<PayData> SDKManager::GetTempPayData(const std::string& productId
     return it == tempPayDataCache.end() ? nullptr : it->second;
 }
 
-void SDKManager::onPayFailed(int32_t code) {
+void SDKManager::onPayFailed(int32_t code, const std::shared_ptr<PayData>& payment) {
     _restoreComplete = nullptr;
     for (const auto& h : *OnPayCompleteCallBack.Snapshot()) h(code);
-    SignalFactory::Create<PayCompleteSignal>().Dispatch(1);
+    Announce(1, payment);
+}
+
+void SDKManager::Announce(int32_t code, const std::shared_ptr<PayData>& payment) {
+    std::shared_ptr<PayData> outer = std::exchange(announced_, payment);  // nested dispatches
+    SignalFactory::Create<PayCompleteSignal>().Dispatch(code);
+    announced_ = std::move(outer);
 }
 
 void SDKManager::CancelFirstCheck() {
@@ -192,6 +200,7 @@ void SDKManager::OnPayComplete(int32_t retCode, std::string orderJson) {
     LogUtility::LogWarning(retCode, orderJson);
     isPaying = false;
     ResetPayInfo();
+    const std::shared_ptr<PayData> inProgress = std::exchange(payInProgress_, nullptr);
 
     std::string orderId, productId;
     const Json order = Json::parse(orderJson, nullptr, false);
@@ -205,14 +214,17 @@ void SDKManager::OnPayComplete(int32_t retCode, std::string orderJson) {
         LogUtility::LogWarningFormat(
             "支付返回参数错误：Json:{0} Error:{1}", orderJson,
             order.is_discarded() ? "not JSON" : "order_id or product_id missing");
-        onPayFailed(retCode);
+        onPayFailed(retCode, inProgress);
         return;
     }
 
+    // The result answers the payment in progress unless it names another product.
+    const std::shared_ptr<PayData> payment =
+        inProgress && (!readable || productId == inProgress->ProductId) ? inProgress : nullptr;
     std::shared_ptr<PayData> started = GetTempPayData(productId);
     if (retCode != 0) {
         _restoreComplete = nullptr;
-        SignalFactory::Create<PayCompleteSignal>().Dispatch(1);
+        Announce(1, payment);
         if (started) QuenEventHelper::OnBuyCandyComplete(*started, retCode, orderId);
     } else {
         isWaitForNextPay = UnixNow();
@@ -223,13 +235,15 @@ void SDKManager::OnPayComplete(int32_t retCode, std::string orderJson) {
             } else if (auto* dlc = dynamic_cast<PayDataForDLC*>(started.get())) {
                 if (links.recordDlcOrder) links.recordDlcOrder(orderId, dlc->dlcs);
             }
+            if (payment && !orderId.empty()) paidOrders_[orderId] = payment;
             ScheduleCheck(2);
             QuenEventHelper::OnBuyCandyComplete(*started, retCode, orderId);
         } else {
             CoroutineManager::StartCoroutineWait(
-                2, std::function<void()>([this] {
+                2, std::function<void()>([this, payment] {
                     if (links.checkSession)
-                        links.checkSession([this] { onCheckOrdIdSuccess(); }, [] {});
+                        links.checkSession([this, payment] { onCheckOrdIdSuccess(payment); },
+                                           [] {});
                 }));
         }
     }
@@ -240,27 +254,49 @@ void SDKManager::OnPayComplete(int32_t retCode, std::string orderJson) {
 void SDKManager::onCheckOrdId() {
     checkOrderTask = nullptr;
     // The service client would drop a second check sent while one is out; the answer to that
-    // one goes on with the queue.
+    // one, or its guard time, goes on with the queue.
     if (checkInFlight_ || !links.checkOrdId || !links.nextOrderToCheck) return;
     const std::optional<std::string> orderId = links.nextOrderToCheck();
     if (!orderId) return;
     checkInFlight_ = true;
+    const uint32_t attempt = ++checkAttempt_;
+    // Set before the call: a client that fails at once ends the check inside it.
+    checkGuardTask_ = TaskManager::Instance().AddTask(CheckAnswerTimeout, [this, attempt] {
+        checkGuardTask_ = nullptr;
+        if (!checkInFlight_ || attempt != checkAttempt_) return;
+        LogUtility::LogWarningFormat("Order check unanswered after {0} s, counted as failed",
+                                     static_cast<int32_t>(CheckAnswerTimeout));
+        OnCheckFailed(attempt);
+    });
     links.checkOrdId(
         *orderId,
-        [this] {
-            checkInFlight_ = false;
-            onCheckOrdIdSuccess();
+        [this, attempt, id = *orderId] {
+            // A late answer to an abandoned check still confirms its order.
+            EndCheck(attempt);
+            auto paid = paidOrders_.extract(id);
+            onCheckOrdIdSuccess(paid ? paid.mapped() : nullptr);
         },
-        [this] {
-            checkInFlight_ = false;
-            if (!checkOrderTask) ScheduleCheck(10);  // unless a sooner check is due already
-        });
+        [this, attempt] { OnCheckFailed(attempt); });
 }
 
-void SDKManager::onCheckOrdIdSuccess() {
+bool SDKManager::EndCheck(uint32_t attempt) {
+    if (!checkInFlight_ || attempt != checkAttempt_) return false;
+    checkInFlight_ = false;
+    if (checkGuardTask_) TaskManager::Instance().Remove(checkGuardTask_);
+    checkGuardTask_ = nullptr;
+    return true;
+}
+
+void SDKManager::OnCheckFailed(uint32_t attempt) {
+    // A failure of an abandoned check changes nothing: the check out now has its own end.
+    if (!EndCheck(attempt)) return;
+    if (!checkOrderTask) ScheduleCheck(10);  // unless a sooner check is due already
+}
+
+void SDKManager::onCheckOrdIdSuccess(const std::shared_ptr<PayData>& payment) {
     if (auto restore = std::exchange(_restoreComplete, nullptr)) restore();
     CancelFirstCheck();
-    SignalFactory::Create<PayCompleteSignal>().Dispatch(0);
+    Announce(0, payment);
     isWaitForNextPay = 0;
     // The orders still queued (paid while this check was out, or stored by an earlier run) are
     // checked next; the check stops when none is left.

@@ -58,6 +58,9 @@ class SDKManager {
     static inline const std::string Prefs_LoginMode = "GuanFang.LoginMode";
     static inline const std::string Prefs_WillPay = "WillPay";
     static constexpr int32_t WaitPayTime = 60;
+    // An order check not answered by then (the service client dropped it, or its answer was
+    // lost) counts as failed: the next check goes out 10 s later.
+    static constexpr float CheckAnswerTimeout = 30;
 
     // One per engine (one of its services), with the cached login mode.
     static SDKManager& Instance();
@@ -87,6 +90,12 @@ class SDKManager {
     std::vector<std::pair<std::string, std::string>> Restore(
         const std::shared_ptr<PayData>& payData, bool isGetPaid);
     std::shared_ptr<PayData> GetTempPayData(const std::string& productId) const;
+    // The payment handed to the SDK and not answered yet; null when none is.
+    const std::shared_ptr<PayData>& PaymentInProgress() const { return payInProgress_; }
+    // While PayCompleteSignal is dispatched by this manager: the payment of this run whose
+    // outcome it announces. Null otherwise, and for outcomes of no payment started in this run
+    // (an order paid in an earlier run, a result naming another product).
+    const std::shared_ptr<PayData>& AnnouncedPayment() const { return announced_; }
     static std::string GetPayExtra(const PayData* data);
     int32_t GetLoginType() const;
     int32_t GetPlatformId() const { return 1; }
@@ -134,9 +143,15 @@ class SDKManager {
     friend class engine::Services;
     SDKManager();
     static int64_t UnixNow();
-    void onPayFailed(int32_t code);
+    void onPayFailed(int32_t code, const std::shared_ptr<PayData>& payment);
+    // PayCompleteSignal(code), with `payment` as the announced one meanwhile.
+    void Announce(int32_t code, const std::shared_ptr<PayData>& payment);
     void onCheckOrdId();
-    void onCheckOrdIdSuccess();
+    // Ends check `attempt` when it is the one out; false for an earlier, abandoned one.
+    bool EndCheck(uint32_t attempt);
+    void OnCheckFailed(uint32_t attempt);
+    // The confirmation of an order; `payment` is the payment of this run it came from, if any.
+    void onCheckOrdIdSuccess(const std::shared_ptr<PayData>& payment);
     void onApplicationPause(bool isPause);
     void delayCheckPay();
     void CancelFirstCheck();
@@ -155,6 +170,12 @@ class SDKManager {
     bool listeningPause_ = false;
     bool storedOrdersStarted_ = false;
     bool checkInFlight_ = false;
+    uint32_t checkAttempt_ = 0;
+    TaskManager::TaskPtr checkGuardTask_;
+    std::shared_ptr<PayData> payInProgress_;
+    std::shared_ptr<PayData> announced_;
+    // Order id → the payment of this run it was paid with, until the order is confirmed.
+    std::map<std::string, std::shared_ptr<PayData>> paidOrders_;
 };
 
 }  // namespace dh

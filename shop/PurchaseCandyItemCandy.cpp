@@ -87,8 +87,12 @@ void PurchaseCandyItemCandy::ReceiveSkuInfo(const PurchaseUtils::SkuDetails& det
 
 void PurchaseCandyItemCandy::OnClick() {
     if (!data_ || ShowMessagePvPBuy::IsNeedBind() || !ShowMessagePvPBuy::IsPayable(*data_)) return;
-    if (!UIPanelManager::Instance().GetUI(UIPanelEnum::ShowMessagePvPBuy)) return;
-    SDKManager::Instance().Pay(ShowMessagePvPBuy::MakePayData(*data_));
+    auto* dialog = dynamic_cast<ShowMessagePvPBuy*>(
+        UIPanelManager::Instance().GetUI(UIPanelEnum::ShowMessagePvPBuy));
+    if (!dialog) return;
+    const std::shared_ptr<PayData> payment = ShowMessagePvPBuy::MakePayData(*data_);
+    SDKManager::Instance().Pay(payment);
+    dialog->FollowPayment(payment);
 }
 
 }  // namespace dh

@@ -79,6 +79,7 @@ void ShowMessagePvPBuy::Hide() {
     purchaseOnComplete_PVP = nullptr;
     buyTargetCount = 1;
     buyComplete = true;
+    payment_ = nullptr;
     ShowMessageResize::Hide();
 }
 
@@ -154,10 +155,18 @@ void ShowMessagePvPBuy::PurchaseByRealCurrency(PurchaseShopData* data) {
     if (!buyComplete || IsNeedBind() || !data || !IsPayable(*data)) return;
     LogUtility::Log("PvPBuy SDK请求拉起支付：");
     SDKManager& sdk = SDKManager::Instance();
-    sdk.Pay(MakePayData(*data));
+    const std::shared_ptr<PayData> payment = MakePayData(*data);
+    sdk.Pay(payment);
     // Only a payment the SDK manager started has an outcome to wait for; a refused one (too
     // soon after the last, or an order still unfinished) leaves the button usable.
-    if (SessionValid() && sdk.isPaying) buyComplete = false;
+    if (sdk.PaymentInProgress() != payment) return;
+    payment_ = payment;
+    if (SessionValid()) buyComplete = false;
+}
+
+void ShowMessagePvPBuy::FollowPayment(const std::shared_ptr<PayData>& payment) {
+    if (isActive && payment && SDKManager::Instance().PaymentInProgress() == payment)
+        payment_ = payment;
 }
 
 void ShowMessagePvPBuy::OnClickNormalItem(PurchaseShopData* data) {
@@ -169,7 +178,12 @@ void ShowMessagePvPBuy::OnClickNormalItem(PurchaseShopData* data) {
 
 void ShowMessagePvPBuy::OnPayComplete(int32_t ret) {
     LogUtility::Log("PvPBuy 购买糖果结果 ret：", ret);
-    if (!needBuyCandyMin) return;
+    // Only the outcome of the dialog's own payment counts: an order of an earlier run confirmed
+    // meanwhile, another payment's outcome or a candy purchase must not start the item's
+    // purchase nor close the dialog.
+    if (!needBuyCandyMin || !payment_ || SDKManager::Instance().AnnouncedPayment() != payment_)
+        return;
+    payment_ = nullptr;
     const bool autoBuy = IsAutoBuy();
     if (!autoBuy) buyComplete = true;
     UIPanelManager::Instance().Hide(UIPanelEnum::PurchaseCandyBuyPanel);

@@ -2,7 +2,7 @@
 // The buy dialog of the card mode: tells the player how much candy an item still needs, offers
 // the smallest candy pack that covers it for real money, and, with its toggle on, buys the item
 // with candy half a second after the paid candy has arrived. Its buttons do not hide it: the
-// payment's outcome does.
+// outcome of its own payment does; outcomes of other payments and candy purchases are ignored.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -43,6 +43,9 @@ class ShowMessagePvPBuy : public ShowMessageResize {
     // Kept only when given.
     void SetOnBuyComplete(PurchaseManager::OnComplete onComplete);
     void StartBuyCandy() { PurchaseByRealCurrency(needBuyCandyMin); }
+    // A payment started over the shown dialog (from the candy shop) whose outcome the dialog
+    // follows as its own; ignored when the SDK manager did not take it.
+    void FollowPayment(const std::shared_ptr<PayData>& payment);
     void OpenBuyCandyPanel();
     void OnBuyTargetComplete(int32_t ret, PurchaseShopData* data);
     // The smallest pack with at least `need` candy (the earlier on a tie), written into the
@@ -73,6 +76,8 @@ class ShowMessagePvPBuy : public ShowMessageResize {
     int32_t buyTargetCount = 1;
     PurchaseManager::OnComplete purchaseOnComplete_PVP;
     bool buyComplete = true;
+    // The payment whose outcome this dialog waits for; other outcomes leave it alone.
+    std::shared_ptr<PayData> payment_;
 
     bool listening_ = false;
     Handler<PurchaseShopData*> clickHandler_{this, &ShowMessagePvPBuy::OnClickNormalItem};

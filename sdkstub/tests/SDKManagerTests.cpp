@@ -361,3 +361,48 @@ TEST_F(SDKManagerTest, OverlappingOrdersAreCheckedOneAtATimeAndEachOnce) {
 
 }  // namespace
 }  // namespace dh::test
+
+namespace dh::test {
+namespace {
+
+// A script's own order check is out (its answer held by the service) when the manager's check
+// is due: the service client drops the manager's check, which shares its request sign, without
+// a callback. After the guard time it counts as failed, and the check 10 s later brings the
+// candy.
+TEST_F(SDKManagerTest, ACheckTheServiceClientDroppedCountsAsFailedAfterTheGuardTime) {
+    ASSERT_TRUE(LogInThroughSdk());
+    const int32_t before = Candy();
+    server.SetInterceptor([](const devserver::Request& request) {
+        return request.body.find("held-order") != std::string::npos
+                   ? devserver::Interception::HoldAfter(0)
+                   : devserver::Interception::Pass();
+    });
+    ASSERT_TRUE(PayAndAwaitResult(CandyPack()));
+    const std::string paid = RecordUnFinishOrder::Instance().orders.at(0);
+    Counter script;
+    Login().Call_CheckOrdId(script.Success(), script.Failed(), {"held-order"});
+    StepSeconds(2.1);
+    ASSERT_EQ(RecordUnFinishOrder::Instance().GetOrder(paid)->RetryCount, 1);  // taken, dropped
+    // Released once the service holds it; the script's check then fails.
+    ASSERT_TRUE(StepUntil(
+        [&] {
+            server.ReleaseHeld();
+            return script.Done();
+        },
+        5));
+    EXPECT_EQ(script.failed, 1);
+
+    const char* unanswered = "Order check unanswered after 30 s, counted as failed";
+    ASSERT_TRUE(StepUntil([&] { return log.Contains(LogLevel::Warning, unanswered); },
+                          SDKManager::CheckAnswerTimeout + 1));
+    StepSeconds(9.5);
+    EXPECT_TRUE(signals.empty());
+    EXPECT_EQ(RecordUnFinishOrder::Instance().GetOrder(paid)->RetryCount, 1);
+    ASSERT_TRUE(StepUntil([&] { return !signals.empty(); }, 5));
+    EXPECT_EQ(signals, std::vector<int32_t>{0});
+    EXPECT_EQ(Candy(), before + 60);
+    EXPECT_EQ(RecordUnFinishOrder::Instance().GetOrder(paid), nullptr);
+}
+
+}  // namespace
+}  // namespace dh::test

@@ -179,6 +179,60 @@ TEST_F(PurchaseDialogTest, APaidPackIsCheckedAndTheItemBoughtHalfASecondLater) {
     EXPECT_EQ(PurchaseRequests(), 1);
 }
 
+// Confirmations that are not the dialog's own payment's: an order paid in an earlier run
+// (checked two seconds after the login) and a candy purchase made elsewhere while the dialog's
+// pack is on its way. Neither starts the item's purchase nor closes the dialog; the dialog's own
+// confirmation does, with the candy of its own pack.
+TEST_F(PurchaseDialogTest, OnlyTheDialogsOwnPaymentStartsTheItemsPurchase) {
+    // The earlier run: the candy bag was paid, the process ended before its check.
+    ASSERT_TRUE(LogInThroughSdk());
+    const std::string earlier = service->Store().AddPaidOrder(Login().LoginData().UId, 1);
+    RecordUnFinishOrder::Instance().AddUnFinishOrder(earlier, 1);  // stored at once
+    RestartEngine();
+    Engine().SetWallClockBase(double(kServerClock));
+    auto& config = ConfigManager::Instance();
+    config.Init();
+    config.SetIsEditorRead(true);
+    config.SetFilePath((SourceDir() / "demo").string());
+    Engine().AddFrameHook(engine::FrameHook::BeforeUpdate,
+                          [] { TaskManager::Instance().Update(); });
+    SignalFactory::Create<SDKManager::PayCompleteSignal>().AddListener(
+        Handler<int32_t>([this](int32_t code) { paySignals.push_back(code); }));
+    TesselSDKEngine::OnPayComplete().Append(
+        Handler<int32_t, std::string>([this](int32_t, std::string) { ++sdkResults; }));
+
+    StartPanels();
+    ASSERT_TRUE(LogInThroughSdk());
+    ShowMessagePvPBuy* view = Open(4);  // 4 × 30 - 100 = 20: the 60-candy bag
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(StepUntil([&] { return !paySignals.empty(); }, 5));  // the earlier order
+    EXPECT_EQ(LoginDataExtension::GetCandyNum(), 160);
+    StepSeconds(1);
+    EXPECT_EQ(PurchaseRequests(), 0);
+    EXPECT_TRUE(view->isActive);
+    ASSERT_NE(view->NeedBuyCandy(), nullptr);
+
+    ClickOn(view->GetTransform(), ShowMessageResize::kCancelPath);
+    ASSERT_TRUE(AwaitLibrary([&] { return sdkResults > 0; }));
+    PurchaseShopData* potion = ConfigManager::Instance().GetPurchaseShopConfigById(101);
+    int elsewhere = -1;
+    PurchaseManager::Instance().PurchaseByCandy_PVP(
+        potion, 1, [&](int32_t ret, PurchaseShopData*) { elsewhere = ret; });
+    ASSERT_TRUE(StepUntil([&] { return elsewhere >= 0; }, 1));
+    EXPECT_EQ(elsewhere, 0);
+    EXPECT_EQ(LoginDataExtension::GetCandyNum(), 130);
+    StepSeconds(0.6);  // still before the pack's check, two seconds after its payment
+    EXPECT_EQ(PurchaseRequests(), 1);
+    EXPECT_FALSE(view->BuyComplete());
+
+    ASSERT_TRUE(StepUntil([&] { return !completions.empty(); }, 5));  // the pack, then the item
+    EXPECT_EQ(completions, (std::vector<std::pair<int32_t, int32_t>>{{0, 101}}));
+    EXPECT_EQ(PurchaseRequests(), 2);
+    EXPECT_EQ(LoginDataExtension::GetCandyNum(), 70);  // 130 + 60 - 120
+    EXPECT_EQ(GameItemMgr::Instance().GetItem(1001)->Num(), 5);
+    EXPECT_FALSE(view->isActive);
+}
+
 TEST_F(PurchaseDialogTest, AFailedPaymentHidesTheDialogWithoutCallingBack) {
     StartPanels();
     ASSERT_TRUE(LogInThroughSdk());
@@ -252,6 +306,29 @@ TEST_F(PurchaseDialogTest, APackPickedElsewhereIsPaidAndItsOutcomeClosesTheCandy
     ASSERT_TRUE(StepUntil([&] { return !completions.empty(); }, 5));
     EXPECT_EQ(completions, (std::vector<std::pair<int32_t, int32_t>>{{0, 101}}));
     EXPECT_EQ(LoginDataExtension::GetCandyNum(), 310);
+    EXPECT_FALSE(view->isActive);
+}
+
+// A pack bought from the candy shop opened over the dialog is followed by the dialog: its
+// confirmation closes the shop and buys the item.
+TEST_F(PurchaseDialogTest, APackBoughtInTheCandyShopOverTheDialogBuysTheItem) {
+    StartPanels();
+    ASSERT_TRUE(LogInThroughSdk());
+    ShowMessagePvPBuy* view = Open(4);
+    ASSERT_NE(view, nullptr);
+    ClickOn(view->GetTransform(), ShowMessageResize::kSurePath);
+    PurchaseCandyBuyPanel* shop = nullptr;
+    ASSERT_TRUE(StepUntil([&] {
+        shop = dynamic_cast<PurchaseCandyBuyPanel*>(
+            UIPanelManager::Instance().GetShowUI(UIPanelEnum::PurchaseCandyBuyPanel));
+        return shop && shop->CandyItems().size() == 3;
+    }));
+    ClickOn(shop->CandyItems()[0]->GetTransform(), PurchaseCandyItemCandy::kBuyBtnPath);
+    ASSERT_TRUE(AwaitLibrary([&] { return sdkResults > 0; }));
+    ASSERT_TRUE(StepUntil([&] { return !completions.empty(); }, 5));
+    EXPECT_EQ(completions, (std::vector<std::pair<int32_t, int32_t>>{{0, 101}}));
+    EXPECT_EQ(LoginDataExtension::GetCandyNum(), 40);  // 100 + 60 - 120
+    EXPECT_FALSE(shop->isActive);
     EXPECT_FALSE(view->isActive);
 }
 
