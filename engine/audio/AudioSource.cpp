@@ -193,8 +193,7 @@ void AudioSource::MixSameRate(float* out, int64_t frames, float from, float slop
 }
 
 int64_t AudioSource::FramesBeforeLastSample(int64_t stepUnits) const {
-    const int64_t left =
-        (clip_->Samples() - 1 - position_.frame) * kPhaseUnits - position_.phase;
+    const int64_t left = (clip_->Samples() - 1 - position_.frame) * kPhaseUnits - position_.phase;
     if (left <= 0) return 0;
     if (stepUnits == 0) return std::numeric_limits<int64_t>::max();
     return (left + stepUnits - 1) / stepUnits;
@@ -205,8 +204,8 @@ void AudioSource::AddLastSample(float* out, float gain) const {
     const AudioClip& clip = *clip_;
     const int64_t index = position_.frame;
     const int64_t next = index + 1 < clip.Samples() ? index + 1 : (loop_ ? 0 : index);
-    const auto frac = static_cast<float>(static_cast<double>(position_.phase) /
-                                         static_cast<double>(kPhaseUnits));
+    const auto frac =
+        static_cast<float>(static_cast<double>(position_.phase) / static_cast<double>(kPhaseUnits));
     for (int c = 0; c < 2; ++c) {
         const float a = clip.Sample(index, c);
         const float s = frac == 0.f ? a : a + (clip.Sample(next, c) - a) * frac;
@@ -214,14 +213,14 @@ void AudioSource::AddLastSample(float* out, float gain) const {
     }
 }
 
-void AudioSource::MixResampled(float* out, int64_t frames, Position step, float from,
-                               float slope) {
+void AudioSource::MixResampled(float* out, int64_t frames, Position step, float from, float slope) {
     const float* data = clip_->Data().data();
     const int64_t length = clip_->Samples();
     const int64_t stepUnits = step.frame * kPhaseUnits + step.phase;
     for (int64_t i = 0; i < frames;) {
         const int64_t run = std::min(frames - i, FramesBeforeLastSample(stepUnits));
-        ResampleRun stretch{position_.frame, position_.phase, step.frame, step.phase, from, slope, i};
+        ResampleRun stretch{
+            position_.frame, position_.phase, step.frame, step.phase, from, slope, i};
         AddRun(out + 2 * i, data, clip_->Channels(), run, stretch);
         position_ = {stretch.frame, stretch.phase};
         i += run;
