@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "engine/audio/AudioMixer.h"
@@ -125,8 +126,12 @@ void AddInterpolated(float* out, const float* data, int64_t count, ResampleRun& 
         const float* a = data + (r.frame + whole) * Channels;
         const float left = a[0] + (a[Channels] - a[0]) * frac;
         if constexpr (Channels == 1) {
-            out[2 * k] += left * gain;
-            out[2 * k + 1] += left * gain;
+            const float value = left * gain;
+            float pair[2];
+            std::memcpy(pair, out + 2 * k, sizeof pair);
+            pair[0] += value;
+            pair[1] += value;
+            std::memcpy(out + 2 * k, pair, sizeof pair);
         } else {
             out[2 * k] += left * gain;
             out[2 * k + 1] += (a[1] + (a[3] - a[1]) * frac) * gain;
