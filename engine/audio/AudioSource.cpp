@@ -69,6 +69,15 @@ void AudioSource::SetPriority(int priority) {
     priority_ = std::clamp(priority, 0, 256);
 }
 
+// Clip frames per output frame in 1/kPhaseUnits, from 0 (a pitch of 0 or below, or not a
+// number) up to a whole clip's length, so no pitch can overflow the position.
+int64_t AudioSource::StepUnits(int outputRate) const {
+    const double step = static_cast<double>(clip_->Frequency()) * static_cast<double>(pitch_) *
+                        static_cast<double>(kPhaseUnits) / outputRate;
+    const double most = static_cast<double>(clip_->Samples()) * static_cast<double>(kPhaseUnits);
+    return step > 0 ? std::llround(std::min(step, most)) : 0;
+}
+
 void AudioSource::MixInto(float* out, int64_t frames, int outputRate) {
     if (!IsPlaying() || frames <= 0) return;
     if (clip_->Samples() == 0) {
@@ -80,9 +89,7 @@ void AudioSource::MixInto(float* out, int64_t frames, int outputRate) {
     rampFromCurrent_ = true;
     blockGain_ = to;
     const float slope = (to - from) / static_cast<float>(frames);
-    const int64_t stepUnits =
-        std::llround(static_cast<double>(clip_->Frequency()) * std::max(pitch_, 0.f) *
-                     static_cast<double>(kPhaseUnits) / outputRate);
+    const int64_t stepUnits = StepUnits(outputRate);
     if (stepUnits == kPhaseUnits && position_.phase == 0) {
         MixSameRate(out, frames, from, slope);
         return;
@@ -107,8 +114,7 @@ struct ResampleRun {
 // Adds `count` frames interpolated linearly between neighbouring frames of `data` (Channels
 // interleaved; frame + 1 stays inside for all of them) into stereo `out`, stepping the
 // position by `step`; the gain of frame k is from + slope × (first + k). A mono clip is
-// interpolated once and the value given to both channels. No branches inside: the phase's carry
-// into the frame is arithmetic, so the loop never waits on a mispredicted jump.
+// interpolated once and the value given to both channels.
 template <int Channels, bool Ramp>
 void AddInterpolated(float* out, const float* data, int64_t count, ResampleRun& run) {
     // Locals: `out` is float, so stores through it could otherwise change the run's gains.

@@ -65,6 +65,7 @@ class AudioSource : public Component {
         int64_t phase = 0;
     };
     float CurrentGain() const { return mute_ ? 0.f : volume_; }
+    int64_t StepUnits(int outputRate) const;
     // MixInto for a clip at the output rate and pitch 1 from a whole-sample position.
     void MixSameRate(float* out, int64_t frames, float from, float slope);
     // MixInto for any other step: linear interpolation between neighbouring clip frames.

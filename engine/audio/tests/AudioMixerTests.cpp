@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "AudioTestSupport.h"
 #include "engine/audio/AudioSource.h"
@@ -176,6 +177,40 @@ TEST_F(AudioMixerTest, AResampledClipMixesToTheInterpolatedSamples) {
                 << i;
         }
         EXPECT_EQ(source->IsPlaying(), c.loop);
+        source->Stop();
+    }
+}
+
+TEST_F(AudioMixerTest, AnEmptyClipStopsAtOnceEvenWhenLooped) {
+    for (int rate : {48000, 22050}) {
+        engine::AudioSource* source =
+            Source(std::make_shared<engine::AudioClip>("empty", rate, 1, std::vector<float>{}));
+        source->SetLoop(true);
+        source->Play();
+        Step(kFrame);
+        EXPECT_FALSE(source->IsPlaying()) << rate;
+    }
+    for (float sample : mix->samples) ASSERT_EQ(sample, 0.f);
+}
+
+TEST_F(AudioMixerTest, AnOutOfRangePitchEndsOrHoldsTheClipWithoutLeavingIt) {
+    struct Case {
+        float pitch;
+        bool playing;
+        float first;  // the first mixed sample
+    };
+    const Case cases[] = {{1e30f, false, 0.25f},
+                          {-2.f, true, 0.25f},
+                          {std::numeric_limits<float>::quiet_NaN(), true, 0.25f}};
+    for (const Case& c : cases) {
+        engine::AudioSource* source = Source(std::make_shared<engine::AudioClip>(
+            "short", 22050, 1, std::vector<float>{0.25f, 0.5f, 0.75f}));
+        source->SetPitch(c.pitch);
+        const int64_t first = mix->Frames();
+        source->Play();
+        Step(kFrame);
+        EXPECT_EQ(source->IsPlaying(), c.playing) << c.pitch;
+        EXPECT_EQ(mix->Left(first), c.first) << c.pitch;
         source->Stop();
     }
 }
