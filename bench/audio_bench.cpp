@@ -137,7 +137,7 @@ BENCHMARK(BM_MixerOverPlainRatio)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 namespace fs = std::filesystem;
 
-const fs::path kDemo = fs::path(__FILE__).parent_path().parent_path() / "demo";
+const fs::path kDemo = fs::path(DH_SOURCE_DIR) / "demo";
 
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

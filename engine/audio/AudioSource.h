@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioMixer.h"
 #include "engine/core/Component.h"
 
 namespace dh::engine {
@@ -28,7 +29,7 @@ class AudioSource : public Component {
     // Play position in seconds and in clip sample frames.
     double Time() const;
     void SetTime(double seconds);
-    int64_t TimeSamples() const { return static_cast<int64_t>(position_); }
+    int64_t TimeSamples() const { return position_.frame; }
     void SetTimeSamples(int64_t samples);
 
     float Volume() const { return volume_; }
@@ -48,17 +49,34 @@ class AudioSource : public Component {
     // position and ends a clip that is not looping. Called by the mixer.
     void MixInto(float* out, int64_t frames, int outputRate);
 
+    // The play position's fraction of a clip frame counts in units of 1/kPhaseUnits.
+    static constexpr int64_t kPhaseUnits = int64_t{AudioMixer::kSampleRate} << 16;
+
   protected:
     void Awake() override;
     void OnDisable() override;
 
   private:
+    // A play position: a whole clip frame and the fraction of a frame beyond it, in units of
+    // 1/kPhaseUnits. Integer, so stepping never drifts: a step of clip rate / output rate is
+    // exact for whole rates at pitch 1 (and finer than a float pitch otherwise).
+    struct Position {
+        int64_t frame = 0;
+        int64_t phase = 0;
+    };
     float CurrentGain() const { return mute_ ? 0.f : volume_; }
+    int64_t StepUnits(int outputRate) const;
     // MixInto for a clip at the output rate and pitch 1 from a whole-sample position.
     void MixSameRate(float* out, int64_t frames, float from, float slope);
+    // MixInto for any other step: linear interpolation between neighbouring clip frames.
+    void MixResampled(float* out, int64_t frames, Position step, float from, float slope);
+    // How many output frames from the current position still have the next clip frame inside
+    // the clip (the ones that need no wrap or end check).
+    int64_t FramesBeforeLastSample(int64_t stepUnits) const;
+    void AddLastSample(float* out, float gain) const;
 
     AudioClipPtr clip_;
-    double position_ = 0;  // in clip frames
+    Position position_;
     bool playing_ = false;
     bool paused_ = false;
     bool rampFromCurrent_ = false;  // false: the next block starts at the current gain

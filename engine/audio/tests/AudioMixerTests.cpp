@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "AudioTestSupport.h"
 #include "engine/audio/AudioSource.h"
@@ -114,6 +116,103 @@ TEST_F(AudioMixerTest, AClipOfAnotherRateAndPitchAdvancesInClipTime) {
     EXPECT_EQ(source->IsPlaying(), true);
     StepSeconds(0.26, 0.01);
     EXPECT_FALSE(source->IsPlaying());
+}
+
+// What a clip at another rate or pitch should sound like: linear interpolation at positions
+// stepped in double precision, the last frame's neighbour the first again (looped) or itself,
+// the clip over once a position passes its end.
+std::vector<float> InterpolatedReference(const engine::AudioClip& clip, double step, bool loop,
+                                         int64_t frames) {
+    std::vector<float> out(static_cast<size_t>(2 * frames), 0.f);
+    const int64_t length = clip.Samples();
+    double position = 0;
+    for (int64_t i = 0; i < frames; ++i) {
+        const auto index = static_cast<int64_t>(position);
+        const double frac = position - static_cast<double>(index);
+        const int64_t next = index + 1 < length ? index + 1 : (loop ? 0 : index);
+        for (int c = 0; c < 2; ++c) {
+            const double a = clip.Sample(index, c);
+            out[static_cast<size_t>(2 * i + c)] =
+                static_cast<float>(a + (clip.Sample(next, c) - a) * frac);
+        }
+        position += step;
+        if (position < static_cast<double>(length)) continue;
+        if (!loop) break;
+        position = std::fmod(position, static_cast<double>(length));
+    }
+    return out;
+}
+
+TEST_F(AudioMixerTest, AResampledClipMixesToTheInterpolatedSamples) {
+    struct Case {
+        int rate;
+        int channels;
+        int64_t length;
+        float pitch;
+        bool loop;
+    };
+    // Upsampled mono looping over block ends, stereo ending mid-block, a pitch looping, and
+    // steps of almost three frames whose last one jumps past the final frame.
+    const Case cases[] = {{22050, 1, 1000, 1.f, true},
+                          {44100, 2, 3000, 1.f, false},
+                          {22050, 1, 777, 1.5f, true},
+                          {44100, 1, 500, 3.f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rate << " Hz, " << c.channels << " channel(s), pitch "
+                                        << c.pitch << (c.loop ? ", looped" : ""));
+        std::vector<float> data(static_cast<size_t>(c.length * c.channels));
+        for (size_t i = 0; i < data.size(); ++i) data[i] = std::sin(0.37f * static_cast<float>(i));
+        auto clip = std::make_shared<engine::AudioClip>("wave", c.rate, c.channels, data);
+        engine::AudioSource* source = Source(clip);
+        source->SetLoop(c.loop);
+        source->SetPitch(c.pitch);
+        const int64_t first = mix->Frames();
+        source->Play();
+        StepFrames(8, kFrame);
+        const std::vector<float> expected = InterpolatedReference(
+            *clip, c.rate * static_cast<double>(c.pitch) / 48000.0, c.loop, 8 * kBlock);
+        for (int64_t i = 0; i < 8 * kBlock; ++i) {
+            ASSERT_NEAR(mix->Left(first + i), expected[static_cast<size_t>(2 * i)], 1e-5f) << i;
+            ASSERT_NEAR(mix->Right(first + i), expected[static_cast<size_t>(2 * i + 1)], 1e-5f)
+                << i;
+        }
+        EXPECT_EQ(source->IsPlaying(), c.loop);
+        source->Stop();
+    }
+}
+
+TEST_F(AudioMixerTest, AnEmptyClipStopsAtOnceEvenWhenLooped) {
+    for (int rate : {48000, 22050}) {
+        engine::AudioSource* source =
+            Source(std::make_shared<engine::AudioClip>("empty", rate, 1, std::vector<float>{}));
+        source->SetLoop(true);
+        source->Play();
+        Step(kFrame);
+        EXPECT_FALSE(source->IsPlaying()) << rate;
+    }
+    for (float sample : mix->samples) ASSERT_EQ(sample, 0.f);
+}
+
+TEST_F(AudioMixerTest, AnOutOfRangePitchEndsOrHoldsTheClipWithoutLeavingIt) {
+    struct Case {
+        float pitch;
+        bool playing;
+        float first;  // the first mixed sample
+    };
+    const Case cases[] = {{1e30f, false, 0.25f},
+                          {-2.f, true, 0.25f},
+                          {std::numeric_limits<float>::quiet_NaN(), true, 0.25f}};
+    for (const Case& c : cases) {
+        engine::AudioSource* source = Source(std::make_shared<engine::AudioClip>(
+            "short", 22050, 1, std::vector<float>{0.25f, 0.5f, 0.75f}));
+        source->SetPitch(c.pitch);
+        const int64_t first = mix->Frames();
+        source->Play();
+        Step(kFrame);
+        EXPECT_EQ(source->IsPlaying(), c.playing) << c.pitch;
+        EXPECT_EQ(mix->Left(first), c.first) << c.pitch;
+        source->Stop();
+    }
 }
 
 TEST_F(AudioMixerTest, DisablingOrDestroyingASourceSilencesIt) {
