@@ -1,13 +1,16 @@
 #include "engine/net/HttpRequest.h"
 
 #include <curl/curl.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <condition_variable>
+#include <cstdio>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 #include "engine/net/HttpClient.h"
 
@@ -15,41 +18,69 @@ namespace dh::engine {
 
 namespace {
 
-// Writes a download file straight from curl's pieces (256 KiB each): a write lands in the page
-// cache, which costs less than handing each piece to another thread would.
+// Writes a download file on a thread of its own, so that receiving never waits for the disk.
 class FileWriter {
   public:
-    explicit FileWriter(int fd) : fd_(fd) {}
+    explicit FileWriter(std::FILE* file) : file_(file), thread_([this] { Run(); }) {}
     ~FileWriter() { Close(); }
     FileWriter(const FileWriter&) = delete;
     FileWriter& operator=(const FileWriter&) = delete;
 
-    // Writes all of the bytes; false once a write has failed.
+    // Queues a copy of the bytes; false once a write has failed.
     bool Push(const char* data, size_t size) {
-        while (error_.empty() && size > 0) {
-            const ssize_t wrote = ::write(fd_, data, size);
-            if (wrote < 0 && errno == EINTR) continue;
-            if (wrote <= 0) {
-                error_ = wrote < 0 ? std::strerror(errno) : "nothing written";
-                break;
-            }
-            data += wrote;
-            size -= static_cast<size_t>(wrote);
-        }
-        return error_.empty();
+        std::unique_lock lock(mutex_);
+        // Should the disk fall far behind the network, the transfer waits for it.
+        drained_.wait(lock, [&] { return queuedBytes_ < kMaxQueuedBytes || !error_.empty(); });
+        if (!error_.empty()) return false;
+        queue_.emplace_back(data, size);
+        queuedBytes_ += size;
+        queued_.notify_one();
+        return true;
     }
-    // Closes the file: the first error (empty: none).
+    // Writes what is queued and closes the file: the first error (empty: none).
     std::string Close() {
-        if (fd_ >= 0) {
-            if (::close(fd_) != 0 && error_.empty()) error_ = std::strerror(errno);
-            fd_ = -1;
+        if (thread_.joinable()) {
+            {
+                std::lock_guard lock(mutex_);
+                closing_ = true;
+            }
+            queued_.notify_one();
+            thread_.join();
+            if (std::fclose(file_) != 0 && error_.empty()) error_ = std::strerror(errno);
         }
         return error_;
     }
 
   private:
-    int fd_;
+    static constexpr size_t kMaxQueuedBytes = 16 << 20;
+
+    void Run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            queued_.wait(lock, [&] { return !queue_.empty() || closing_; });
+            if (queue_.empty()) return;
+            std::string piece = std::move(queue_.front());
+            queue_.pop_front();
+            const bool failed = !error_.empty();
+            lock.unlock();
+            std::string error;
+            if (!failed && std::fwrite(piece.data(), 1, piece.size(), file_) != piece.size())
+                error = std::strerror(errno);
+            lock.lock();
+            if (!error.empty() && error_.empty()) error_ = std::move(error);
+            queuedBytes_ -= piece.size();
+            drained_.notify_one();
+        }
+    }
+
+    std::FILE* file_;
+    std::mutex mutex_;
+    std::condition_variable queued_, drained_;
+    std::deque<std::string> queue_;
+    size_t queuedBytes_ = 0;
+    bool closing_ = false;
     std::string error_;  // the first failed write's
+    std::thread thread_;
 };
 
 }  // namespace
@@ -335,9 +366,8 @@ bool HttpRequest::StartBody() {
     }
     // A 206 continues the partial file; any other success replaces it.
     const bool append = resumeFrom_ > 0 && code == 206;
-    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
-    const int file = ::open(downloadFile_.c_str(), flags, 0644);
-    if (file < 0) {
+    std::FILE* file = std::fopen(downloadFile_.c_str(), append ? "ab" : "wb");
+    if (!file) {
         t.writeError = "cannot write " + downloadFile_ + ": " + std::strerror(errno);
         return false;
     }

@@ -63,7 +63,8 @@ class HttpRequest : public AsyncOperation {
     // Fails the request when no byte arrives for this many real seconds (rounded up to whole
     // seconds), whether the peer never answers or stops halfway; 0 (the default): no limit.
     HttpRequest& SetStallTimeout(float seconds);
-    // Streams the answer's body into this file instead of Body(). With SetResumeFrom the file is
+    // Streams the answer's body into this file instead of Body() (written on a thread of its own,
+    // so that receiving never waits for the disk). With SetResumeFrom the file is
     // appended to when the server answers 206; a 200 answer rewrites it from the start. Error
     // answers (>= 400) go to Body(), never into the file.
     HttpRequest& SetDownloadFile(std::string path);
