@@ -6,6 +6,8 @@
 //     a fresh device, from its start to its exit after GameMain.Start(): catalogs fetched and
 //     their signatures checked, every remote bundle downloaded into the cache and verified, the
 //     Lua bundle loaded and the game started;
+//   - BM_WarmBootProductionContent: the same run on a device that has everything cached (what
+//     a cold boot costs beyond it is the downloads);
 //   - BM_RawCurlSameFiles: one raw libcurl handle (connection kept alive) fetching the same
 //     remote bundle files in the same order, each into a fresh string, plus SHA-256 of each.
 // Run with --benchmark_repetitions=5: an iteration moves 100 MB, so one or two make a repetition.
@@ -18,8 +20,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <stdexcept>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -74,7 +76,8 @@ void WriteSource(const fs::path& src) {
         std::ofstream(src / "Generated" / (name + ".bin"), std::ios::binary) << AssetBytes(i);
         manifest["bundles"].push_back(
             {{"name", "asset" + name + ".bundle"},
-             {"assets", {{{"src", "Generated/" + name + ".bin"}, {"address", "Generated/{path}"}}}}});
+             {"assets",
+              {{{"src", "Generated/" + name + ".bin"}, {"address", "Generated/{path}"}}}}});
     }
     std::ofstream(src / "pack.json") << manifest.dump(1);
 }
@@ -87,7 +90,8 @@ struct RemoteFile {
 
 // The packed content, its loopback server and the remote bundles in catalog order.
 struct Content {
-    fs::path root = fs::temp_directory_path() / ("deckhand-boot-bench-" + std::to_string(::getpid()));
+    fs::path root =
+        fs::temp_directory_path() / ("deckhand-boot-bench-" + std::to_string(::getpid()));
     fs::path out = root / "out";
     devserver::DevServer server;
     std::vector<RemoteFile> remote;
@@ -151,15 +155,36 @@ int RunChild(const std::vector<std::string>& args, const std::vector<std::string
     return WEXITSTATUS(status);
 }
 
+// `deckhand run` booting the content on `device` to GameMain.Start(), then exiting.
+std::vector<std::string> BootCommand(const Content& c, const fs::path& device) {
+    return {Deckhand().string(),
+            "run",
+            "--package",
+            (c.out / "Package").string(),
+            "--server",
+            c.server.BaseUrl(),
+            "--public-key",
+            Key().publicHex,
+            "--data",
+            device.string(),
+            "--fast",
+            "--after-start",
+            "0",
+            "--audio",
+            "none",
+            "--set",
+            "scriptKey=DeckhandBenchKey"};
+}
+
+std::vector<std::string> ChildEnvironment(const Content& c) {
+    return {"XDG_DATA_HOME=" + (c.root / "xdg").string(), "HOME=" + c.root.string()};
+}
+
 void BM_ColdBootProductionContent(benchmark::State& state) {
     Content& c = Served();
     const fs::path device = c.root / "device";
-    const std::vector<std::string> args = {
-        Deckhand().string(), "run", "--package", (c.out / "Package").string(), "--server",
-        c.server.BaseUrl(), "--public-key", Key().publicHex, "--data", device.string(), "--fast",
-        "--after-start", "0", "--audio", "none", "--set", "scriptKey=DeckhandBenchKey"};
-    const std::vector<std::string> env = {"XDG_DATA_HOME=" + (c.root / "xdg").string(),
-                                          "HOME=" + c.root.string()};
+    const auto args = BootCommand(c, device);
+    const auto env = ChildEnvironment(c);
     for (auto _ : state) {
         state.PauseTiming();
         std::error_code ec;
@@ -172,6 +197,17 @@ void BM_ColdBootProductionContent(benchmark::State& state) {
     state.counters["bundles"] = static_cast<double>(c.remote.size());
 }
 BENCHMARK(BM_ColdBootProductionContent)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.2);
+
+void BM_WarmBootProductionContent(benchmark::State& state) {
+    Content& c = Served();
+    const fs::path device = c.root / "warm-device";
+    const auto args = BootCommand(c, device);
+    const auto env = ChildEnvironment(c);
+    if (RunChild(args, env) != 0) state.SkipWithError("deckhand run did not boot the content");
+    for (auto _ : state)
+        if (RunChild(args, env) != 0) state.SkipWithError("deckhand run did not boot the content");
+}
+BENCHMARK(BM_WarmBootProductionContent)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.2);
 
 size_t Collect(char* data, size_t size, size_t n, void* user) {
     static_cast<std::string*>(user)->append(data, size * n);
