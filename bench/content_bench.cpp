@@ -202,8 +202,11 @@ void BM_BootDemoToGameMainStart(benchmark::State& state) {
         ContentSystem::Instance().SetBuiltInRoot((f.out / "Package").string());
         GameLaunch::RegisterComponents();
         std::string error;
-        if (!GameLaunch::LoadFirstScene((f.out / "Package").string(), error))
+        if (!GameLaunch::LoadFirstScene((f.out / "Package").string(), error)) {
+            error = "the first scene did not load: " + error;
             state.SkipWithError(error.c_str());
+            break;
+        }
         Pump(engine, [&] {
             auto* lua = engine.FindObjectOfType<LuaManagerPVP>(true);
             return lua && lua->HasGameStart();
