@@ -1,4 +1,5 @@
-// bench-deps: dh_boot dh_content dh_engine_content dh_devserver curl crypto
+// bench-deps: dh_boot dh_lua dh_content dh_engine_content dh_devserver dh_audio dh_shop dh_effects dh_sdkstub_java curl crypto
+// bench-sources: app/Composition.cpp
 // Content delivery speed, each figure beside a baseline measured in the same run:
 //   - one bundle of 1, 8 or 64 MiB downloaded through the content system on loopback (staging
 //     file hashed as it is written, rename into the cache) vs a raw libcurl download of the same
@@ -17,6 +18,7 @@
 #include <map>
 #include <memory>
 
+#include "app/Composition.h"
 #include "boot/GameLaunch.h"
 #include "boot/LuaManagerPVP.h"
 #include "boot/LuaUpdater.h"  // before LuaManagerPVP.h, which needs the complete type
@@ -190,6 +192,8 @@ void BM_BootDemoToGameMainStart(benchmark::State& state) {
     // No game center in this measure: the demo's login road stays off.
     Settings::Instance().Set("appProfiles.Pellin.Url", "");
     Settings::Instance().Set("appProfiles.Tovask.Url", "");
+    // The executable's start-up wiring: the first scene carries components of every subsystem.
+    dh::app::WireSubsystems();
     int64_t frames = 0;
     for (auto _ : state) {
         state.PauseTiming();
