@@ -1,4 +1,5 @@
-// bench-deps: dh_boot dh_lua dh_content dh_engine_content dh_devserver dh_audio dh_shop dh_effects dh_sdkstub_java curl crypto
+// bench-deps: dh_boot dh_lua dh_content dh_engine_content dh_devserver curl crypto
+// bench-deps: dh_audio dh_shop dh_effects dh_sdkstub_java
 // bench-sources: app/Composition.cpp
 // Content delivery speed, each figure beside a baseline measured in the same run:
 //   - one bundle of 1, 8 or 64 MiB downloaded through the content system on loopback (staging
