@@ -1,6 +1,7 @@
 #include "engine/net/Texture2D.h"
 
 #include <stb_image.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +20,68 @@ bool TooLarge(int width, int height) {
     const int64_t w = std::abs(int64_t{width}), h = std::abs(int64_t{height});
     return w > kMaxSide || h > kMaxSide || w * h > kMaxPixels;
 }
+uint32_t BigEndian32(const std::string& b, size_t at) {
+    return uint32_t(uint8_t(b[at])) << 24 | uint32_t(uint8_t(b[at + 1])) << 16 |
+           uint32_t(uint8_t(b[at + 2])) << 8 | uint32_t(uint8_t(b[at + 3]));
+}
+
+// The decoder trusts a PNG: it reserves what a pixel-data chunk claims before reading it (a
+// 74-byte file asked for 2 GiB) and grows its buffer for whatever the data inflates to. So the
+// chunks are walked here first: a pixel-data chunk that claims more than the file holds is
+// refused, and the stream is inflated, counting and discarding the output, and refused when it
+// runs past what the header's width, height, depth and colour type (plus interlacing) can use.
+// True when the bytes are no PNG or when they fit.
+bool PngDataFitsItsSize(const std::string& bytes, std::string& error) {
+    static const char kSignature[] = "\x89PNG\r\n\x1a\n";
+    if (bytes.size() < 33 || bytes.compare(0, 8, kSignature, 8) != 0) return true;
+    const uint64_t width = BigEndian32(bytes, 16), height = BigEndian32(bytes, 20);
+    const unsigned depth = uint8_t(bytes[24]), colour = uint8_t(bytes[25]);
+    const unsigned channels = colour == 2 ? 3 : colour == 4 ? 2 : colour == 6 ? 4 : 1;
+    const uint64_t rowBytes = (width * channels * std::max(depth, 1u) + 7) / 8 + 1;
+    // Interlaced images store seven passes, each row with its own filter byte.
+    const uint64_t limit = 2 * rowBytes * height + 8 * height + 1024;
+    z_stream z{};
+    bool raw = false;  // Apple's CgBI files hold raw deflate data
+    for (size_t at = 8; at + 8 <= bytes.size();) {
+        const uint32_t length = BigEndian32(bytes, at);
+        if (bytes.compare(at + 4, 4, "CgBI") == 0) raw = true;
+        if (bytes.compare(at + 4, 4, "IDAT") == 0) break;
+        at += 12 + uint64_t(length);
+    }
+    if (inflateInit2(&z, raw ? -15 : 15) != Z_OK) return true;
+    uint64_t produced = 0;
+    unsigned char sink[16384];
+    int status = Z_OK;
+    for (size_t at = 8; at + 8 <= bytes.size();) {
+        const uint64_t length = BigEndian32(bytes, at);
+        if (bytes.compare(at + 4, 4, "IEND") == 0) break;  // the decoder reads no further
+        if (bytes.compare(at + 4, 4, "IDAT") == 0) {
+            // The decoder reserves a chunk's claimed length before reading it.
+            if (length > bytes.size() - (at + 8)) {
+                inflateEnd(&z);
+                error = "image data cut short";
+                return false;
+            }
+            z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data() + at + 8));
+            z.avail_in = static_cast<uInt>(length);
+            while (z.avail_in > 0 && status == Z_OK && produced <= limit) {
+                z.next_out = sink;
+                z.avail_out = sizeof sink;
+                status = inflate(&z, Z_NO_FLUSH);
+                produced += sizeof sink - z.avail_out;
+                if (status == Z_BUF_ERROR && z.avail_in == 0) status = Z_OK;
+            }
+            if (produced > limit) break;
+        }
+        at += 12 + length;
+    }
+    inflateEnd(&z);
+    if (produced <= limit) return true;
+    error = "image data inflates past its size (" + std::to_string(width) + " x " +
+            std::to_string(height) + ")";
+    return false;
+}
+
 uint8_t ToByte(float v) {
     return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
@@ -92,6 +155,7 @@ std::shared_ptr<Texture2D> Texture2D::Decode(const std::string& bytes, std::stri
         error = "image too large (" + std::to_string(width) + " x " + std::to_string(height) + ")";
         return nullptr;
     }
+    if (!PngDataFitsItsSize(bytes, error)) return nullptr;
     stbi_uc* pixels = stbi_load_from_memory(data, size, &width, &height, &channels, 4);
     if (!pixels) {
         const char* reason = stbi_failure_reason();

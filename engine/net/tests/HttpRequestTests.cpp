@@ -7,6 +7,7 @@
 #include <stb_image_write.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -508,6 +509,27 @@ TEST(Texture2DDecode, RefusesHugeImagesBeforeDecoding) {
                        std::string("\x02\x23\0\0\0\0\0\0\x01\0\x18\0", 12) + std::string(40, '\0');
     EXPECT_FALSE(Texture2D::Decode(flat, error));
     EXPECT_EQ(error, "image has no pixels");
+    // A 2 x 3 image whose pixel data inflates to 64 MiB (a 64 KiB file; found by fuzzing, the
+    // decoder grew its buffer to 2 GiB on such data): refused before decoding.
+    std::string zeros(64 << 20, '\0');
+    uLongf packedSize = compressBound(zeros.size());
+    std::string packed(packedSize, '\0');
+    ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
+                        reinterpret_cast<const Bytef*>(zeros.data()), zeros.size(), 9),
+              Z_OK);
+    packed.resize(packedSize);
+    const std::string small = MakePng(2, 3);
+    const size_t idat = small.find("IDAT") - 4;
+    std::string bomb = small.substr(0, idat);
+    for (int shift : {24, 16, 8, 0}) bomb += static_cast<char>((packed.size() >> shift) & 0xFF);
+    bomb += "IDAT" + packed + std::string(4, '\0') + small.substr(small.find("IEND") - 4);
+    EXPECT_FALSE(Texture2D::Decode(bomb, error));
+    EXPECT_EQ(error, "image data inflates past its size (2 x 3)");
+    // A pixel-data chunk claiming 2 GiB in a small file (the decoder reserved what it claimed).
+    std::string cut = small;
+    cut[idat] = '\x7f';
+    EXPECT_FALSE(Texture2D::Decode(cut, error));
+    EXPECT_EQ(error, "image data cut short");
     // A top-down bitmap (negative height) claiming 522 x 458698 pixels (found by fuzzing).
     const unsigned char topDown[] = {0x42, 0x4d, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x6a,
                                      0x32, 0x00, 0x00, 0x00, 0x28, 0x00, 0x00, 0x00, 0x0a, 0x02,
