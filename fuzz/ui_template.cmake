@@ -1,4 +1,5 @@
 find_library(STB_LIBRARY stb REQUIRED)
+find_package(ZLIB REQUIRED)
 pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
 find_package(fmt REQUIRED)
 find_package(glm REQUIRED)
@@ -11,7 +12,7 @@ list(REMOVE_ITEM ui_template_engine engine/ui/UiRenderer.cpp)
 dh_fuzz_target(ui_template
   SOURCES fuzz/ui_template_fuzz.cpp engine/content/ObjectTemplate.cpp ${ui_template_engine}
           engine/net/Texture2D.cpp engine/platform/Device.cpp engine/platform/Preferences.cpp
-  LIBS nlohmann_json::nlohmann_json PkgConfig::SQLITE3 ${STB_LIBRARY} fmt::fmt Threads::Threads)
+  LIBS nlohmann_json::nlohmann_json PkgConfig::SQLITE3 ${STB_LIBRARY} ZLIB::ZLIB fmt::fmt Threads::Threads)
 target_include_directories(ui_template PRIVATE /usr/include/stb)
 # clang-14 cannot emit the function-type check of undefined-behaviour sanitizing for coroutine
 # frames ("Cannot represent a difference across sections"); every other check stays on.
