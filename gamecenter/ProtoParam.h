@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/JsonEscape.h"
+
 namespace dh {
 
 class ProtoParam {
@@ -49,8 +51,6 @@ class ProtoParamNew {
     size_t count_ = 0;
 };
 
-// Appends `text` as the body of a JSON string: quotation mark, backslash and control characters
-// escaped; every other byte copied.
-void AppendJsonEscaped(std::string& out, std::string_view text);
+using engine::AppendJsonEscaped;
 
 }  // namespace dh

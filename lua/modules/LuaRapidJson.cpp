@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/JsonEscape.h"
 #include "lua/CallGuard.h"
 
 namespace {
@@ -189,40 +190,7 @@ class Writer {
 
     void String(const char* s, size_t size) {
         out += '"';
-        for (size_t i = 0; i < size; ++i) {
-            const auto c = static_cast<unsigned char>(s[i]);
-            switch (c) {
-                case '"':
-                    out += "\\\"";
-                    break;
-                case '\\':
-                    out += "\\\\";
-                    break;
-                case '\b':
-                    out += "\\b";
-                    break;
-                case '\f':
-                    out += "\\f";
-                    break;
-                case '\n':
-                    out += "\\n";
-                    break;
-                case '\r':
-                    out += "\\r";
-                    break;
-                case '\t':
-                    out += "\\t";
-                    break;
-                default:
-                    if (c < 0x20) {
-                        char buffer[8];
-                        std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
-                        out += buffer;
-                    } else {
-                        out += static_cast<char>(c);
-                    }
-            }
-        }
+        dh::engine::AppendJsonEscaped(out, std::string_view(s, size));
         out += '"';
     }
 
