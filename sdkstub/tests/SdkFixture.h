@@ -40,37 +40,6 @@ class SdkFixture : public GameCenterFixture {
         GameCenterFixture::TearDown();
     }
 
-    // SDK start-up through the library: init, then the automatic login.
-    bool InitSdk() {
-        VersionManager::Instance().vInfo.isSDKLogin = true;
-        SDKManager::Instance().Init();
-        return StepUntil([] { return SDKManager::Instance().bDone; }, 5);
-    }
-
-    // SDK start-up, the SDK login at the game center, and the role reported to the SDK.
-    bool LogInThroughSdk() {
-        if (!InitSdk()) return false;
-        auto& driver = LoginToPVEServer::Instance();
-        driver.StartLogin();
-        StepUntil([&] { return driver.State != PVEServerLoginState::None; });
-        if (driver.State != PVEServerLoginState::Success) return false;
-        const std::string uid = std::to_string(Login().LoginData().UId);
-        TesselSDKEngine::Instance()->LoginOkKorvane(uid, "player", "1", "1", "zone", {});
-        return true;
-    }
-
-    // Frames of no engine time until `done` holds, for answers the library sends from a thread
-    // of its own (its payment calls the game center first); false after 10 s of real time.
-    bool AwaitLibrary(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            Step(0);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
-
     int32_t Candy() {
         auto item = GameItemMgr::Instance().GetItem(1);
         return item ? item->Num() : -1;

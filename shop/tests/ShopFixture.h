@@ -111,33 +111,6 @@ class ShopFixture : public GameCenterFixture {
         BuildScene();
     }
 
-    // SDK start-up through the library, the SDK login at the game center and the role
-    // reported to the SDK.
-    bool LogInThroughSdk() {
-        VersionManager::Instance().vInfo.isSDKLogin = true;
-        SDKManager::Instance().Init();
-        if (!StepUntil([] { return SDKManager::Instance().bDone; }, 5)) return false;
-        auto& driver = LoginToPVEServer::Instance();
-        driver.StartLogin();
-        StepUntil([&] { return driver.State != PVEServerLoginState::None; });
-        if (driver.State != PVEServerLoginState::Success) return false;
-        const std::string uid = std::to_string(Login().LoginData().UId);
-        TesselSDKEngine::Instance()->LoginOkKorvane(uid, "player", "1", "1", "zone", {});
-        return true;
-    }
-
-    // Frames of no engine time until `done` holds, for answers the library sends from a thread
-    // of its own; false after 10 s of real time.
-    bool AwaitLibrary(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            Step(0);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
-
     // A scripted click at the centre of the part's graphic, stepped until it was delivered.
     void ClickOn(engine::Transform& root, const std::string& path) {
         engine::Transform* part = root.Find(path);
