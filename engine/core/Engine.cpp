@@ -47,7 +47,7 @@ void Engine::DestroyEveryObject() {
         MarkDestroying(**it);
         DestroyObjectNow(*it);
     }
-    std::erase_if(components_, [](Component* c) { return c == nullptr; });
+    DropComponentGaps();
 }
 
 Engine& Engine::Current() {
@@ -81,13 +81,26 @@ void Engine::ForEachActiveComponent(F&& f) {
 }
 
 template <class F>
-void Engine::RunFrameCallback(bool Component::*skip, F&& call) {
-    // Components added during the walk wait for the next frame.
-    const size_t count = components_.size();
+void Engine::RunFrameCallback(std::vector<Component*>& list, bool Component::*skip, F&& call) {
+    // Components added during the walk wait for the next frame. The list is compacted as it is
+    // walked: what is kept moves down to `kept`, so an entry cleared during the walk (Forget
+    // finds the first copy) is always the live one.
+    const size_t count = list.size();
+    size_t kept = 0;
     for (size_t i = 0; i < count; ++i) {
-        Component* c = components_[i];
-        if (c && c->started_ && !(c->*skip) && c->IsActiveAndEnabled()) call(*c);
+        Component* c = list[i];
+        if (!c || c->*skip) continue;
+        list[kept++] = c;
+        if (c->started_ && c->IsActiveAndEnabled()) call(*c);
     }
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(kept),
+               list.begin() + static_cast<std::ptrdiff_t>(count));
+}
+
+void Engine::Forget(Component* c) {
+    for (auto* list : {&components_, &updateList_, &lateUpdateList_, &fixedUpdateList_})
+        if (auto it = std::find(list->begin(), list->end(), c); it != list->end()) *it = nullptr;
+    componentsHaveGaps_ = true;
 }
 
 void Engine::StartPending() {
@@ -112,14 +125,16 @@ void Engine::Step(double unscaledDelta) {
     while (time_.fixedDeltaTime > 0 && fixedAccumulator_ >= time_.fixedDeltaTime) {
         fixedAccumulator_ -= time_.fixedDeltaTime;
         time_.fixedTime += time_.fixedDeltaTime;
-        RunFrameCallback(&Component::noFixedUpdate_, [](Component& c) { c.FixedUpdate(); });
+        RunFrameCallback(fixedUpdateList_, &Component::noFixedUpdate_,
+                         [](Component& c) { c.FixedUpdate(); });
     }
 
-    RunFrameCallback(&Component::noUpdate_, [](Component& c) { c.Update(); });
+    RunFrameCallback(updateList_, &Component::noUpdate_, [](Component& c) { c.Update(); });
     routinePhase_ = RoutinePhase::Update;
     routines_.RunPass(RoutinePhase::Update);
     routinePhase_ = RoutinePhase::Immediate;
-    RunFrameCallback(&Component::noLateUpdate_, [](Component& c) { c.LateUpdate(); });
+    RunFrameCallback(lateUpdateList_, &Component::noLateUpdate_,
+                     [](Component& c) { c.LateUpdate(); });
     RunHooks(FrameHook::AfterLateUpdate);
     routinePhase_ = RoutinePhase::EndOfFrame;
     routines_.RunPass(RoutinePhase::EndOfFrame);
@@ -312,7 +327,7 @@ void Engine::DestroyImmediate(Object* object) {
         c->MarkDestroying();
         DestroyComponentNow(c);
     }
-    std::erase_if(components_, [](Component* c) { return c == nullptr; });
+    DropComponentGaps();
 }
 
 void Engine::ProcessDestroyQueue() {
@@ -331,14 +346,20 @@ void Engine::ProcessDestroyQueue() {
                 }
             }
             if (alive) continue;
-            for (Component*& c : components_)
+            for (Component* c : components_)
                 if (c == o) {
                     DestroyComponentNow(c);
                     break;
                 }
         }
     }
-    std::erase_if(components_, [](Component* c) { return c == nullptr; });
+    DropComponentGaps();
+}
+
+void Engine::DropComponentGaps() {
+    if (!componentsHaveGaps_) return;
+    std::erase(components_, nullptr);
+    componentsHaveGaps_ = false;
 }
 
 void Engine::DestroyComponentNow(Component* c) {
@@ -350,8 +371,7 @@ void Engine::DestroyComponentNow(Component* c) {
     if (c->awoken_) c->OnDestroy();
     if (!c->started_) --unstarted_;
     routines_.StopAll(c);
-    for (Component*& entry : components_)
-        if (entry == c) entry = nullptr;
+    Forget(c);
     c->Kill();
     std::erase_if(owner.components_,
                   [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
@@ -394,7 +414,7 @@ void Engine::LoadSceneNow(const std::string& name) {
         MarkDestroying(*root);
         DestroyObjectNow(root);
     }
-    std::erase_if(components_, [](Component* c) { return c == nullptr; });
+    DropComponentGaps();
     activeScene_ = std::make_unique<Scene>(name, nextSceneHandle_++);
     if (auto it = sceneBuilders_.find(name); it != sceneBuilders_.end()) it->second(*activeScene_);
     Scene& scene = *activeScene_;

@@ -133,8 +133,12 @@ class Engine {
     friend class Component;
     void RegisterComponent(Component* c) {
         components_.push_back(c);
+        for (auto* list : {&updateList_, &lateUpdateList_, &fixedUpdateList_}) list->push_back(c);
         ++unstarted_;
     }
+    // Clears every list's entry of a component that is being deleted.
+    void Forget(Component* c);
+    void DropComponentGaps();
     void MoveToSurvivingScene(GameObject& root);
 
     void AdvanceTime(double unscaledDelta);
@@ -146,7 +150,7 @@ class Engine {
     // The frame callback `call` of every started, active and enabled component, but those
     // whose class leaves it out (`skip`).
     template <class F>
-    void RunFrameCallback(bool Component::*skip, F&& call);
+    void RunFrameCallback(std::vector<Component*>& list, bool Component::*skip, F&& call);
     void ProcessDestroyQueue();
     void MarkDestroying(GameObject& go);
     void DestroyObjectNow(GameObject* go);
@@ -169,7 +173,12 @@ class Engine {
 
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> components_;  // null entries are compacted at the end of a frame
-    size_t unstarted_ = 0;                // components of components_ whose Start has not run
+    bool componentsHaveGaps_ = false;     // components_ holds null entries
+    // The components each frame callback visits, in creation order. A component whose class
+    // leaves the callback out is dropped from that list (the flag never clears); null entries
+    // (deleted components) are dropped by the list's next walk.
+    std::vector<Component*> updateList_, lateUpdateList_, fixedUpdateList_;
+    size_t unstarted_ = 0;  // components of components_ whose Start has not run
     std::vector<Object*> destroyQueue_;
     int nextSceneHandle_ = 1;  // before the scenes: the constructor numbers them from it
     std::unique_ptr<Scene> activeScene_;

@@ -1,6 +1,9 @@
 #include "engine/core/Object.h"
 
 #include <atomic>
+#include <utility>
+
+#include "engine/core/RoutineScheduler.h"
 
 namespace dh::engine {
 namespace {
@@ -12,7 +15,13 @@ Object::Object() : id_(g_nextId++), life_(std::make_shared<detail::Life>()) {
 }
 
 Object::~Object() {
+    Kill();
+}
+
+void Object::Kill() {
     life_->object = nullptr;
+    if (RoutineScheduler* routines = std::exchange(life_->routines, nullptr))
+        routines->StopAll(this);
 }
 
 }  // namespace dh::engine

@@ -8,11 +8,14 @@
 namespace dh::engine {
 
 class Object;
+class RoutineScheduler;
 
 namespace detail {
 // Shared between an object and every handle to it; cleared when the object dies.
 struct Life {
     Object* object = nullptr;
+    // The scheduler running routines started on this object, told when the object dies.
+    RoutineScheduler* routines = nullptr;
 };
 }  // namespace detail
 
@@ -33,8 +36,9 @@ class Object {
     friend class Engine;
     friend class GameObject;
     void MarkDestroying() { destroying_ = true; }
-    // Called by the owner right before deletion: every handle reads null from now on.
-    void Kill() { life_->object = nullptr; }
+    // Called by the owner right before deletion: every handle reads null from now on, and the
+    // routines started on this object stop.
+    void Kill();
 
   private:
     int64_t id_;

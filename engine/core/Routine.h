@@ -113,18 +113,19 @@ class RoutinePromise {
     template <class U>
     struct ChildAwaiter;
 
-    Wait wait;
-    double deadline = 0;
-    int64_t armedFrame = -1;
-    int armedPhase = 0;
-    // The last thing the routine yielded: a wait (kept as a Wait, cheap to copy) or a value.
-    Wait lastWait;
-    std::any lastValue;
-    bool lastIsWait = false;
+    // What the scheduler reads every frame comes first, next to the coroutine frame's header.
     // The routine this one awaits (runs first) and the one awaiting this one.
     RoutinePromise* child = nullptr;
-    RoutinePromise* parent = nullptr;
     std::coroutine_handle<> frame;  // the coroutine this promise belongs to
+    Wait wait;
+    int64_t armedFrame = -1;
+    int armedPhase = 0;
+    double deadline = 0;
+    RoutinePromise* parent = nullptr;
+    // The last thing the routine yielded: a wait (kept as a Wait, cheap to copy) or a value.
+    Wait lastWait;
+    bool lastIsWait = false;
+    std::any lastValue;
     std::exception_ptr error;
 
     std::suspend_always initial_suspend() noexcept { return {}; }

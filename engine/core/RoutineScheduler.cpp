@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -35,13 +36,22 @@ bool RoutineScheduler::EarlierStarted(const RoutineState* a, const RoutineState*
 
 RoutineScheduler::~RoutineScheduler() {
     StopEverything();
+    // A routine still running here is never finished: its owner must not call back.
+    for (auto& [owner, states] : owned_)
+        for (RoutineState* s : states) s->owner->routines = nullptr;
 }
 
 RoutineHandle RoutineScheduler::Start(Routine routine, const Object* owner) {
     if (!routine.Valid() || routine.Done()) return {};
+    if (owner && !owner->LifeToken()->object) return {};  // its owner is being deleted
     auto state = std::make_shared<RoutineState>();
     state->routine = std::move(routine);
-    if (owner) state->owner = owner->LifeToken();
+    if (owner) {
+        state->owner = owner->LifeToken();
+        state->owner->routines = this;
+        state->ownerKey = owner;
+        owned_[owner].push_back(state.get());
+    }
     state->order = started_++;
     state->listed = true;
     states_.push_back(state);
@@ -60,13 +70,12 @@ void RoutineScheduler::Stop(const RoutineHandle& handle) {
 }
 
 void RoutineScheduler::StopAll(const Object* owner) {
-    if (!owner) return;
-    for (auto& s : states_) {
-        if (!s->owner || s->finished) continue;
-        if (s->owner->object == owner) {
-            s->stopRequested = true;
-            if (!s->running) Finish(*s);
-        }
+    const auto it = owned_.find(owner);
+    if (it == owned_.end()) return;
+    const std::vector<RoutineState*> states = it->second;  // Finish edits the list
+    for (RoutineState* s : states) {
+        s->stopRequested = true;
+        if (!s->running) Finish(*s);
     }
 }
 
@@ -100,13 +109,26 @@ void RoutineScheduler::Walk(RoutinePhase phase, const FrameTime& time) {
     // Routines started during the pass already ran their first step; index-walk so that
     // appending during the pass is safe. States never move, so the pointers stay valid.
     for (size_t i = 0; i < awake_.size(); ++i) {
+        Prefetch(i);
         RoutineState* s = awake_[i];
         if (s->finished || s->sleepingIn) continue;
-        if (s->owner && !s->owner->object) {
-            Finish(*s);
-            continue;
-        }
         Advance(*s, phase, time);
+    }
+}
+
+// The walk is bound by memory latency: each routine's state and its coroutine frame live in
+// separate allocations. Fetching them a few routines ahead, in two steps (the state first, then
+// the frame it points to once the state has arrived), overlaps those misses.
+void RoutineScheduler::Prefetch(size_t i) const {
+    constexpr size_t kStateAhead = 8, kFrameAhead = 4;
+    if (i + kStateAhead < awake_.size()) __builtin_prefetch(awake_[i + kStateAhead]);
+    if (i + kFrameAhead < awake_.size()) {
+        if (const RoutinePromise* leaf = awake_[i + kFrameAhead]->leaf) {
+            // The frame's header (its resume point) sits just before the promise.
+            const char* promise = reinterpret_cast<const char*>(leaf);
+            __builtin_prefetch(promise - 2 * sizeof(void*));
+            __builtin_prefetch(promise + sizeof(RoutinePromise) / 2);
+        }
     }
 }
 
@@ -119,10 +141,6 @@ void RoutineScheduler::RunEndOfFrame(const FrameTime& time) {
     for (RoutineState* s : due) {
         s->endOfFrameListed = false;
         if (s->finished) continue;
-        if (s->owner && !s->owner->object) {
-            Finish(*s);
-            continue;
-        }
         if (s->leaf->wait.GetKind() == Wait::Kind::EndOfFrame)
             Advance(*s, RoutinePhase::EndOfFrame, time);
     }
@@ -269,7 +287,18 @@ void RoutineScheduler::Finish(RoutineState& s) {
     s.finished = true;
     s.routine.Reset();
     s.leaf = nullptr;
+    Disown(s);
     needsCompact_ = true;
+}
+
+void RoutineScheduler::Disown(RoutineState& s) {
+    if (!s.ownerKey) return;
+    const auto it = owned_.find(std::exchange(s.ownerKey, nullptr));
+    if (it == owned_.end()) return;
+    std::erase(it->second, &s);
+    if (!it->second.empty()) return;
+    if (s.owner->routines == this) s.owner->routines = nullptr;
+    owned_.erase(it);
 }
 
 void RoutineScheduler::Compact() {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -33,6 +34,7 @@ class RoutineState {
     friend class RoutineScheduler;
     using TimerQueue = std::multimap<double, RoutineState*>;
     uint64_t order = 0;                // start order
+    const Object* ownerKey = nullptr;  // its entry in the scheduler's owner index
     RoutinePromise* leaf = nullptr;    // the routine of the chain that runs and holds the wait
     bool listed = false;               // has a place in the per-frame walk
     bool endOfFrameListed = false;     // listed for this frame's end-of-frame pass
@@ -67,8 +69,11 @@ class RoutineScheduler {
     void WakeDue(const FrameTime& time);
     void WakeFrom(TimerQueue& queue, double now, int64_t frame);
     void Walk(RoutinePhase phase, const FrameTime& time);
+    void Prefetch(size_t index) const;
     void RunEndOfFrame(const FrameTime& time);
     void Finish(RoutineState& state);
+    // Drops a finished routine from its owner's list in the owner index.
+    void Disown(RoutineState& state);
     void Compact();
     static bool EarlierStarted(const RoutineState* a, const RoutineState* b);
 
@@ -76,8 +81,10 @@ class RoutineScheduler {
     std::vector<RoutineState*> awake_;                   // the per-frame walk, in start order
     std::vector<RoutineState*> endOfFrame_;              // waiting for the end of this frame
     std::vector<RoutineState*> woken_;                   // scratch of WakeDue
-    TimerQueue scaledTimers_;                            // by scaled wake time
-    TimerQueue realTimers_;                              // by real wake time
+    // The unfinished routines of each owner, in start order.
+    std::unordered_map<const Object*, std::vector<RoutineState*>> owned_;
+    TimerQueue scaledTimers_;  // by scaled wake time
+    TimerQueue realTimers_;    // by real wake time
     uint64_t started_ = 0;
     size_t sleepersListed_ = 0;  // sleeping routines still holding a place in the walk
     bool awakeUnordered_ = false;
