@@ -7,7 +7,6 @@
 
 namespace dh::engine {
 namespace {
-Engine* g_current = nullptr;
 
 double UnixNow() {
     using namespace std::chrono;
@@ -20,12 +19,12 @@ Engine::Engine()
       wallClockBase_(UnixNow()),
       activeScene_(std::make_unique<Scene>("Main", nextSceneHandle_++)),
       survivingScene_(std::make_unique<Scene>("DontDestroyOnLoad", nextSceneHandle_++)) {
-    g_current = this;
+    current_ = this;
 }
 
 Engine::~Engine() {
-    Engine* const wasCurrent = g_current;
-    g_current = this;  // teardown code that asks for the engine or a service gets this one
+    Engine* const wasCurrent = current_;
+    current_ = this;  // teardown code that asks for the engine or a service gets this one
     // Objects first (their OnDestroy may still use services), then the services (their
     // destructors may still use the engine). Either may make more of the other: repeat.
     while (!objects_.empty() || !services_.Empty()) {
@@ -35,7 +34,7 @@ Engine::~Engine() {
     }
     routines_.StopEverything();
     hooks_.clear();
-    g_current = wasCurrent == this ? nullptr : wasCurrent;
+    current_ = wasCurrent == this ? nullptr : wasCurrent;
 }
 
 void Engine::DestroyEveryObject() {
@@ -48,13 +47,6 @@ void Engine::DestroyEveryObject() {
         DestroyObjectNow(*it);
     }
     DropComponentGaps();
-}
-
-Engine& Engine::Current() {
-    return *g_current;
-}
-bool Engine::HasCurrent() {
-    return g_current != nullptr;
 }
 
 // ---------------------------------------------------------------- frames
@@ -115,7 +107,7 @@ void Engine::StartPending() {
 }
 
 void Engine::Step(double unscaledDelta) {
-    g_current = this;
+    current_ = this;
     AdvanceTime(unscaledDelta);
     DeliverQueuedEvents();
     RunHooks(FrameHook::BeforeUpdate);

@@ -54,8 +54,8 @@ class Engine {
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    static Engine& Current();
-    static bool HasCurrent();
+    static Engine& Current() { return *current_; }
+    static bool HasCurrent() { return current_ != nullptr; }
 
     // --- time and frames
     const FrameTime& GetTime() const { return time_; }
@@ -159,6 +159,7 @@ class Engine {
     void DispatchQuit();
     bool OnMainThread() const { return std::this_thread::get_id() == mainThread_; }
 
+    static inline Engine* current_ = nullptr;
     std::thread::id mainThread_;
     FrameTime time_;
     double fixedAccumulator_ = 0;

@@ -49,17 +49,6 @@ Wait Wait::For(AsyncOperationPtr operation) {
     return w;
 }
 
-void RoutinePromise::Arm(Wait w) {
-    const Engine& engine = Engine::Current();
-    const FrameTime& t = engine.GetTime();
-    wait = std::move(w);
-    armedFrame = t.frameCount;
-    armedPhase = static_cast<int>(engine.CurrentRoutinePhase());
-    if (wait.GetKind() == Wait::Kind::Seconds) deadline = t.time + wait.SecondsToWait();
-    if (wait.GetKind() == Wait::Kind::SecondsRealtime)
-        deadline = t.realtimeSinceStartup + wait.SecondsToWait();
-}
-
 void RoutinePromise::Adopt(RoutinePromise& awaited) {
     awaited.parent = this;
     child = &awaited;

@@ -101,14 +101,6 @@ using Routine = RoutineOf<void>;
 // when that wait was armed, and its place in a chain of routines awaiting one another.
 class RoutinePromise {
   public:
-    struct WaitAwaiter {
-        RoutinePromise& promise;
-        Wait wait;
-        bool await_ready() const noexcept { return false; }
-        void await_suspend(std::coroutine_handle<>) { promise.Arm(std::move(wait)); }
-        void await_resume() const noexcept {}
-    };
-
     // Owns the child frame for as long as the parent waits on it; hands back its value.
     template <class U>
     struct ChildAwaiter;
@@ -118,6 +110,9 @@ class RoutinePromise {
     RoutinePromise* child = nullptr;
     std::coroutine_handle<> frame;  // the coroutine this promise belongs to
     Wait wait;
+    // When the wait was armed: the scheduler stamps a fresh wait (kUnstamped) with the frame
+    // and phase it was made in once the routine has suspended.
+    static constexpr int64_t kUnstamped = -2;
     int64_t armedFrame = -1;
     int armedPhase = 0;
     double deadline = 0;
@@ -132,33 +127,38 @@ class RoutinePromise {
     std::suspend_always final_suspend() noexcept { return {}; }
     void unhandled_exception() noexcept { error = std::current_exception(); }
 
-    WaitAwaiter await_transform(Wait w) {
+    std::suspend_always await_transform(Wait w) {
         lastWait = w;
         lastIsWait = true;
-        return WaitAwaiter{*this, std::move(w)};
+        Arm(std::move(w));
+        return {};
     }
-    WaitAwaiter await_transform(AsyncOperationPtr op) {
+    std::suspend_always await_transform(AsyncOperationPtr op) {
         return await_transform(Wait::For(std::move(op)));
     }
-    WaitAwaiter await_transform(RoutineHandle h) {
+    std::suspend_always await_transform(RoutineHandle h) {
         return await_transform(Wait::For(std::move(h)));
     }
     template <class U>
     ChildAwaiter<U> await_transform(RoutineOf<U> r);
 
     template <class V>
-    WaitAwaiter yield_value(V&& value) {
+    std::suspend_always yield_value(V&& value) {
         if constexpr (std::is_same_v<std::decay_t<V>, Wait>) {
             return await_transform(std::forward<V>(value));
         } else {
             lastValue = std::decay_t<V>(std::forward<V>(value));
             lastIsWait = false;
-            return WaitAwaiter{*this, Wait::NextFrame()};
+            Arm(Wait::NextFrame());
+            return {};
         }
     }
 
-    // Records the wait and the moment it was armed (frame, phase, deadline).
-    void Arm(Wait w);
+    // Records the wait; the routine suspends right after (no code of its own runs between).
+    void Arm(Wait&& w) {
+        wait = std::move(w);
+        armedFrame = kUnstamped;
+    }
     std::any LastYielded() const { return lastIsWait ? std::any(lastWait) : lastValue; }
     // Makes `awaited` run in this routine's place until it ends; then this one resumes.
     void Adopt(RoutinePromise& awaited);

@@ -61,6 +61,8 @@ class RoutineScheduler {
   private:
     using TimerQueue = RoutineState::TimerQueue;
     void Advance(RoutineState& state, RoutinePhase phase, const FrameTime& time);
+    bool ResumeWaitingFrame(RoutineState& state, const FrameTime& time);
+    static void Stamp(RoutinePromise& promise, const FrameTime& time);
     static bool Ready(const RoutinePromise& p, RoutinePhase phase, const FrameTime& time);
     // Puts a routine that stopped at a wait where its next pass finds it.
     void Park(RoutineState& state);
