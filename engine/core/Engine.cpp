@@ -90,20 +90,27 @@ void Engine::RunFrameCallback(std::vector<Component*>& list, bool Component::*sk
 }
 
 void Engine::Forget(Component* c) {
-    for (auto* list : {&components_, &updateList_, &lateUpdateList_, &fixedUpdateList_})
+    for (auto* list :
+         {&components_, &pendingStart_, &updateList_, &lateUpdateList_, &fixedUpdateList_})
         if (auto it = std::find(list->begin(), list->end(), c); it != list->end()) *it = nullptr;
     componentsHaveGaps_ = true;
 }
 
 void Engine::StartPending() {
-    for (size_t i = 0; unstarted_ > 0 && i < components_.size(); ++i) {
-        Component* c = components_[i];
-        if (c && !c->started_ && c->awoken_ && c->IsActiveAndEnabled()) {
+    if (pendingStart_.empty()) return;
+    // Index walk: a Start may add components, which start in the same pass when ready. Started
+    // entries are cleared and dropped once the walk is over.
+    for (size_t i = 0; i < pendingStart_.size(); ++i) {
+        Component* c = pendingStart_[i];
+        if (!c || c->started_) {
+            pendingStart_[i] = nullptr;
+        } else if (c->awoken_ && c->IsActiveAndEnabled()) {
             c->started_ = true;
-            --unstarted_;
+            pendingStart_[i] = nullptr;
             c->Start();
         }
     }
+    std::erase(pendingStart_, nullptr);
 }
 
 void Engine::Step(double unscaledDelta) {
@@ -361,7 +368,6 @@ void Engine::DestroyComponentNow(Component* c) {
         c->OnDisable();
     }
     if (c->awoken_) c->OnDestroy();
-    if (!c->started_) --unstarted_;
     routines_.StopAll(c);
     Forget(c);
     c->Kill();

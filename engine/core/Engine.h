@@ -133,8 +133,8 @@ class Engine {
     friend class Component;
     void RegisterComponent(Component* c) {
         components_.push_back(c);
-        for (auto* list : {&updateList_, &lateUpdateList_, &fixedUpdateList_}) list->push_back(c);
-        ++unstarted_;
+        for (auto* list : {&pendingStart_, &updateList_, &lateUpdateList_, &fixedUpdateList_})
+            list->push_back(c);
     }
     // Clears every list's entry of a component that is being deleted.
     void Forget(Component* c);
@@ -179,7 +179,9 @@ class Engine {
     // leaves the callback out is dropped from that list (the flag never clears); null entries
     // (deleted components) are dropped by the list's next walk.
     std::vector<Component*> updateList_, lateUpdateList_, fixedUpdateList_;
-    size_t unstarted_ = 0;  // components of components_ whose Start has not run
+    // The components whose Start has not run, in creation order; an inactive or disabled one
+    // waits here without the frame visiting every other component for it.
+    std::vector<Component*> pendingStart_;
     std::vector<Object*> destroyQueue_;
     int nextSceneHandle_ = 1;  // before the scenes: the constructor numbers them from it
     std::unique_ptr<Scene> activeScene_;

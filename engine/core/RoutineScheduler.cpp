@@ -105,15 +105,29 @@ void RoutineScheduler::RunPass(RoutinePhase phase) {
     if (passDepth_ == 0 && needsCompact_) Compact();
 }
 
-void RoutineScheduler::Walk(RoutinePhase phase, const FrameTime& time) {
-    // Routines started during the pass already ran their first step; index-walk so that
-    // appending during the pass is safe. States never move, so the pointers stay valid.
-    for (size_t i = 0; i < awake_.size(); ++i) {
-        Prefetch(i);
-        RoutineState* s = awake_[i];
-        if (s->finished || s->sleepingIn) continue;
-        if (phase == RoutinePhase::Update && ResumeWaitingFrame(*s, time)) continue;
-        Advance(*s, phase, time);
+// Records when a fresh wait was armed: the frame and phase the routine suspended in, and for a
+// wait of seconds the time it is due.
+void RoutineScheduler::Stamp(RoutinePromise& p, const FrameTime& time) {
+    p.armedFrame = time.frameCount;
+    p.armedPhase = static_cast<int>(Engine::Current().CurrentRoutinePhase());
+    if (p.wait.kind_ == Wait::Kind::Seconds) p.deadline = time.time + p.wait.seconds_;
+    if (p.wait.kind_ == Wait::Kind::SecondsRealtime)
+        p.deadline = time.realtimeSinceStartup + p.wait.seconds_;
+}
+
+// The walk is bound by memory latency: each routine's state and its coroutine frame live in
+// separate allocations. Fetching them a few routines ahead, in two steps (the state first, then
+// the frame it points to once the state has arrived), overlaps those misses.
+inline void RoutineScheduler::Prefetch(size_t i) const {
+    constexpr size_t kStateAhead = 16, kFrameAhead = 8;
+    if (i + kStateAhead < awake_.size()) __builtin_prefetch(awake_[i + kStateAhead]);
+    if (i + kFrameAhead < awake_.size()) {
+        if (const RoutinePromise* leaf = awake_[i + kFrameAhead]->leaf) {
+            // The frame's header (its resume point) sits just before the promise.
+            const char* promise = reinterpret_cast<const char*>(leaf);
+            for (size_t at = 0; at < sizeof(RoutinePromise) + 64; at += 64)
+                __builtin_prefetch(promise - 2 * sizeof(void*) + at);
+        }
     }
 }
 
@@ -121,7 +135,7 @@ void RoutineScheduler::Walk(RoutinePhase phase, const FrameTime& time) {
 // down its chain. True when it stopped at another wait for the next frame; otherwise (it ended,
 // threw, awaits something else or was never waiting a frame) Advance takes it from here, as it
 // would after any resume.
-bool RoutineScheduler::ResumeWaitingFrame(RoutineState& s, const FrameTime& time) {
+inline bool RoutineScheduler::ResumeWaitingFrame(RoutineState& s, const FrameTime& time) {
     RoutinePromise* p = s.leaf;
     if (!p || p->wait.kind_ != Wait::Kind::NextFrame || p->armedFrame >= time.frameCount ||
         s.stopRequested)
@@ -136,29 +150,15 @@ bool RoutineScheduler::ResumeWaitingFrame(RoutineState& s, const FrameTime& time
     return true;
 }
 
-// Records when a fresh wait was armed: the frame and phase the routine suspended in, and for a
-// wait of seconds the time it is due.
-void RoutineScheduler::Stamp(RoutinePromise& p, const FrameTime& time) {
-    p.armedFrame = time.frameCount;
-    p.armedPhase = static_cast<int>(Engine::Current().CurrentRoutinePhase());
-    if (p.wait.kind_ == Wait::Kind::Seconds) p.deadline = time.time + p.wait.seconds_;
-    if (p.wait.kind_ == Wait::Kind::SecondsRealtime)
-        p.deadline = time.realtimeSinceStartup + p.wait.seconds_;
-}
-
-// The walk is bound by memory latency: each routine's state and its coroutine frame live in
-// separate allocations. Fetching them a few routines ahead, in two steps (the state first, then
-// the frame it points to once the state has arrived), overlaps those misses.
-void RoutineScheduler::Prefetch(size_t i) const {
-    constexpr size_t kStateAhead = 16, kFrameAhead = 8;
-    if (i + kStateAhead < awake_.size()) __builtin_prefetch(awake_[i + kStateAhead]);
-    if (i + kFrameAhead < awake_.size()) {
-        if (const RoutinePromise* leaf = awake_[i + kFrameAhead]->leaf) {
-            // The frame's header (its resume point) sits just before the promise.
-            const char* promise = reinterpret_cast<const char*>(leaf);
-            for (size_t at = 0; at < sizeof(RoutinePromise) + 64; at += 64)
-                __builtin_prefetch(promise - 2 * sizeof(void*) + at);
-        }
+void RoutineScheduler::Walk(RoutinePhase phase, const FrameTime& time) {
+    // Routines started during the pass already ran their first step; index-walk so that
+    // appending during the pass is safe. States never move, so the pointers stay valid.
+    for (size_t i = 0; i < awake_.size(); ++i) {
+        Prefetch(i);
+        RoutineState* s = awake_[i];
+        if (s->finished || s->sleepingIn) continue;
+        if (phase == RoutinePhase::Update && ResumeWaitingFrame(*s, time)) continue;
+        Advance(*s, phase, time);
     }
 }
 

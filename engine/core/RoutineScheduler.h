@@ -61,7 +61,7 @@ class RoutineScheduler {
   private:
     using TimerQueue = RoutineState::TimerQueue;
     void Advance(RoutineState& state, RoutinePhase phase, const FrameTime& time);
-    bool ResumeWaitingFrame(RoutineState& state, const FrameTime& time);
+    [[gnu::always_inline]] bool ResumeWaitingFrame(RoutineState& state, const FrameTime& time);
     static void Stamp(RoutinePromise& promise, const FrameTime& time);
     static bool Ready(const RoutinePromise& p, RoutinePhase phase, const FrameTime& time);
     // Puts a routine that stopped at a wait where its next pass finds it.
@@ -71,7 +71,8 @@ class RoutineScheduler {
     void WakeDue(const FrameTime& time);
     void WakeFrom(TimerQueue& queue, double now, int64_t frame);
     void Walk(RoutinePhase phase, const FrameTime& time);
-    void Prefetch(size_t index) const;
+    // Inlined: a call of a function that only prefetches is dropped as having no effect.
+    [[gnu::always_inline]] void Prefetch(size_t index) const;
     void RunEndOfFrame(const FrameTime& time);
     void Finish(RoutineState& state);
     // Drops a finished routine from its owner's list in the owner index.

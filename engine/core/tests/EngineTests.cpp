@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <glm/gtc/epsilon.hpp>
 #include <thread>
+#include <utility>
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
@@ -136,6 +138,45 @@ TEST_F(EngineTest, AParentsActivationReachesTheComponentsBelowIt) {
         Step(0.01);
         EXPECT_EQ(trace, c.active ? (Trace{"p:update", "p:late"}) : Trace{});
     }
+}
+
+// A component destroyed at once by an earlier one's Update is not called; the rest are, in
+// order, that frame and the next; one that stays disabled never starts and holds up no one.
+TEST_F(EngineTest, TheFrameWalksSurviveDestructionMidWalkAndWaitingStarts) {
+    auto trace = std::make_shared<Trace>();
+    struct Killer : Component {
+        Component* victim = nullptr;
+        std::shared_ptr<Trace> trace;
+        void Update() override {
+            trace->push_back("killer:update");
+            if (victim) Engine::Current().DestroyImmediate(std::exchange(victim, nullptr));
+        }
+    };
+    auto* killer = GameObject::Create("k")->AddComponent<Killer>();
+    killer->trace = trace;
+    Probe* victim = AddProbe(GameObject::Create("v"), trace, "v");
+    Probe* sleeper = AddProbe(GameObject::Create("s"), trace, "s");
+    sleeper->SetEnabled(false);
+    AddProbe(GameObject::Create("l"), trace, "l");
+    Step();
+    trace->clear();
+    killer->victim = victim;
+    Step();
+    Step();
+    const Trace updates = [&] {
+        Trace u;
+        for (const auto& t : *trace)
+            if (t.find("update") != std::string::npos || t.find("start") != std::string::npos)
+                u.push_back(t);
+        return u;
+    }();
+    EXPECT_EQ(updates, (Trace{"killer:update", "l:update", "killer:update", "l:update"}));
+    trace->clear();
+    sleeper->SetEnabled(true);
+    Step();
+    EXPECT_EQ(std::count(trace->begin(), trace->end(), "s:start"), 1);
+    EXPECT_LT(std::find(trace->begin(), trace->end(), "s:start"),
+              std::find(trace->begin(), trace->end(), "s:update"));
 }
 
 TEST_F(EngineTest, TransformHierarchyAndWorldPose) {

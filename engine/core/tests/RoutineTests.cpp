@@ -117,6 +117,46 @@ TEST_F(RoutineTest, StoppedWhenOwnerIsDestroyed) {
     EXPECT_FALSE(h.IsRunning());
 }
 
+// Whatever owns a routine, its death ends the routine at once, asleep or not, and frees its
+// frame; the other routines keep running.
+TEST_F(RoutineTest, AnOwnersDeathEndsItsRoutinesAtOnceAsleepOrAwake) {
+    struct Case {
+        const char* name;
+        bool ownerIsGameObject;
+        bool sleeping;
+    };
+    for (const Case& k :
+         {Case{"component, every frame", false, false}, Case{"component, asleep", false, true},
+          Case{"game object, every frame", true, false}, Case{"game object, asleep", true, true}}) {
+        SCOPED_TRACE(k.name);
+        auto* go = GameObject::Create("owner");
+        auto* c = go->AddComponent<Holder>();
+        const Object* owner = k.ownerIsGameObject ? static_cast<const Object*>(go) : c;
+        bool released = false, resumed = false;
+        int frames = 0;
+        RoutineHandle doomed =
+            k.sleeping ? Engine().Routines().Start(SleepHolding(released, resumed), owner)
+                       : Engine().Routines().Start(CountFrames(frames, 100), owner);
+        int otherFrames = 0;
+        auto* survivor = GameObject::Create("survivor")->AddComponent<Holder>();
+        RoutineHandle other = survivor->StartCoroutine(CountFrames(otherFrames, 100));
+        Step();
+        GameObject::Destroy(go);
+        Step();  // destruction completes at the end of this frame
+        EXPECT_FALSE(doomed.IsRunning());
+        EXPECT_EQ(released, k.sleeping);
+        const int seen = frames;
+        StepFrames(3, 20);
+        EXPECT_EQ(frames, seen);
+        EXPECT_FALSE(resumed);
+        EXPECT_TRUE(other.IsRunning());
+        EXPECT_EQ(Engine().Routines().Count(), 1u);
+        GameObject::Destroy(&survivor->GetGameObject());
+        Step();
+        EXPECT_EQ(Engine().Routines().Count(), 0u);
+    }
+}
+
 Routine Child(std::vector<std::string>& trace) {
     trace.push_back("child-start");
     co_await Wait::NextFrame();
