@@ -81,7 +81,11 @@ TimeMgr& TimeMgr::Instance() {
 
 int64_t TimeMgr::seconds() const {
     const double utc = engine::Engine::Current().WallClock();
-    const double local = utc + LocalZoneOffsetSeconds(static_cast<int64_t>(std::floor(utc)));
+    if (const auto second = static_cast<int64_t>(std::floor(utc)); second != offsetSecond_) {
+        offset_ = LocalZoneOffsetSeconds(second);
+        offsetSecond_ = second;
+    }
+    const double local = utc + static_cast<double>(offset_);
     return static_cast<int64_t>(std::nearbyint(local - UnixEpochLocal.EpochSeconds()));
 }
 

@@ -2,6 +2,7 @@
 // The server clock (an offset from the device clock), second-resolution timers polled every
 // 0.1 s of frame time, and conversions between epoch seconds, dates and display texts.
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -60,6 +61,10 @@ class TimeMgr : public engine::Component {
 
   private:
     int64_t seconds() const;
+    // The zone's offset is looked up once per wall-clock second: a lookup reads the zone rules,
+    // and the timers ask for the time many times a frame.
+    mutable int64_t offsetSecond_ = std::numeric_limits<int64_t>::min();
+    mutable int64_t offset_ = 0;
 };
 
 }  // namespace dh

@@ -22,23 +22,29 @@ struct FrameTime;
 enum class RoutinePhase { Immediate = 0, Update = 1, EndOfFrame = 2 };
 
 class RoutineState {
+    using TimerQueue = std::multimap<double, RoutineState*>;
+
   public:
-    Routine routine;
-    std::shared_ptr<detail::Life> owner;  // null: no owner
+    // What the frame's walk reads comes first, in one cache line.
     bool running = false;
     bool finished = false;
     bool stopRequested = false;
-    std::any lastYielded;
 
   private:
     friend class RoutineScheduler;
-    using TimerQueue = std::multimap<double, RoutineState*>;
+    RoutinePromise* leaf = nullptr;    // the routine of the chain that runs and holds the wait
+    TimerQueue* sleepingIn = nullptr;  // the timer queue it waits in (null: awake)
+
+  public:
+    Routine routine;
+    std::shared_ptr<detail::Life> owner;  // null: no owner
+    std::any lastYielded;
+
+  private:
     uint64_t order = 0;                // start order
     const Object* ownerKey = nullptr;  // its entry in the scheduler's owner index
-    RoutinePromise* leaf = nullptr;    // the routine of the chain that runs and holds the wait
     bool listed = false;               // has a place in the per-frame walk
     bool endOfFrameListed = false;     // listed for this frame's end-of-frame pass
-    TimerQueue* sleepingIn = nullptr;  // the timer queue it waits in (null: awake)
     TimerQueue::iterator timer;
 };
 
@@ -59,7 +65,7 @@ class RoutineScheduler {
     size_t Count() const;
 
   private:
-    using TimerQueue = RoutineState::TimerQueue;
+    using TimerQueue = std::multimap<double, RoutineState*>;
     void Advance(RoutineState& state, RoutinePhase phase, const FrameTime& time);
     [[gnu::always_inline]] bool ResumeWaitingFrame(RoutineState& state, const FrameTime& time);
     static void Stamp(RoutinePromise& promise, const FrameTime& time);
