@@ -3,6 +3,8 @@
 // Awake when created (or first activated), OnEnable/OnDisable when it becomes (in)active,
 // Start before its first Update, then Update, LateUpdate and FixedUpdate every frame, and
 // OnDestroy when its destruction completes at the end of a frame.
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -63,6 +65,8 @@ class Component : public Object {
     void RefreshEnabledState();
 
     GameObject* owner_ = nullptr;
+    // Where it sits in each of the engine's component lists (Engine::ComponentList).
+    std::array<uint32_t, 5> slots_{};
     // The owner's active-in-hierarchy state, copied whenever the owner's changes, so that the
     // frame's walks over every component need not visit the owners.
     bool ownerActive_ = true;

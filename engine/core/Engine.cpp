@@ -73,27 +73,68 @@ void Engine::ForEachActiveComponent(F&& f) {
 }
 
 template <class F>
-void Engine::RunFrameCallback(std::vector<Component*>& list, bool Component::*skip, F&& call) {
+void Engine::RunFrameCallback(ComponentList id, bool Component::*skip, F&& call) {
     // Components added during the walk wait for the next frame. The list is compacted as it is
-    // walked: what is kept moves down to `kept`, so an entry cleared during the walk (Forget
-    // finds the first copy) is always the live one.
+    // walked: what is kept moves down to `kept` and is told its new slot, so an entry cleared
+    // during the walk is always the live one.
+    std::vector<Component*>& list = List(id);
     const size_t count = list.size();
     size_t kept = 0;
     for (size_t i = 0; i < count; ++i) {
         Component* c = list[i];
         if (!c || c->*skip) continue;
+        c->slots_[id] = static_cast<uint32_t>(kept);
         list[kept++] = c;
         if (c->started_ && c->IsActiveAndEnabled()) call(*c);
     }
+    if (kept == count) return;
     list.erase(list.begin() + static_cast<std::ptrdiff_t>(kept),
                list.begin() + static_cast<std::ptrdiff_t>(count));
+    Reslot(id, kept);
+}
+
+std::vector<Component*>& Engine::List(ComponentList id) {
+    switch (id) {
+        case kPendingStart:
+            return pendingStart_;
+        case kUpdateList:
+            return updateList_;
+        case kLateUpdateList:
+            return lateUpdateList_;
+        case kFixedUpdateList:
+            return fixedUpdateList_;
+        default:
+            return components_;
+    }
+}
+
+void Engine::RegisterComponent(Component* c) {
+    for (size_t id = 0; id < kComponentListCount; ++id) {
+        std::vector<Component*>& list = List(static_cast<ComponentList>(id));
+        c->slots_[id] = static_cast<uint32_t>(list.size());
+        list.push_back(c);
+    }
 }
 
 void Engine::Forget(Component* c) {
-    for (auto* list :
-         {&components_, &pendingStart_, &updateList_, &lateUpdateList_, &fixedUpdateList_})
-        if (auto it = std::find(list->begin(), list->end(), c); it != list->end()) *it = nullptr;
+    for (size_t id = 0; id < kComponentListCount; ++id) {
+        std::vector<Component*>& list = List(static_cast<ComponentList>(id));
+        // A component dropped from a list keeps a stale slot: the entry there may be another's.
+        if (const uint32_t slot = c->slots_[id]; slot < list.size() && list[slot] == c)
+            list[slot] = nullptr;
+    }
     componentsHaveGaps_ = true;
+}
+
+void Engine::Reslot(ComponentList id, size_t from) {
+    std::vector<Component*>& list = List(id);
+    for (size_t i = from; i < list.size(); ++i)
+        if (list[i]) list[i]->slots_[id] = static_cast<uint32_t>(i);
+}
+
+void Engine::DropGaps(ComponentList id) {
+    std::erase(List(id), nullptr);
+    Reslot(id, 0);
 }
 
 void Engine::StartPending() {
@@ -110,7 +151,7 @@ void Engine::StartPending() {
             c->Start();
         }
     }
-    std::erase(pendingStart_, nullptr);
+    DropGaps(kPendingStart);
 }
 
 void Engine::Step(double unscaledDelta) {
@@ -124,15 +165,15 @@ void Engine::Step(double unscaledDelta) {
     while (time_.fixedDeltaTime > 0 && fixedAccumulator_ >= time_.fixedDeltaTime) {
         fixedAccumulator_ -= time_.fixedDeltaTime;
         time_.fixedTime += time_.fixedDeltaTime;
-        RunFrameCallback(fixedUpdateList_, &Component::noFixedUpdate_,
+        RunFrameCallback(kFixedUpdateList, &Component::noFixedUpdate_,
                          [](Component& c) { c.FixedUpdate(); });
     }
 
-    RunFrameCallback(updateList_, &Component::noUpdate_, [](Component& c) { c.Update(); });
+    RunFrameCallback(kUpdateList, &Component::noUpdate_, [](Component& c) { c.Update(); });
     routinePhase_ = RoutinePhase::Update;
     routines_.RunPass(RoutinePhase::Update);
     routinePhase_ = RoutinePhase::Immediate;
-    RunFrameCallback(lateUpdateList_, &Component::noLateUpdate_,
+    RunFrameCallback(kLateUpdateList, &Component::noLateUpdate_,
                      [](Component& c) { c.LateUpdate(); });
     RunHooks(FrameHook::AfterLateUpdate);
     routinePhase_ = RoutinePhase::EndOfFrame;
@@ -357,7 +398,7 @@ void Engine::ProcessDestroyQueue() {
 
 void Engine::DropComponentGaps() {
     if (!componentsHaveGaps_) return;
-    std::erase(components_, nullptr);
+    DropGaps(kAllComponents);
     componentsHaveGaps_ = false;
 }
 

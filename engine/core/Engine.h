@@ -131,13 +131,23 @@ class Engine {
   private:
     friend class GameObject;
     friend class Component;
-    void RegisterComponent(Component* c) {
-        components_.push_back(c);
-        for (auto* list : {&pendingStart_, &updateList_, &lateUpdateList_, &fixedUpdateList_})
-            list->push_back(c);
-    }
+    // The engine's lists of components; each component knows its slot in every list
+    // (Component::slots_), so that a deleted one's entries are cleared in constant time.
+    enum ComponentList : size_t {
+        kAllComponents,
+        kPendingStart,
+        kUpdateList,
+        kLateUpdateList,
+        kFixedUpdateList,
+        kComponentListCount
+    };
+    std::vector<Component*>& List(ComponentList id);
+    void RegisterComponent(Component* c);
     // Clears every list's entry of a component that is being deleted.
     void Forget(Component* c);
+    // Tells the components from `from` on where they now sit.
+    void Reslot(ComponentList id, size_t from);
+    void DropGaps(ComponentList id);
     void DropComponentGaps();
     void MoveToSurvivingScene(GameObject& root);
 
@@ -150,7 +160,7 @@ class Engine {
     // The frame callback `call` of every started, active and enabled component, but those
     // whose class leaves it out (`skip`).
     template <class F>
-    void RunFrameCallback(std::vector<Component*>& list, bool Component::*skip, F&& call);
+    void RunFrameCallback(ComponentList id, bool Component::*skip, F&& call);
     void ProcessDestroyQueue();
     void MarkDestroying(GameObject& go);
     void DestroyObjectNow(GameObject* go);

@@ -80,6 +80,7 @@ class Wait {
 
   private:
     friend class RoutineScheduler;
+    friend class RoutinePromise;
     // What the rarer kinds wait on; shared so that copying a wait stays cheap.
     struct Target {
         std::function<bool()> predicate;
@@ -128,9 +129,16 @@ class RoutinePromise {
     void unhandled_exception() noexcept { error = std::current_exception(); }
 
     std::suspend_always await_transform(Wait w) {
-        lastWait = w;
         lastIsWait = true;
-        Arm(std::move(w));
+        if (w.target_ || wait.target_ || lastWait.target_) {
+            lastWait = w;
+            Arm(std::move(w));
+            return {};
+        }
+        // The common waits (frames, seconds) hold no target: copied as plain values.
+        lastWait.kind_ = wait.kind_ = w.kind_;
+        lastWait.seconds_ = wait.seconds_ = w.seconds_;
+        armedFrame = kUnstamped;
         return {};
     }
     std::suspend_always await_transform(AsyncOperationPtr op) {

@@ -146,7 +146,8 @@ inline bool RoutineScheduler::ResumeWaitingFrame(RoutineState& s, const FrameTim
     s.running = false;
     if (s.stopRequested || p->child || p->frame.done() || p->wait.kind_ != Wait::Kind::NextFrame)
         return false;
-    Stamp(*p, time);
+    p->armedFrame = time.frameCount;  // stamped as Stamp would, in the update pass
+    p->armedPhase = static_cast<int>(RoutinePhase::Update);
     return true;
 }
 
