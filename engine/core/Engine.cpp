@@ -83,8 +83,11 @@ void Engine::RunFrameCallback(ComponentList id, bool Component::*skip, F&& call)
     for (size_t i = 0; i < count; ++i) {
         Component* c = list[i];
         if (!c || c->*skip) continue;
-        c->slots_[id] = static_cast<uint32_t>(kept);
-        list[kept++] = c;
+        if (kept != i) {  // most frames nothing moves: the component's line stays clean
+            c->slots_[id] = static_cast<uint32_t>(kept);
+            list[kept] = c;
+        }
+        ++kept;
         if (c->started_ && c->IsActiveAndEnabled()) call(*c);
     }
     if (kept == count) return;
