@@ -34,6 +34,19 @@ bool RoutineScheduler::EarlierStarted(const RoutineState* a, const RoutineState*
     return a->order < b->order;
 }
 
+bool RoutineScheduler::EarlierListed(const WalkEntry& a, const WalkEntry& b) {
+    return a.state->order < b.state->order;
+}
+
+void RoutineScheduler::SetLeaf(RoutineState& s, RoutinePromise* leaf) {
+    s.leaf = leaf;
+    if (s.listed) awake_[s.walkSlot].leaf = leaf;
+}
+
+void RoutineScheduler::RenumberWalk() {
+    for (size_t i = 0; i < awake_.size(); ++i) awake_[i].state->walkSlot = i;
+}
+
 RoutineScheduler::~RoutineScheduler() {
     StopEverything();
     // A routine still running here is never finished: its owner must not call back.
@@ -55,7 +68,8 @@ RoutineHandle RoutineScheduler::Start(Routine routine, const Object* owner) {
     state->order = started_++;
     state->listed = true;
     states_.push_back(state);
-    awake_.push_back(state.get());
+    state->walkSlot = awake_.size();
+    awake_.push_back({state.get(), nullptr});
     Advance(*state, RoutinePhase::Immediate, Engine::Current().GetTime());
     RoutineHandle handle{state};
     if (state->finished && passDepth_ == 0) Compact();
@@ -65,25 +79,25 @@ RoutineHandle RoutineScheduler::Start(Routine routine, const Object* owner) {
 void RoutineScheduler::Stop(const RoutineHandle& handle) {
     const auto& s = handle.state_;
     if (!s || s->finished) return;
-    s->stopRequested = true;
-    if (!s->running) Finish(*s);
+    RequestStop(*s);
+}
+
+// A running routine ends once its step is over; any other ends at once.
+void RoutineScheduler::RequestStop(RoutineState& s) {
+    s.stopRequested = true;
+    if (&s == resumingFast_) stoppedWhileFast_ = true;
+    if (!Resuming(s)) Finish(s);
 }
 
 void RoutineScheduler::StopAll(const Object* owner) {
     const auto it = owned_.find(owner);
     if (it == owned_.end()) return;
     const std::vector<RoutineState*> states = it->second;  // Finish edits the list
-    for (RoutineState* s : states) {
-        s->stopRequested = true;
-        if (!s->running) Finish(*s);
-    }
+    for (RoutineState* s : states) RequestStop(*s);
 }
 
 void RoutineScheduler::StopEverything() {
-    for (auto& s : states_) {
-        s->stopRequested = true;
-        if (!s->running) Finish(*s);
-    }
+    for (auto& s : states_) RequestStop(*s);
     if (passDepth_ == 0) Compact();
 }
 
@@ -119,15 +133,13 @@ void RoutineScheduler::Stamp(RoutinePromise& p, const FrameTime& time) {
 // separate allocations. Fetching them a few routines ahead, in two steps (the state first, then
 // the frame it points to once the state has arrived), overlaps those misses.
 inline void RoutineScheduler::Prefetch(size_t i) const {
-    constexpr size_t kStateAhead = 16, kFrameAhead = 8;
-    if (i + kStateAhead < awake_.size()) __builtin_prefetch(awake_[i + kStateAhead]);
-    if (i + kFrameAhead < awake_.size()) {
-        if (const RoutinePromise* leaf = awake_[i + kFrameAhead]->leaf) {
-            // The frame's header (its resume point) sits just before the promise.
-            const char* promise = reinterpret_cast<const char*>(leaf);
-            for (size_t at = 0; at < sizeof(RoutinePromise) + 64; at += 64)
-                __builtin_prefetch(promise - 2 * sizeof(void*) + at);
-        }
+    constexpr size_t kAhead = 8;
+    if (i + kAhead >= awake_.size()) return;
+    if (const RoutinePromise* leaf = awake_[i + kAhead].leaf) {
+        // The frame's header (its resume point) sits just before the promise.
+        const char* promise = reinterpret_cast<const char*>(leaf);
+        for (size_t at = 0; at < sizeof(RoutinePromise) + 64; at += 64)
+            __builtin_prefetch(promise - 2 * sizeof(void*) + at);
     }
 }
 
@@ -135,16 +147,17 @@ inline void RoutineScheduler::Prefetch(size_t i) const {
 // down its chain. True when it stopped at another wait for the next frame; otherwise (it ended,
 // threw, awaits something else or was never waiting a frame) Advance takes it from here, as it
 // would after any resume.
-inline bool RoutineScheduler::ResumeWaitingFrame(RoutineState& s, const FrameTime& time) {
-    RoutinePromise* p = s.leaf;
-    if (!p || p->wait.kind_ != Wait::Kind::NextFrame || p->armedFrame >= time.frameCount ||
-        s.stopRequested)
+inline bool RoutineScheduler::ResumeWaitingFrame(const WalkEntry& e, const FrameTime& time) {
+    RoutinePromise* p = e.leaf;
+    if (!p || p->wait.kind_ != Wait::Kind::NextFrame || p->armedFrame >= time.frameCount)
         return false;
-    s.running = true;
+    RoutineState* const outer = std::exchange(resumingFast_, e.state);
+    const bool outerStopped = std::exchange(stoppedWhileFast_, false);
     p->wait.kind_ = Wait::Kind::None;  // a wait for the next frame holds no target
     p->frame.resume();
-    s.running = false;
-    if (s.stopRequested || p->child || p->frame.done() || p->wait.kind_ != Wait::Kind::NextFrame)
+    const bool stopped = std::exchange(stoppedWhileFast_, outerStopped);
+    resumingFast_ = outer;
+    if (stopped || p->child || p->frame.done() || p->wait.kind_ != Wait::Kind::NextFrame)
         return false;
     p->armedFrame = time.frameCount;  // stamped as Stamp would, in the update pass
     p->armedPhase = static_cast<int>(RoutinePhase::Update);
@@ -156,10 +169,10 @@ void RoutineScheduler::Walk(RoutinePhase phase, const FrameTime& time) {
     // appending during the pass is safe. States never move, so the pointers stay valid.
     for (size_t i = 0; i < awake_.size(); ++i) {
         Prefetch(i);
-        RoutineState* s = awake_[i];
-        if (s->finished || s->sleepingIn) continue;
-        if (phase == RoutinePhase::Update && ResumeWaitingFrame(*s, time)) continue;
-        Advance(*s, phase, time);
+        const WalkEntry e = awake_[i];  // a copy: the walk may grow while the routine runs
+        if (phase == RoutinePhase::Update && ResumeWaitingFrame(e, time)) continue;
+        if (e.state->finished || e.state->sleepingIn) continue;
+        Advance(*e.state, phase, time);
     }
 }
 
@@ -190,14 +203,16 @@ void RoutineScheduler::WakeDue(const FrameTime& time) {
             continue;
         }
         s->listed = true;
-        awake_.push_back(s);
+        s->walkSlot = awake_.size();
+        awake_.push_back({s, s->leaf});
     }
     if (passDepth_ > 1) {
         awakeUnordered_ = needsCompact_ = true;  // an outer walk is running: sorted once it ends
         return;
     }
     std::inplace_merge(awake_.begin(), awake_.begin() + static_cast<std::ptrdiff_t>(before),
-                       awake_.end(), EarlierStarted);
+                       awake_.end(), EarlierListed);
+    RenumberWalk();
 }
 
 void RoutineScheduler::WakeFrom(TimerQueue& queue, double now, int64_t frame) {
@@ -247,7 +262,7 @@ void RoutineScheduler::Advance(RoutineState& s, RoutinePhase phase, const FrameT
     s.running = true;
     while (!s.stopRequested) {
         RoutinePromise& p = Leaf(s.routine.GetHandle().promise());
-        s.leaf = &p;
+        SetLeaf(s, &p);
         if (p.frame.done()) {
             if (p.error) {
                 LogRoutineError(p.error);
@@ -309,7 +324,7 @@ void RoutineScheduler::Sleep(RoutineState& s, TimerQueue& queue) {
 }
 
 void RoutineScheduler::Finish(RoutineState& s) {
-    if (s.running) return;
+    if (Resuming(s)) return;
     if (s.routine.Valid()) s.lastYielded = s.routine.GetHandle().promise().LastYielded();
     if (s.sleepingIn) {  // its timer goes with it
         s.sleepingIn->erase(s.timer);
@@ -318,7 +333,7 @@ void RoutineScheduler::Finish(RoutineState& s) {
     }
     s.finished = true;
     s.routine.Reset();
-    s.leaf = nullptr;
+    SetLeaf(s, nullptr);
     Disown(s);
     needsCompact_ = true;
 }
@@ -334,13 +349,14 @@ void RoutineScheduler::Disown(RoutineState& s) {
 }
 
 void RoutineScheduler::Compact() {
-    if (awakeUnordered_) std::stable_sort(awake_.begin(), awake_.end(), EarlierStarted);
+    if (awakeUnordered_) std::stable_sort(awake_.begin(), awake_.end(), EarlierListed);
     awakeUnordered_ = false;
-    std::erase_if(awake_, [](RoutineState* s) {
-        if (!s->finished && !s->sleepingIn) return false;
-        s->listed = false;
+    std::erase_if(awake_, [](const WalkEntry& e) {
+        if (!e.state->finished && !e.state->sleepingIn) return false;
+        e.state->listed = false;
         return true;
     });
+    RenumberWalk();
     sleepersListed_ = 0;
     std::erase_if(endOfFrame_, [](RoutineState* s) { return s->finished; });
     std::erase_if(states_, [](const auto& s) { return s->finished; });

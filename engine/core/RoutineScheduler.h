@@ -34,6 +34,7 @@ class RoutineState {
     friend class RoutineScheduler;
     RoutinePromise* leaf = nullptr;    // the routine of the chain that runs and holds the wait
     TimerQueue* sleepingIn = nullptr;  // the timer queue it waits in (null: awake)
+    size_t walkSlot = 0;               // its entry in the per-frame walk, while listed
 
   public:
     Routine routine;
@@ -66,8 +67,15 @@ class RoutineScheduler {
 
   private:
     using TimerQueue = std::multimap<double, RoutineState*>;
+    // An entry of the per-frame walk: the routine and a copy of its leaf (null once it ended),
+    // so that a routine waiting a frame at a time is resumed without reading its state.
+    struct WalkEntry {
+        RoutineState* state;
+        RoutinePromise* leaf;
+    };
+
     void Advance(RoutineState& state, RoutinePhase phase, const FrameTime& time);
-    [[gnu::always_inline]] bool ResumeWaitingFrame(RoutineState& state, const FrameTime& time);
+    [[gnu::always_inline]] bool ResumeWaitingFrame(const WalkEntry& entry, const FrameTime& time);
     static void Stamp(RoutinePromise& promise, const FrameTime& time);
     static bool Ready(const RoutinePromise& p, RoutinePhase phase, const FrameTime& time);
     // Puts a routine that stopped at a wait where its next pass finds it.
@@ -85,9 +93,17 @@ class RoutineScheduler {
     void Disown(RoutineState& state);
     void Compact();
     static bool EarlierStarted(const RoutineState* a, const RoutineState* b);
+    static bool EarlierListed(const WalkEntry& a, const WalkEntry& b);
+
+    void SetLeaf(RoutineState& state, RoutinePromise* leaf);
+    // Tells the listed routines where their walk entries now are.
+    void RenumberWalk();
+    // True while the routine runs (its frame must not be destroyed under it).
+    bool Resuming(const RoutineState& s) const { return s.running || &s == resumingFast_; }
+    void RequestStop(RoutineState& state);
 
     std::vector<std::shared_ptr<RoutineState>> states_;  // every routine, in start order
-    std::vector<RoutineState*> awake_;                   // the per-frame walk, in start order
+    std::vector<WalkEntry> awake_;                       // the per-frame walk, in start order
     std::vector<RoutineState*> endOfFrame_;              // waiting for the end of this frame
     std::vector<RoutineState*> woken_;                   // scratch of WakeDue
     // The unfinished routines of each owner, in start order.
@@ -99,6 +115,9 @@ class RoutineScheduler {
     bool awakeUnordered_ = false;
     int passDepth_ = 0;
     bool needsCompact_ = false;
+    // The routine the fast path is resuming, and whether a stop was asked for it meanwhile.
+    RoutineState* resumingFast_ = nullptr;
+    bool stoppedWhileFast_ = false;
 };
 
 }  // namespace dh::engine
