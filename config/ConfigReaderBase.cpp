@@ -16,17 +16,17 @@
 namespace dh {
 namespace {
 
-// Calls fn(piece) for every piece of `text` split on `split`, empty pieces included.
+// Calls fn(piece) for every piece of `text` split on `split`, empty pieces included. A byte
+// loop: list cells are short, and a call to find per piece cost more than the search.
 template <class Fn>
 void ForEachPiece(std::string_view text, char split, Fn fn) {
     size_t start = 0;
-    for (;;) {
-        size_t end = text.find(split, start);
-        fn(text.substr(start,
-                       end == std::string_view::npos ? std::string_view::npos : end - start));
-        if (end == std::string_view::npos) return;
-        start = end + 1;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != split) continue;
+        fn(text.substr(start, i - start));
+        start = i + 1;
     }
+    fn(text.substr(start));
 }
 
 bool IsWhite(char c) {
@@ -61,18 +61,6 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
     for (size_t i = 0; i < a.size(); ++i)
         if (std::tolower(static_cast<unsigned char>(a[i])) != b[i]) return false;
     return true;
-}
-
-// One memchr per line: a byte loop is not vectorised at -O2 and cost a tenth of a table load.
-size_t CountLines(std::string_view text) {
-    size_t lines = 0;
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    while (const void* nl = std::memchr(p, '\n', static_cast<size_t>(end - p))) {
-        ++lines;
-        p = static_cast<const char*>(nl) + 1;
-    }
-    return lines;
 }
 
 }  // namespace
@@ -186,10 +174,10 @@ void ConfigReaderBase::ParsePackagedText(std::string text) {
     ClearRecords();
     ClearIndex();
     text_ = std::move(text);
-    expectedRecords_ = CountLines(text_);
     cells_.ExpectBytes(text_.size() / 8);
     std::optional<std::string> error = PackagedTableParser::Parse(
-        text_, idxDic_, [this](TableRow row, int32_t line) { ParseRow(row, line); });
+        text_, idxDic_, [this](TableRow row, int32_t line) { ParseRow(row, line); },
+        &expectedRecords_);
     if (error) {
         engine::Log::Error(*error);
         engine::Log::Error("config:" + configPath_ + " load stopped at that line");

@@ -46,8 +46,39 @@ struct Matches {
     uint32_t ends;
 };
 
+// What the text holds: its LF count, and whether it has any CR at all (most table files do not).
+struct Shape {
+    size_t lineEnds = 0;
+    bool hasCR = false;
+};
+
 #if defined(__SSE2__)
-Matches Match16(const char* w, const char* limit, bool hasCR) {
+Shape Measure(std::string_view text) {
+    Shape shape;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    __m128i crs = _mm_setzero_si128();
+    while (end - p >= 16) {
+        // Per-byte LF counts (a match is -1, subtracted), summed before a byte can overflow.
+        __m128i lfs = _mm_setzero_si128();
+        for (int n = 0; n < 255 && end - p >= 16; ++n, p += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            lfs = _mm_sub_epi8(lfs, _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')));
+            crs = _mm_or_si128(crs, _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')));
+        }
+        const __m128i sums = _mm_sad_epu8(lfs, _mm_setzero_si128());
+        shape.lineEnds += static_cast<size_t>(_mm_cvtsi128_si64(sums)) +
+                          static_cast<size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+    }
+    shape.hasCR = _mm_movemask_epi8(crs) != 0;
+    for (; p < end; ++p) {
+        shape.lineEnds += *p == '\n';
+        shape.hasCR |= *p == '\r';
+    }
+    return shape;
+}
+
+[[gnu::always_inline]] inline Matches Match16(const char* w, const char* limit, bool hasCR) {
     __m128i v;
     if (limit - w >= 16) {
         v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w));
@@ -68,7 +99,16 @@ Matches Match16(const char* w, const char* limit, bool hasCR) {
     return m;
 }
 #else
-// Without SSE2: the same masks, one byte at a time.
+// Without SSE2: the same, one byte at a time.
+Shape Measure(std::string_view text) {
+    Shape shape;
+    for (char c : text) {
+        shape.lineEnds += c == '\n';
+        shape.hasCR |= c == '\r';
+    }
+    return shape;
+}
+
 Matches Match16(const char* w, const char* limit, bool hasCR) {
     Matches m{0, 0};
     const ptrdiff_t n = std::min<ptrdiff_t>(16, limit - w);
@@ -114,9 +154,11 @@ std::string_view ScanRecord(std::string_view text, size_t& pos, bool hasCR, Fn f
 }  // namespace
 
 std::optional<std::string> PackagedTableParser::Parse(std::string_view text, ColumnIndex& idxDic,
-                                                      const RowHandler& onRow) {
+                                                      const RowHandler& onRow, size_t* lineEnds) {
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-    const bool hasCR = std::memchr(text.data(), '\r', text.size()) != nullptr;
+    const Shape shape = Measure(text);
+    if (lineEnds) *lineEnds = shape.lineEnds;
+    const bool hasCR = shape.hasCR;
     std::vector<std::string_view> row;
     std::vector<std::string_view> keys;
     int32_t recordNumber = 0;
