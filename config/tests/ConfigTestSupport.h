@@ -32,9 +32,11 @@ class TestTable : public ConfigReader<TestRow> {
     using ConfigReaderBase::GetFloats;
     using ConfigReaderBase::GetInts;
     using ConfigReaderBase::GetStrings;
+    using ConfigReaderBase::IntList;
     using ConfigReaderBase::ParseFloat;
     using ConfigReaderBase::ParseInt;
     using ConfigReaderBase::ParseStr;
+    using ConfigReaderBase::TextList;
 
     std::vector<std::vector<std::string>> seen;
 
