@@ -4,7 +4,8 @@
 // parseCsv: it takes a record from NewRecord, fills it and adds it to `configs` (integer keys) or
 // `configsWithKeyStr` (string keys). Both maps enumerate records in file order. Text and list
 // cells of the records view the table's text and list storage: they are valid while the records
-// are, until the table is cleared or parses again.
+// are, until the table is cleared or parses again. Records are default-initialised: every scalar
+// member of a record type has an initialiser.
 #include <memory>
 #include <string>
 #include <string_view>
