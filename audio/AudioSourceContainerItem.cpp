@@ -53,7 +53,7 @@ void AudioSourceContainerItem::Init(int32_t itemIndex, uint32_t playingId,
     SetPlayState(AudioPlayState::Init, true);
 
     const uint64_t serial = ++spawnSerial_;
-    const std::string address = "Audio/" + data->AssetsName + ".mp3";
+    const std::string address = "Audio/" + std::string(data->AssetsName) + ".mp3";
     AudioUtility::Instance().LoadAssetAsync<engine::AudioClipAsset>(
         [this, serial, address](std::shared_ptr<engine::AudioClipAsset> asset) {
             if (serial != spawnSerial_) return;
@@ -124,7 +124,7 @@ engine::Routine AudioSourceContainerItem::StartPlayRoutine(float delay, float fa
 bool AudioSourceContainerItem::TryStartTransitionProgram() {
     if (curEventHandleType != static_cast<int32_t>(SoundEventHandleType::Sequence) || !curGroupData)
         return false;
-    const std::vector<int32_t>& ids = curGroupData->AudioClipsIds;
+    const CellList<int32_t> ids = curGroupData->AudioClipsIds;
     const auto current = std::find(ids.begin(), ids.end(), curClipData->ClipID);
     if (current == ids.end()) return true;
     if (current + 1 == ids.end()) return false;

@@ -52,9 +52,9 @@ class AudioSourceContainerItem : public engine::Component {
     int32_t CurClipId() const { return curClipData ? curClipData->ClipID : -1; }
     int32_t CurClipTypeValue() const { return curClipData ? curClipData->ClipTypeValue : -1; }
     std::string CurAssetName() const {
-        return curClipData ? curClipData->AssetsName : std::string();
+        return curClipData ? std::string(curClipData->AssetsName) : std::string();
     }
-    const std::optional<std::vector<int32_t>>* CurExtraHandleIds() const {
+    const std::optional<CellList<int32_t>>* CurExtraHandleIds() const {
         return curClipData ? &curClipData->ExtraHandleIds : nullptr;
     }
     int32_t CurGroupType() const { return curGroupData ? curGroupData->GroupType : 0; }

@@ -70,7 +70,7 @@ int32_t AudioUtility::RandomIndex(size_t count) {
 std::vector<int32_t> AudioUtility::GetCurAudioClipIdList(int32_t eventType,
                                                          std::string_view eventTypeValue,
                                                          const SoundGroupData& groupData) {
-    const std::vector<int32_t>& all = groupData.AudioClipsIds;
+    const CellList<int32_t> all = groupData.AudioClipsIds;
     std::vector<int32_t> chosen;
     switch (static_cast<SoundEventHandleType>(eventType)) {
         case SoundEventHandleType::Sequence:
@@ -84,7 +84,7 @@ std::vector<int32_t> AudioUtility::GetCurAudioClipIdList(int32_t eventType,
             }
             int32_t count = 0;
             if (!ParseCount(eventTypeValue, count)) return chosen;
-            std::vector<int32_t> pool = all;
+            std::vector<int32_t> pool(all.begin(), all.end());
             for (int32_t i = 0; i < count && !pool.empty(); ++i) {
                 const auto at = static_cast<size_t>(RandomIndex(pool.size()));
                 chosen.push_back(pool[at]);
@@ -93,7 +93,7 @@ std::vector<int32_t> AudioUtility::GetCurAudioClipIdList(int32_t eventType,
             break;
         }
         case SoundEventHandleType::PlayAll:
-            chosen = all;
+            chosen.assign(all.begin(), all.end());
             break;
         default:
             return chosen;

@@ -1,7 +1,7 @@
 // bench-deps: dh_config
 // Packaged-mode table load (text to records) of a generated 20,000-row, 12-column table against
-// a plain memchr field scan of the same text, with its parts: the rows alone, the cells read
-// without records, and records whose cells need no allocation of their own. "peak_bytes" is the
+// a plain memchr field scan of the same text, with its parts: the rows alone and the cells read
+// without records. "peak_bytes" is the
 // most heap memory the load held at once beyond what was live before it (replaced global
 // operator new/delete).
 #include <benchmark/benchmark.h>
@@ -64,50 +64,8 @@ const bool kWarmHeap = [] {
     return true;
 }();
 
+// Like the tables' records: text cells view the table's text, list cells its list storage.
 struct BenchRow {
-    int32_t Id = 0;
-    std::string Name;
-    int32_t Type = 0;
-    float Volume = 0;
-    float Pitch = 0;
-    int32_t Loop = 0;
-    int32_t Priority = 0;
-    float Delay = 0;
-    std::string Asset;
-    std::vector<int32_t> Handles;
-    int32_t Group = 0;
-    std::string Note;
-};
-
-class BenchTable : public dh::ConfigReader<BenchRow> {
-  public:
-    BenchTable() { initConfigPath(); }
-
-  protected:
-    void initConfigPath() override { SetPath("/Config/Bench.csv"); }
-    void parseCsv(dh::TableRow items) override {
-        auto r = NewRecord();
-        r->Id = ParseInt(Field(items, "Id"));
-        r->Name = Field(items, "Name");
-        r->Type = ParseInt(Field(items, "Type"));
-        r->Volume = ParseFloat(Field(items, "Volume"));
-        r->Pitch = ParseFloat(Field(items, "Pitch"));
-        r->Loop = ParseInt(Field(items, "Loop"));
-        r->Priority = ParseInt(Field(items, "Priority"));
-        r->Delay = ParseFloat(Field(items, "Delay"));
-        r->Asset = Field(items, "Asset");
-        r->Handles = GetInts(Field(items, "Handles"), '|');
-        r->Group = ParseInt(Field(items, "Group"));
-        r->Note = Field(items, "Note");
-        const int32_t id = r->Id;
-        AddConfig(id, std::move(r));
-    }
-};
-
-// The same rows into records without one allocation per cell: text cells view the table text
-// (kept alive by whoever owns it, here the benchmark) and list cells are ranges of one integer
-// array per table. The floor a record type like this could reach; no table uses one.
-struct ViewRow {
     int32_t Id = 0;
     std::string_view Name;
     int32_t Type = 0;
@@ -117,75 +75,75 @@ struct ViewRow {
     int32_t Priority = 0;
     float Delay = 0;
     std::string_view Asset;
-    uint32_t HandlesAt = 0;  // Handles: ints_[HandlesAt, HandlesAt + HandlesCount)
-    uint32_t HandlesCount = 0;
+    dh::CellList<int32_t> Handles;
     int32_t Group = 0;
     std::string_view Note;
 };
 
-class ViewTable : public dh::ConfigReader<ViewRow> {
+// The columns of the benchmark table, declared the way the tables declare theirs.
+class BenchColumns : public dh::ConfigReader<BenchRow> {
+  protected:
+    const Column id_ = DeclareColumn("Id");
+    const Column name_ = DeclareColumn("Name");
+    const Column type_ = DeclareColumn("Type");
+    const Column volume_ = DeclareColumn("Volume");
+    const Column pitch_ = DeclareColumn("Pitch");
+    const Column loop_ = DeclareColumn("Loop");
+    const Column priority_ = DeclareColumn("Priority");
+    const Column delay_ = DeclareColumn("Delay");
+    const Column asset_ = DeclareColumn("Asset");
+    const Column handles_ = DeclareColumn("Handles");
+    const Column group_ = DeclareColumn("Group");
+    const Column note_ = DeclareColumn("Note");
+
+    void initConfigPath() override { SetPath("/Config/Bench.csv"); }
+};
+
+class BenchTable : public BenchColumns {
   public:
-    ViewTable() { initConfigPath(); }
+    BenchTable() { initConfigPath(); }
 
   protected:
-    void initConfigPath() override { SetPath("/Config/Bench.csv"); }
     void parseCsv(dh::TableRow items) override {
-        if (ints_.empty()) ints_.reserve(expectedRecords() * 2);
         auto r = NewRecord();
-        r->Id = ParseInt(Field(items, "Id"));
-        r->Name = Field(items, "Name");
-        r->Type = ParseInt(Field(items, "Type"));
-        r->Volume = ParseFloat(Field(items, "Volume"));
-        r->Pitch = ParseFloat(Field(items, "Pitch"));
-        r->Loop = ParseInt(Field(items, "Loop"));
-        r->Priority = ParseInt(Field(items, "Priority"));
-        r->Delay = ParseFloat(Field(items, "Delay"));
-        r->Asset = Field(items, "Asset");
-        r->HandlesAt = static_cast<uint32_t>(ints_.size());
-        AppendInts(Field(items, "Handles"), '|');
-        r->HandlesCount = static_cast<uint32_t>(ints_.size() - r->HandlesAt);
-        r->Group = ParseInt(Field(items, "Group"));
-        r->Note = Field(items, "Note");
+        r->Id = ParseInt(Cell(items, id_));
+        r->Name = Cell(items, name_);
+        r->Type = ParseInt(Cell(items, type_));
+        r->Volume = ParseFloat(Cell(items, volume_));
+        r->Pitch = ParseFloat(Cell(items, pitch_));
+        r->Loop = ParseInt(Cell(items, loop_));
+        r->Priority = ParseInt(Cell(items, priority_));
+        r->Delay = ParseFloat(Cell(items, delay_));
+        r->Asset = Cell(items, asset_);
+        r->Handles = IntList(Cell(items, handles_), '|');
+        r->Group = ParseInt(Cell(items, group_));
+        r->Note = Cell(items, note_);
         const int32_t id = r->Id;
         AddConfig(id, std::move(r));
     }
-
-  private:
-    void AppendInts(std::string_view text, char split) {
-        if (text.empty()) return;
-        for (size_t start = 0;;) {
-            const size_t end = text.find(split, start);
-            ints_.push_back(ParseInt(text.substr(start, end - start)));
-            if (end == std::string_view::npos) return;
-            start = end + 1;
-        }
-    }
-
-    std::vector<int32_t> ints_;
 };
 
 // Every cell read and converted as BenchTable reads it, with no record built: the cost of the
-// column lookups and number parsing on top of the rows.
-class CellsOnlyTable : public dh::ConfigReader<BenchRow> {
+// cells and number parsing on top of the rows.
+class CellsOnlyTable : public BenchColumns {
   public:
     CellsOnlyTable() { initConfigPath(); }
     int64_t sum = 0;
 
   protected:
-    void initConfigPath() override { SetPath("/Config/Bench.csv"); }
     void parseCsv(dh::TableRow items) override {
-        int64_t s = ParseInt(Field(items, "Id"));
-        s += static_cast<int64_t>(Field(items, "Name").size());
-        s += ParseInt(Field(items, "Type"));
-        s += static_cast<int64_t>(ParseFloat(Field(items, "Volume")));
-        s += static_cast<int64_t>(ParseFloat(Field(items, "Pitch")));
-        s += ParseInt(Field(items, "Loop"));
-        s += ParseInt(Field(items, "Priority"));
-        s += static_cast<int64_t>(ParseFloat(Field(items, "Delay")));
-        s += static_cast<int64_t>(Field(items, "Asset").size());
-        s += static_cast<int64_t>(Field(items, "Handles").size());
-        s += ParseInt(Field(items, "Group"));
-        s += static_cast<int64_t>(Field(items, "Note").size());
+        int64_t s = ParseInt(Cell(items, id_));
+        s += static_cast<int64_t>(Cell(items, name_).size());
+        s += ParseInt(Cell(items, type_));
+        s += static_cast<int64_t>(ParseFloat(Cell(items, volume_)));
+        s += static_cast<int64_t>(ParseFloat(Cell(items, pitch_)));
+        s += ParseInt(Cell(items, loop_));
+        s += ParseInt(Cell(items, priority_));
+        s += static_cast<int64_t>(ParseFloat(Cell(items, delay_)));
+        s += static_cast<int64_t>(Cell(items, asset_).size());
+        s += static_cast<int64_t>(Cell(items, handles_).size());
+        s += ParseInt(Cell(items, group_));
+        s += static_cast<int64_t>(Cell(items, note_).size());
         sum += s;
     }
 };
@@ -208,17 +166,22 @@ const std::string& TableText() {
     return text;
 }
 
-// A full load of the text into a fresh table; freeing the table is not part of the load.
+// A full load of the text into a fresh table. The text is handed over as the asset load hands
+// it (a string the table keeps), made before the load starts and not counted in its time or
+// its peak; freeing the table is not part of the load.
 template <class Table>
 void MeasureLoad(benchmark::State& state) {
     const std::string& text = TableText();
     int64_t peak = 0;
     size_t rows = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        std::string loaded = text;
         const int64_t before = gLive;
         gPeak = before;
+        state.ResumeTiming();
         auto table = std::make_unique<Table>();
-        table->ParsePackagedText(text);
+        table->ParsePackagedText(std::move(loaded));
         rows = table->allConfigs().size();
         benchmark::DoNotOptimize(rows);
         peak = std::max(peak, gPeak - before);
@@ -237,17 +200,18 @@ void BM_PackagedLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_PackagedLoad)->Unit(benchmark::kMillisecond);
 
-void BM_ViewRecordsLoad(benchmark::State& state) {
-    MeasureLoad<ViewTable>(state);
-}
-BENCHMARK(BM_ViewRecordsLoad)->Unit(benchmark::kMillisecond);
-
 void BM_PackagedCells(benchmark::State& state) {
     const std::string& text = TableText();
     for (auto _ : state) {
-        CellsOnlyTable table;
-        table.ParsePackagedText(text);
-        benchmark::DoNotOptimize(table.sum);
+        state.PauseTiming();
+        std::string loaded = text;
+        state.ResumeTiming();
+        auto table = std::make_unique<CellsOnlyTable>();
+        table->ParsePackagedText(std::move(loaded));
+        benchmark::DoNotOptimize(table->sum);
+        state.PauseTiming();
+        table.reset();
+        state.ResumeTiming();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }

@@ -4,8 +4,8 @@ namespace dh {
 
 void CommonConfig::parseCsv(TableRow items) {
     auto data = NewRecord();
-    data->ID = ParseInt(Field(items, "ID"));
-    data->Value = ParseInt(Field(items, "Value"));
+    data->ID = ParseInt(Cell(items, id_));
+    data->Value = ParseInt(Cell(items, value_));
     const int32_t id = data->ID;
     AddConfig(id, std::move(data));
 }

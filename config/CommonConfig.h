@@ -29,6 +29,9 @@ class CommonConfig : public ConfigReader<CommonData> {
 
   private:
     int32_t ValueOr(int32_t id, int32_t fallback) const;
+
+    const Column id_ = DeclareColumn("ID");
+    const Column value_ = DeclareColumn("Value");
 };
 
 }  // namespace dh

@@ -2,7 +2,10 @@
 // The generic table reader: a table derives from ConfigReader<Record>, sets its path in
 // initConfigPath (called from its constructor) and turns each data row into a record in
 // parseCsv: it takes a record from NewRecord, fills it and adds it to `configs` (integer keys) or
-// `configsWithKeyStr` (string keys). Both maps enumerate records in file order.
+// `configsWithKeyStr` (string keys). Both maps enumerate records in file order. Text and list
+// cells of the records view the table's text and list storage: they are valid while the records
+// are, until the table is cleared or parses again. Records are default-initialised: every scalar
+// member of a record type has an initialiser.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,7 +23,7 @@ class ConfigReader : public ConfigReaderBase {
   public:
     using RecordPtr = typename RecordArena<T>::Ptr;
     using IntMap = OrderedMap<int32_t, RecordPtr>;
-    using StrMap = OrderedMap<std::string, RecordPtr>;
+    using StrMap = OrderedMap<std::string_view, RecordPtr>;  // keys view the text
 
     // The record, or null after logging "config:{path} find key err: {id}".
     T* GetInfoById(int32_t id) const {
@@ -29,7 +32,7 @@ class ConfigReader : public ConfigReaderBase {
         return nullptr;
     }
     T* GetInfoById(std::string_view idStr) const {
-        if (const auto* found = configsWithKeyStr.Find(std::string(idStr))) return found->get();
+        if (const auto* found = configsWithKeyStr.Find(idStr)) return found->get();
         engine::Log::Error("config:" + configPath() + " find key err: " + std::string(idStr));
         return nullptr;
     }
@@ -44,14 +47,14 @@ class ConfigReader : public ConfigReaderBase {
         return list;
     }
 
-    void ClearConfig() override {
+  protected:
+    void ClearRecords() override {
         configs.clear();
         configsWithKeyStr.clear();
         records_.Clear();
-        ConfigReaderBase::ClearConfig();
+        ConfigReaderBase::ClearRecords();
     }
 
-  protected:
     // A fresh record from the table's arena; one that is never added is destroyed with its handle.
     RecordPtr NewRecord() { return records_.New(expectedRecords()); }
 
@@ -64,12 +67,13 @@ class ConfigReader : public ConfigReaderBase {
         RejectRow("duplicate key", std::to_string(id));
         return nullptr;
     }
-    T* AddConfig(std::string key, RecordPtr record) {
+    // `key` must stay valid as long as the record: one of its text cells.
+    T* AddConfig(std::string_view key, RecordPtr record) {
         T* raw = record.get();
         if (configsWithKeyStr.empty()) configsWithKeyStr.reserve(expectedRecords());
-        if (configsWithKeyStr.Add(std::move(key), std::move(record))) return raw;
+        if (configsWithKeyStr.Add(key, std::move(record))) return raw;
         records_.GiveBack(raw);
-        RejectRow("duplicate key", key);  // a refused key is not moved from
+        RejectRow("duplicate key", key);
         return nullptr;
     }
 

@@ -16,17 +16,17 @@
 namespace dh {
 namespace {
 
-// Calls fn(piece) for every piece of `text` split on `split`, empty pieces included.
+// Calls fn(piece) for every piece of `text` split on `split`, empty pieces included. A byte
+// loop: list cells are short, and a call to find per piece cost more than the search.
 template <class Fn>
 void ForEachPiece(std::string_view text, char split, Fn fn) {
     size_t start = 0;
-    for (;;) {
-        size_t end = text.find(split, start);
-        fn(text.substr(start,
-                       end == std::string_view::npos ? std::string_view::npos : end - start));
-        if (end == std::string_view::npos) return;
-        start = end + 1;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != split) continue;
+        fn(text.substr(start, i - start));
+        start = i + 1;
     }
+    fn(text.substr(start));
 }
 
 bool IsWhite(char c) {
@@ -61,18 +61,6 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
     for (size_t i = 0; i < a.size(); ++i)
         if (std::tolower(static_cast<unsigned char>(a[i])) != b[i]) return false;
     return true;
-}
-
-// One memchr per line: a byte loop is not vectorised at -O2 and cost a tenth of a table load.
-size_t CountLines(std::string_view text) {
-    size_t lines = 0;
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    while (const void* nl = std::memchr(p, '\n', static_cast<size_t>(end - p))) {
-        ++lines;
-        p = static_cast<const char*>(nl) + 1;
-    }
-    return lines;
 }
 
 }  // namespace
@@ -151,27 +139,45 @@ engine::Routine ConfigReaderBase::PackagedRead() {
     } else if (!load->Succeeded()) {
         engine::Log::Error("config:" + configPath_ + " load failed: " + load->Error());
     } else {
-        ParsePackagedText(load->Bytes());
+        ParsePackagedText(load->TakeBytes());
     }
 }
 
 void ConfigReaderBase::ClearIndex() {
     idxDic_.clear();
-    keySequence_.clear();
-    keyCursor_ = 0;
+    columnAt_.clear();
+    columnsResolved_ = false;
+}
+
+void ConfigReaderBase::ResolveColumns() {
+    columnAt_.resize(columnKeys_.size());
+    for (size_t slot = 0; slot < columnKeys_.size(); ++slot) {
+        auto it = idxDic_.find(columnKeys_[slot]);
+        columnAt_[slot] = it != idxDic_.end() ? static_cast<size_t>(it->second) : MissingColumn;
+    }
+    columnsResolved_ = true;
+}
+
+std::string_view ConfigReaderBase::MissingCell(TableRow items, Column column) {
+    engine::Log::Info("<color=red>cant find key: " + columnKeys_[column.slot_] + " </color>");
+    columnAt_[column.slot_] = 0;
+    return items.empty() ? std::string_view() : items[0];
 }
 
 void ConfigReaderBase::ParseRow(TableRow row, int32_t line) {
+    if (!columnsResolved_) ResolveColumns();
     currentLine_ = line;
-    keyCursor_ = 0;
     parseCsv(row);
 }
 
-void ConfigReaderBase::ParsePackagedText(std::string_view text) {
+void ConfigReaderBase::ParsePackagedText(std::string text) {
+    ClearRecords();
     ClearIndex();
-    expectedRecords_ = CountLines(text);
+    text_ = std::move(text);
+    cells_.ExpectBytes(text_.size() / 8);
     std::optional<std::string> error = PackagedTableParser::Parse(
-        text, idxDic_, [this](TableRow row, int32_t line) { ParseRow(row, line); });
+        text_, idxDic_, [this](TableRow row, int32_t line) { ParseRow(row, line); },
+        &expectedRecords_);
     if (error) {
         engine::Log::Error(*error);
         engine::Log::Error("config:" + configPath_ + " load stopped at that line");
@@ -179,29 +185,23 @@ void ConfigReaderBase::ParsePackagedText(std::string_view text) {
 }
 
 void ConfigReaderBase::ParseLocalLines(std::span<const std::string> lines) {
+    ClearRecords();
     ClearIndex();
     expectedRecords_ = lines.size();
-    LocalTableParser::Parse(lines, idxDic_,
+    LocalTableParser::Parse(lines, idxDic_, text_,
                             [this](TableRow row, int32_t line) { ParseRow(row, line); });
 }
 
-void ConfigReaderBase::ClearConfig() {
-    ClearIndex();
-    configPath_.clear();
+void ConfigReaderBase::ClearRecords() {
+    cells_.Clear();
+    text_.clear();
+    text_.shrink_to_fit();
 }
 
-int32_t ConfigReaderBase::LookUpIdx(std::string_view key) {
-    auto it = idxDic_.find(key);
-    if (it != idxDic_.end()) {
-        const KeyAnswer answer{key.data(), &it->first, it->second};
-        if (keyCursor_ < keySequence_.size())
-            keySequence_[keyCursor_++] = answer;
-        else if (keySequence_.size() < MaxKeySequence)
-            keySequence_.push_back(answer), keyCursor_ = keySequence_.size();
-        return it->second;
-    }
-    engine::Log::Info("<color=red>cant find key: " + std::string(key) + " </color>");
-    return 0;
+void ConfigReaderBase::ClearConfig() {
+    ClearRecords();
+    ClearIndex();
+    configPath_.clear();
 }
 
 void ConfigReaderBase::RejectRow(std::string_view reason, std::string_view value) const {
@@ -235,22 +235,40 @@ bool ConfigReaderBase::TryParseFloat(std::string_view text, float& value) {
     return true;
 }
 
-bool ConfigReaderBase::TryParseInts(std::string_view text, char split, std::vector<int32_t>& values,
+bool ConfigReaderBase::TryParseInts(std::string_view text, char split, CellList<int32_t>& values,
                                     std::string& bad) {
-    values.clear();
+    values = {};
     if (text.empty()) return true;
+    std::span<int32_t> out = cells_.Allocate<int32_t>(PieceCount(text, split));
+    size_t n = 0;
     bool ok = true;
     ForEachPiece(text, split, [&](std::string_view piece) {
-        int32_t v = 0;
         if (!ok) return;
-        if (TryParseInt(piece, v)) {
-            values.push_back(v);
+        if (TryParseInt(piece, out[n])) {
+            ++n;
         } else {
             ok = false;
             bad = piece;
         }
     });
+    if (ok) values = out;
     return ok;
+}
+
+CellList<int32_t> ConfigReaderBase::IntList(std::string_view text, char split) {
+    if (text.empty()) return {};
+    std::span<int32_t> out = cells_.Allocate<int32_t>(PieceCount(text, split));
+    size_t n = 0;
+    ForEachPiece(text, split, [&](std::string_view piece) { out[n++] = ParseInt(piece); });
+    return out;
+}
+
+CellList<std::string_view> ConfigReaderBase::TextList(std::string_view text, char split) {
+    if (text.empty()) return {};
+    std::span<std::string_view> out = cells_.Allocate<std::string_view>(PieceCount(text, split));
+    size_t n = 0;
+    ForEachPiece(text, split, [&](std::string_view piece) { out[n++] = piece; });
+    return out;
 }
 
 std::vector<int32_t> ConfigReaderBase::GetInts(std::string_view text, char split) {

@@ -3,7 +3,6 @@
 // index, the path, both reading modes, and the value parsers the row parsers use.
 // ConfigReader<T> adds the record maps on top of it.
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
@@ -11,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "config/CellArena.h"
 #include "config/ColumnIndex.h"
 #include "config/IConfigReader.h"
 
@@ -30,30 +30,17 @@ class ConfigReaderBase : public IConfigReader {
     void AfterAllParse() override {}
     void AfterParse() override {}
 
-    // The column's index; a key missing from the header is reported and yields 0.
-    int32_t getIdx(std::string_view key) {
-        // A row parser asks for the same keys in the same order on every row, mostly with the
-        // same literals: remember the answer for each position of the row's sequence of
-        // questions, by the key text's address, and compare the text on every hit.
-        if (keyCursor_ < keySequence_.size()) {
-            const KeyAnswer& a = keySequence_[keyCursor_];
-            if (a.data == key.data() && SameText(*a.key, key)) {
-                ++keyCursor_;
-                return a.index;
-            }
-        }
-        return LookUpIdx(key);
-    }
     const std::string& configPath() const { return configPath_; }
     void SetPath(std::string path) { configPath_ = std::move(path); }
     const ColumnIndex& idxDic() const { return idxDic_; }
-    // Empties the maps and the path; hasParse stays as it is.
-    virtual void ClearConfig();
+    // Empties the records, the text and the path; hasParse stays as it is.
+    void ClearConfig();
 
-    // The packaged-mode parse of a table text: clears the column index and hands every data row
-    // to parseCsv. A record too long for the buffer is reported and ends the parse.
-    void ParsePackagedText(std::string_view text);
-    // The local-file parse of a table file's lines.
+    // The packaged-mode parse of a table text, which the table keeps for its records' text
+    // cells: replaces the records, clears the column index and hands every data row to
+    // parseCsv. A record too long for the buffer is reported and ends the parse.
+    void ParsePackagedText(std::string text);
+    // The local-file parse of a table file's lines; replaces the records the same way.
     void ParseLocalLines(std::span<const std::string> lines);
 
   protected:
@@ -61,11 +48,27 @@ class ConfigReaderBase : public IConfigReader {
 
     virtual void initConfigPath() = 0;
     virtual void parseCsv(TableRow items) = 0;
+    // Drops the records and everything made from them (a table's own indexes override this and
+    // call on). The table's text and list storage go with them.
+    virtual void ClearRecords();
 
-    // The cell of column `key` in `items` (empty when the row is shorter).
-    std::string_view Field(TableRow items, std::string_view key) {
-        const size_t idx = static_cast<size_t>(getIdx(key));
-        return idx < items.size() ? items[idx] : std::string_view();
+    // A column the table reads, declared once by name (the table's members, in their
+    // initialisers) and found on the header row when the first data row arrives.
+    class Column {
+        friend class ConfigReaderBase;
+        explicit Column(uint32_t slot) : slot_(slot) {}
+        uint32_t slot_;
+    };
+    Column DeclareColumn(std::string_view key) {
+        columnKeys_.emplace_back(key);
+        return Column(static_cast<uint32_t>(columnKeys_.size() - 1));
+    }
+    // The row's cell of `column` (empty when the row is shorter). A column missing from the
+    // header reads the row's first cell; the first such read of a parse reports it.
+    std::string_view Cell(TableRow items, Column column) {
+        const size_t idx = columnAt_[column.slot_];
+        if (idx < items.size()) return items[idx];
+        return idx == MissingColumn ? MissingCell(items, column) : std::string_view();
     }
 
     // Logs that the current row is rejected, naming the table, the row and the value.
@@ -73,6 +76,20 @@ class ConfigReaderBase : public IConfigReader {
     int32_t currentLine() const { return currentLine_; }
     // About how many records the text being parsed holds (its line count).
     size_t expectedRecords() const { return expectedRecords_; }
+
+    // List cells in the table's list storage, read like GetInts and GetStrings (the texts view
+    // the cell, so the table's text).
+    CellList<int32_t> IntList(std::string_view text, char split);
+    CellList<std::string_view> TextList(std::string_view text, char split);
+    // A list of `n` default values in the table's list storage, for a parser to fill.
+    template <class T>
+    std::span<T> NewList(size_t n) {
+        return cells_.Allocate<T>(n);
+    }
+    // Every piece of `text` split on `split` as a strict integer; false at the first bad piece
+    // (stored in `bad`). Empty text gives an empty list.
+    bool TryParseInts(std::string_view text, char split, CellList<int32_t>& values,
+                      std::string& bad);
 
     static std::vector<int32_t> GetInts(std::string_view text, char split);
     static std::vector<std::string> GetStrings(std::string_view text, char split);
@@ -97,10 +114,6 @@ class ConfigReaderBase : public IConfigReader {
     // Strict integer parsing (surrounding white space and a sign allowed).
     static bool TryParseInt(std::string_view text, int32_t& value);
     static bool TryParseFloat(std::string_view text, float& value);
-    // Every piece of `text` split on `split` as a strict integer; false at the first bad piece
-    // (stored in `bad`). Empty text gives an empty list.
-    static bool TryParseInts(std::string_view text, char split, std::vector<int32_t>& values,
-                             std::string& bad);
 
   private:
     // Plain digits that cannot overflow, the common table cell: no trimming or sign to handle.
@@ -148,46 +161,18 @@ class ConfigReaderBase : public IConfigReader {
 
     engine::Routine PackagedRead();
     void ReportBadElement(std::string_view text) const;
-
-    // A remembered answer: the asked key's address, the header key it matched, its index.
-    struct KeyAnswer {
-        const char* data = nullptr;
-        const std::string* key = nullptr;  // header keys stay put until the index is cleared
-        int32_t index = 0;
-    };
-    static constexpr size_t MaxKeySequence = 256;
-    // Column keys are short: compare them with at most two overlapping loads per side
-    // instead of a call to memcmp.
-    static bool SameText(const std::string& a, std::string_view b) {
-        const size_t n = b.size();
-        if (a.size() != n) return false;
-        const char* x = a.data();
-        const char* y = b.data();
-        if (n >= 8) {
-            if (n > 16) return std::memcmp(x, y, n) == 0;
-            return Load<uint64_t>(x) == Load<uint64_t>(y) &&
-                   Load<uint64_t>(x + n - 8) == Load<uint64_t>(y + n - 8);
-        }
-        if (n >= 4)
-            return Load<uint32_t>(x) == Load<uint32_t>(y) &&
-                   Load<uint32_t>(x + n - 4) == Load<uint32_t>(y + n - 4);
-        for (size_t i = 0; i < n; ++i)
-            if (x[i] != y[i]) return false;
-        return true;
-    }
-    template <class W>
-    static W Load(const char* p) {
-        W w;
-        std::memcpy(&w, p, sizeof w);
-        return w;
-    }
-    int32_t LookUpIdx(std::string_view key);
+    void ResolveColumns();
+    std::string_view MissingCell(TableRow items, Column column);
     void ParseRow(TableRow row, int32_t line);
     void ClearIndex();
 
-    std::vector<KeyAnswer> keySequence_;
-    size_t keyCursor_ = 0;
+    std::vector<std::string> columnKeys_;  // by Column slot
+    static constexpr size_t MissingColumn = SIZE_MAX;
+    std::vector<size_t> columnAt_;  // by Column slot: the header position or MissingColumn
+    bool columnsResolved_ = false;
     ColumnIndex idxDic_;
+    std::string text_;  // the text the records' cells view
+    CellArena cells_;   // the records' list cells
     std::string configPath_;
     bool hasParse_ = false;
     bool loading_ = false;

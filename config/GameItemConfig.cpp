@@ -8,14 +8,14 @@ namespace dh {
 
 void GameItemConfig::parseCsv(TableRow items) {
     auto data = NewRecord();
-    data->Id = ParseInt(Field(items, "ID"));
-    data->Desc = Field(items, "Desc");
-    data->ItemId = GetStrings(Field(items, "ItemId"), ',');
-    data->ItemType = ParseInt(Field(items, "ItemType"));
-    data->Icon = Field(items, "Icon");
-    data->RewardIcon = Field(items, "RewardIcon");
-    data->gameType = ParseInt(Field(items, "gameType"));
-    data->isPvp = ParseInt(Field(items, "IsPvp"));
+    data->Id = ParseInt(Cell(items, id_));
+    data->Desc = Cell(items, desc_);
+    data->ItemId = TextList(Cell(items, itemId_), ',');
+    data->ItemType = ParseInt(Cell(items, itemType_));
+    data->Icon = Cell(items, icon_);
+    data->RewardIcon = Cell(items, rewardIcon_);
+    data->gameType = ParseInt(Cell(items, gameType_));
+    data->isPvp = ParseInt(Cell(items, isPvp_));
     const int32_t id = data->Id;
     if (AddConfig(id, std::move(data))) InitSpecialCard(id);
 }
@@ -36,7 +36,7 @@ std::vector<int32_t> GameItemConfig::GetIntItemIdList(int32_t gameItemId) const 
     std::vector<int32_t> list;
     const auto* found = configs.Find(gameItemId);
     if (!found) return list;
-    for (const std::string& piece : (*found)->ItemId) {
+    for (std::string_view piece : (*found)->ItemId) {
         int32_t v = 0;
         if (TryParseInt(piece, v)) list.push_back(v);
     }

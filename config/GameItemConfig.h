@@ -1,6 +1,6 @@
 #pragma once
 // The game-item table, with the special-card map of the items that list cards to unlock.
-#include <string>
+#include <string_view>
 #include <vector>
 
 #include "config/ConfigReader.h"
@@ -8,13 +8,14 @@
 
 namespace dh {
 
+// Text and list cells view the table's text and list storage (see ConfigReader).
 struct GameItemData {
     int32_t Id = 0;
-    std::string Desc;
-    std::vector<std::string> ItemId;
+    std::string_view Desc;
+    CellList<std::string_view> ItemId;
     int32_t ItemType = 0;
-    std::string Icon;
-    std::string RewardIcon;
+    std::string_view Icon;
+    std::string_view RewardIcon;
     int32_t gameType = 0;
     int32_t isPvp = 0;
 };
@@ -36,9 +37,22 @@ class GameItemConfig : public ConfigReader<GameItemData> {
   protected:
     void initConfigPath() override { SetPath("/Config/GameItem.csv"); }
     void parseCsv(TableRow items) override;
+    void ClearRecords() override {
+        dic.clear();
+        ConfigReader::ClearRecords();
+    }
 
   private:
     void InitSpecialCard(int32_t id);
+
+    const Column id_ = DeclareColumn("ID");
+    const Column desc_ = DeclareColumn("Desc");
+    const Column itemId_ = DeclareColumn("ItemId");
+    const Column itemType_ = DeclareColumn("ItemType");
+    const Column icon_ = DeclareColumn("Icon");
+    const Column rewardIcon_ = DeclareColumn("RewardIcon");
+    const Column gameType_ = DeclareColumn("gameType");
+    const Column isPvp_ = DeclareColumn("IsPvp");
 
     SpecialCardMap dic;
 };

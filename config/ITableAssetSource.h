@@ -26,6 +26,8 @@ class TableAssetLoad : public engine::AsyncOperation {
     }
     bool Succeeded() const { return IsDone() && ok_; }
     const std::string& Bytes() const { return bytes_; }
+    // The bytes, moved out to their reader (Bytes() is empty afterwards).
+    std::string TakeBytes() { return std::move(bytes_); }
     const std::string& Error() const { return error_; }
 
   private:

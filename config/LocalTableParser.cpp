@@ -46,7 +46,13 @@ void LocalTableParser::Unquote(std::string& field) {
 }
 
 void LocalTableParser::Parse(std::span<const std::string> lines, ColumnIndex& idxDic,
-                             const RowHandler& onRow) {
+                             std::string& store, const RowHandler& onRow) {
+    // An un-quoted field is never longer than its place in the line: the lines' total bounds
+    // the store, which therefore never moves once reserved.
+    size_t total = 0;
+    for (const std::string& l : lines) total += l.size();
+    store.clear();
+    store.reserve(total);
     PooledSplitter pooled;
     StringSplitter& ss = *pooled.ss;
     std::string line;
@@ -72,8 +78,11 @@ void LocalTableParser::Parse(std::span<const std::string> lines, ColumnIndex& id
         if (count < static_cast<int32_t>(idxDic.size()) || ss.Results()[0].empty()) continue;
         row.resize(static_cast<size_t>(count));
         for (int32_t p = 0; p < count; ++p) {
-            Unquote(ss.Results()[p]);
-            row[static_cast<size_t>(p)] = ss.Results()[p];
+            std::string& field = ss.Results()[p];
+            Unquote(field);
+            row[static_cast<size_t>(p)] =
+                std::string_view(store.data() + store.size(), field.size());
+            store += field;
         }
         onRow(row, static_cast<int32_t>(i + 1));
     }

@@ -14,8 +14,9 @@ class LocalTableParser {
     // Line 0 is ignored, line 1 is the header (empty cells are not registered; a repeated key
     // keeps its first position and is reported), later lines are data rows. A data line with
     // fewer fields than registered keys, or with an empty first field, is skipped. `onRow` gets
-    // exactly the line's fields.
-    static void Parse(std::span<const std::string> lines, ColumnIndex& idxDic,
+    // exactly the line's fields, un-quoted into `store` (replaced; reserved once for all lines,
+    // so that the fields stay in place): the rows' cells view it.
+    static void Parse(std::span<const std::string> lines, ColumnIndex& idxDic, std::string& store,
                       const RowHandler& onRow);
 
     // A field of two or more characters loses a pair of surrounding double quotes; then every

@@ -21,8 +21,10 @@ class PackagedTableParser {
     // Parses `text` (UTF-8, optional byte-order mark), registering the header's keys in
     // `idxDic` and handing each data row to `onRow`. A record that does not fit into the buffer
     // stops the parse: the rows before it were delivered and its error text is returned.
+    // `lineEnds`, when given, is set to the text's LF count before the first row is handed on
+    // (the reader sizes its record storage from it).
     static std::optional<std::string> Parse(std::string_view text, ColumnIndex& idxDic,
-                                            const RowHandler& onRow);
+                                            const RowHandler& onRow, size_t* lineEnds = nullptr);
 };
 
 }  // namespace dh

@@ -29,18 +29,18 @@ std::function<std::string()>& LanguageQuery() {
     return TheQueries().language;
 }
 
-int32_t At(const std::vector<int32_t>& pair, size_t i) {
+int32_t At(CellList<int32_t> pair, size_t i) {
     return i < pair.size() ? pair[i] : 0;
 }
 
-bool IsExactly(const std::vector<std::string>& list, std::string_view value) {
+bool IsExactly(CellList<std::string_view> list, std::string_view value) {
     return list.size() == 1 && list[0] == value;
 }
 
 }  // namespace
 
 int32_t PurchaseShopData::GetPrice(int32_t& price) const {
-    const std::vector<int32_t>& pair = HasNewPrice() ? NewPrice : PercentagePrice;
+    const CellList<int32_t> pair = HasNewPrice() ? NewPrice : PercentagePrice;
     price = At(pair, 1);
     return At(pair, 0);
 }
@@ -66,31 +66,31 @@ void PurchaseShopConfig::SetLanguage(std::function<std::string()> query) {
 
 void PurchaseShopConfig::parseCsv(TableRow items) {
     auto d = NewRecord();
-    d->Id = ParseInt(Field(items, "Id"));
-    d->Name = Field(items, "Name");
-    d->Exchange = GetStrings(Field(items, "Exchange"), ',');
-    d->GameItem_ID = GetInts(Field(items, "GameItem_ID"), ',');
-    d->Givings = GetInts(Field(items, "Givings"), ',');
-    d->OwnerType = ParseInt(Field(items, "OwnerType"));
-    d->NewPrice = GetInts(Field(items, "NewPrice"), ',');
-    d->PercentagePrice = GetInts(Field(items, "PCPriceShow"), ',');
-    d->CandyReward = ParseInt(Field(items, "CandyReward"));
-    d->CandyNum = ParseInt(Field(items, "CandyNum"));
-    d->ItemDesc = Field(items, "ItemDesc");
-    d->ShopIcon = Field(items, "ShopIcon");
-    d->DetIcon = Field(items, "DetIcon");
-    d->RewardTips = Field(items, "RewardTips");
-    d->RewardIcon = Field(items, "RewardIcon");
-    d->ProductId = Field(items, "ProductId");
-    d->IsIgnore = ParseInt(Field(items, "IsIgnore"));
-    d->TagId = GetInts(Field(items, "TagId"), ',');
-    d->ShelfType = ParseInt(Field(items, "ShelfType"));
-    d->ShelfIndex = ParseInt(Field(items, "ShelfIndex"));
-    d->PreRecommend = ParseInt(Field(items, "PreRecommend"));
-    d->discountRecommend = ParseInt(Field(items, "OnSalePreRecommend"));
-    d->isNew = ParseInt(Field(items, "isNew"));
-    d->PvPType = ParseInt(Field(items, "PvPType"));
-    d->BothSell = ParseInt(Field(items, "BothSell"));
+    d->Id = ParseInt(Cell(items, id_));
+    d->Name = Cell(items, name_);
+    d->Exchange = TextList(Cell(items, exchange_), ',');
+    d->GameItem_ID = IntList(Cell(items, gameItemId_), ',');
+    d->Givings = IntList(Cell(items, givings_), ',');
+    d->OwnerType = ParseInt(Cell(items, ownerType_));
+    d->NewPrice = IntList(Cell(items, newPrice_), ',');
+    d->PercentagePrice = IntList(Cell(items, listPrice_), ',');
+    d->CandyReward = ParseInt(Cell(items, candyReward_));
+    d->CandyNum = ParseInt(Cell(items, candyNum_));
+    d->ItemDesc = Cell(items, itemDesc_);
+    d->ShopIcon = Cell(items, shopIcon_);
+    d->DetIcon = Cell(items, detIcon_);
+    d->RewardTips = Cell(items, rewardTips_);
+    d->RewardIcon = Cell(items, rewardIcon_);
+    d->ProductId = Cell(items, productId_);
+    d->IsIgnore = ParseInt(Cell(items, isIgnore_));
+    d->TagId = IntList(Cell(items, tagId_), ',');
+    d->ShelfType = ParseInt(Cell(items, shelfType_));
+    d->ShelfIndex = ParseInt(Cell(items, shelfIndex_));
+    d->PreRecommend = ParseInt(Cell(items, preRecommend_));
+    d->discountRecommend = ParseInt(Cell(items, onSalePreRecommend_));
+    d->isNew = ParseInt(Cell(items, isNew_));
+    d->PvPType = ParseInt(Cell(items, pvpType_));
+    d->BothSell = ParseInt(Cell(items, bothSell_));
     const int32_t id = d->Id;
     AddConfig(id, std::move(d));
 }
@@ -113,10 +113,10 @@ void PurchaseShopConfig::AfterParse() {
     }
 }
 
-void PurchaseShopConfig::ClearConfig() {
+void PurchaseShopConfig::ClearRecords() {
     gameId2PurchaseId_.reset();
     purchaseItems.clear();
-    ConfigReader::ClearConfig();
+    ConfigReader::ClearRecords();
 }
 
 PurchaseShopData* PurchaseShopConfig::Entry(int32_t id) const {
@@ -222,7 +222,7 @@ std::vector<std::string> PurchaseShopConfig::GetPurchases() const {
     for (const auto& [id, d] : configs) {
         if (d->PercentagePrice.empty() || d->PercentagePrice[0] != 0) continue;
         if (d->IsIgnore == 1 || d->ProductId.empty()) continue;
-        list.push_back(d->ProductId);
+        list.emplace_back(d->ProductId);
     }
     return list;
 }

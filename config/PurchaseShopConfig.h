@@ -13,25 +13,26 @@
 
 namespace dh {
 
+// Text and list cells view the table's text and list storage (see ConfigReader).
 struct PurchaseShopData {
     int32_t Id = 0;
-    std::string Name;
-    std::vector<std::string> Exchange;
-    std::vector<int32_t> GameItem_ID;
-    std::vector<int32_t> Givings;
+    std::string_view Name;
+    CellList<std::string_view> Exchange;
+    CellList<int32_t> GameItem_ID;
+    CellList<int32_t> Givings;
     int32_t OwnerType = 0;
-    std::vector<int32_t> NewPrice;
-    std::vector<int32_t> PercentagePrice;  // column PCPriceShow: the list price pair
+    CellList<int32_t> NewPrice;
+    CellList<int32_t> PercentagePrice;  // column PCPriceShow: the list price pair
     int32_t CandyReward = 0;
     int32_t CandyNum = 0;
-    std::string ItemDesc;
-    std::string ShopIcon;
-    std::string DetIcon;
-    std::string RewardTips;
-    std::string RewardIcon;
-    std::string ProductId;
+    std::string_view ItemDesc;
+    std::string_view ShopIcon;
+    std::string_view DetIcon;
+    std::string_view RewardTips;
+    std::string_view RewardIcon;
+    std::string_view ProductId;
     int32_t IsIgnore = 0;
-    std::vector<int32_t> TagId;
+    CellList<int32_t> TagId;
     int32_t ShelfType = 0;
     int32_t ShelfIndex = 0;
     int32_t PreRecommend = 0;
@@ -65,7 +66,6 @@ class PurchaseShopConfig : public ConfigReader<PurchaseShopData> {
 
     // Builds gameId2PurchaseId once.
     void AfterParse() override;
-    void ClearConfig() override;
 
     const std::vector<PurchaseShopData*>& GetAllList() const;
     // The entries for which `filter` is false (all of them without a filter).
@@ -98,9 +98,36 @@ class PurchaseShopConfig : public ConfigReader<PurchaseShopData> {
   protected:
     void initConfigPath() override { SetPath("/Config/PurchaseShop.csv"); }
     void parseCsv(TableRow items) override;
+    void ClearRecords() override;
 
   private:
     PurchaseShopData* Entry(int32_t id) const;
+
+    const Column id_ = DeclareColumn("Id");
+    const Column name_ = DeclareColumn("Name");
+    const Column exchange_ = DeclareColumn("Exchange");
+    const Column gameItemId_ = DeclareColumn("GameItem_ID");
+    const Column givings_ = DeclareColumn("Givings");
+    const Column ownerType_ = DeclareColumn("OwnerType");
+    const Column newPrice_ = DeclareColumn("NewPrice");
+    const Column listPrice_ = DeclareColumn("PCPriceShow");
+    const Column candyReward_ = DeclareColumn("CandyReward");
+    const Column candyNum_ = DeclareColumn("CandyNum");
+    const Column itemDesc_ = DeclareColumn("ItemDesc");
+    const Column shopIcon_ = DeclareColumn("ShopIcon");
+    const Column detIcon_ = DeclareColumn("DetIcon");
+    const Column rewardTips_ = DeclareColumn("RewardTips");
+    const Column rewardIcon_ = DeclareColumn("RewardIcon");
+    const Column productId_ = DeclareColumn("ProductId");
+    const Column isIgnore_ = DeclareColumn("IsIgnore");
+    const Column tagId_ = DeclareColumn("TagId");
+    const Column shelfType_ = DeclareColumn("ShelfType");
+    const Column shelfIndex_ = DeclareColumn("ShelfIndex");
+    const Column preRecommend_ = DeclareColumn("PreRecommend");
+    const Column onSalePreRecommend_ = DeclareColumn("OnSalePreRecommend");
+    const Column isNew_ = DeclareColumn("isNew");
+    const Column pvpType_ = DeclareColumn("PvPType");
+    const Column bothSell_ = DeclareColumn("BothSell");
 
     std::optional<std::unordered_map<int32_t, int32_t>> gameId2PurchaseId_;
     mutable std::vector<PurchaseShopData*> purchaseItems;

@@ -4,9 +4,9 @@ namespace dh {
 
 void PurchaseShopCurrencyPriceConfig::parseCsv(TableRow items) {
     auto d = NewRecord();
-    d->Id = ParseInt(Field(items, "Id"));
-    d->ProductId = Field(items, "ProductId");
-    d->Currency = Field(items, "Currency");
+    d->Id = ParseInt(Cell(items, id_));
+    d->ProductId = Cell(items, productId_);
+    d->Currency = Cell(items, currency_);
     const int32_t id = d->Id;
     AddConfig(id, std::move(d));
 }
@@ -36,9 +36,9 @@ void PurchaseShopCurrencyPriceConfig::AfterParse() {
     }
 }
 
-void PurchaseShopCurrencyPriceConfig::ClearConfig() {
+void PurchaseShopCurrencyPriceConfig::ClearRecords() {
     priceCached_.reset();
-    ConfigReader::ClearConfig();
+    ConfigReader::ClearRecords();
 }
 
 float PurchaseShopCurrencyPriceConfig::GetPrice(std::string_view productId,

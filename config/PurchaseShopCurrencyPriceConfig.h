@@ -13,8 +13,8 @@ namespace dh {
 
 struct PurchaseShopCurrencyPriceData {
     int32_t Id = 0;
-    std::string ProductId;  // ','-separated product ids sharing these prices
-    std::string Currency;
+    std::string_view ProductId;  // ','-separated product ids sharing these prices
+    std::string_view Currency;   // both view the table's text
 };
 
 class PurchaseShopCurrencyPriceConfig : public ConfigReader<PurchaseShopCurrencyPriceData> {
@@ -26,7 +26,6 @@ class PurchaseShopCurrencyPriceConfig : public ConfigReader<PurchaseShopCurrency
     // Builds priceCached once. A product id in a second row and a malformed currency entry are
     // reported and skipped.
     void AfterParse() override;
-    void ClearConfig() override;
 
     // The cached price, 0 when the cache, the product or the currency is absent.
     float GetPrice(std::string_view productId, std::string_view currency) const;
@@ -37,9 +36,13 @@ class PurchaseShopCurrencyPriceConfig : public ConfigReader<PurchaseShopCurrency
   protected:
     void initConfigPath() override { SetPath("/Config/PurchaseShopCurrencyPrice.csv"); }
     void parseCsv(TableRow items) override;
+    void ClearRecords() override;
 
   private:
     std::optional<PriceMap> priceCached_;
+    const Column id_ = DeclareColumn("Id");
+    const Column productId_ = DeclareColumn("ProductId");
+    const Column currency_ = DeclareColumn("Currency");
 };
 
 }  // namespace dh

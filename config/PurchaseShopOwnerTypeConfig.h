@@ -1,6 +1,6 @@
 #pragma once
 // Owner-type labels of the shop.
-#include <string>
+#include <string_view>
 
 #include "config/ConfigReader.h"
 
@@ -9,7 +9,7 @@ namespace dh {
 struct PurchaseShopOwnerTypeData {
     int32_t Id = 0;
     int32_t OwnerType = 0;
-    std::string Name;
+    std::string_view Name;  // views the table's text
     int32_t ShowId = 0;
 };
 
@@ -28,13 +28,19 @@ class PurchaseShopOwnerTypeConfig : public ConfigReader<PurchaseShopOwnerTypeDat
     void initConfigPath() override { SetPath("/Config/PurchaseShopOwnerType.csv"); }
     void parseCsv(TableRow items) override {
         auto d = NewRecord();
-        d->Id = ParseInt(Field(items, "Id"));
-        d->OwnerType = ParseInt(Field(items, "OwnerType"));
-        d->Name = Field(items, "Name");
-        d->ShowId = ParseInt(Field(items, "ShowId"));
+        d->Id = ParseInt(Cell(items, id_));
+        d->OwnerType = ParseInt(Cell(items, ownerType_));
+        d->Name = Cell(items, name_);
+        d->ShowId = ParseInt(Cell(items, showId_));
         const int32_t id = d->Id;
         AddConfig(id, std::move(d));
     }
+
+  private:
+    const Column id_ = DeclareColumn("Id");
+    const Column ownerType_ = DeclareColumn("OwnerType");
+    const Column name_ = DeclareColumn("Name");
+    const Column showId_ = DeclareColumn("ShowId");
 };
 
 }  // namespace dh

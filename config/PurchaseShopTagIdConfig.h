@@ -1,6 +1,6 @@
 #pragma once
 // Tag labels of the shop. Tags 11 and 12 are check tags.
-#include <string>
+#include <string_view>
 
 #include "config/ConfigReader.h"
 
@@ -9,7 +9,7 @@ namespace dh {
 struct PurchaseShopTagIdData {
     int32_t Id = 0;
     int32_t TagId = 0;
-    std::string Name;
+    std::string_view Name;  // views the table's text
 };
 
 class PurchaseShopTagIdConfig : public ConfigReader<PurchaseShopTagIdData> {
@@ -28,12 +28,17 @@ class PurchaseShopTagIdConfig : public ConfigReader<PurchaseShopTagIdData> {
     void initConfigPath() override { SetPath("/Config/PurchaseShopTagId.csv"); }
     void parseCsv(TableRow items) override {
         auto d = NewRecord();
-        d->Id = ParseInt(Field(items, "Id"));
-        d->TagId = ParseInt(Field(items, "TagId"));
-        d->Name = Field(items, "Name");
+        d->Id = ParseInt(Cell(items, id_));
+        d->TagId = ParseInt(Cell(items, tagId_));
+        d->Name = Cell(items, name_);
         const int32_t id = d->Id;
         AddConfig(id, std::move(d));
     }
+
+  private:
+    const Column id_ = DeclareColumn("Id");
+    const Column tagId_ = DeclareColumn("TagId");
+    const Column name_ = DeclareColumn("Name");
 };
 
 }  // namespace dh

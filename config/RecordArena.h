@@ -25,13 +25,16 @@ class RecordArena {
     RecordArena& operator=(const RecordArena&) = delete;
     ~RecordArena() { Clear(); }
 
-    // A default-constructed record. A new block holds at least `expected` records (the caller's
-    // estimate of how many are still to come), and at least as many as the blocks before it.
+    // A default-initialised record: record types give every scalar member an initialiser, and
+    // the members are set one by one (value-initialising zeroed the whole record first, a
+    // `rep stos` that cost about a twentieth of a table load). A new block holds at least
+    // `expected` records (the caller's estimate of how many are still to come), and at least as
+    // many as the blocks before it.
     Ptr New(size_t expected) {
         if (blocks_.empty() || blocks_.back().used == blocks_.back().capacity)
             AddBlock(std::max({expected, capacity_, MinBlock}));
         Block& block = blocks_.back();
-        T* record = ::new (static_cast<void*>(block.records + block.used)) T();
+        T* record = ::new (static_cast<void*>(block.records + block.used)) T;
         ++block.used;
         return Ptr(record);
     }

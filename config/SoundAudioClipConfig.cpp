@@ -4,26 +4,26 @@ namespace dh {
 
 void SoundAudioClipConfig::parseCsv(TableRow items) {
     auto data = NewRecord();
-    data->ClipID = ParseInt(Field(items, "ClipID"));
-    data->AssetsName = Field(items, "AssetsName");
-    data->ClipTypeValue = ParseInt(Field(items, "ClipTypeValue"));
-    data->Volume = ParseFloat(Field(items, "Volume"));
-    data->Pitch = ParseFloat(Field(items, "Pitch"));
-    data->IsLoop = ParseInt(Field(items, "IsLoop")) == 1;
-    data->Priority = ParseInt(Field(items, "Priority"));
-    data->DelayTime = ParseFloat(Field(items, "DelayTime"));
-    data->EarlyTime = ParseFloat(Field(items, "EarlyTime"));
-    data->FadeInTime = ParseFloat(Field(items, "FadeInTime"));
-    data->FadeOutTime = ParseFloat(Field(items, "FadeOutTime"));
-    std::string_view handles = Field(items, "ExtraHandleIds");
+    data->ClipID = ParseInt(Cell(items, clipId_));
+    data->AssetsName = Cell(items, assetsName_);
+    data->ClipTypeValue = ParseInt(Cell(items, clipTypeValue_));
+    data->Volume = ParseFloat(Cell(items, volume_));
+    data->Pitch = ParseFloat(Cell(items, pitch_));
+    data->IsLoop = ParseInt(Cell(items, isLoop_)) == 1;
+    data->Priority = ParseInt(Cell(items, priority_));
+    data->DelayTime = ParseFloat(Cell(items, delayTime_));
+    data->EarlyTime = ParseFloat(Cell(items, earlyTime_));
+    data->FadeInTime = ParseFloat(Cell(items, fadeInTime_));
+    data->FadeOutTime = ParseFloat(Cell(items, fadeOutTime_));
+    std::string_view handles = Cell(items, extraHandleIds_);
     if (!handles.empty()) {
-        std::vector<int32_t> ids;
+        CellList<int32_t> ids;
         std::string bad;
         if (!TryParseInts(handles, '|', ids, bad)) {
             RejectRow("bad ExtraHandleIds piece \"" + bad + "\" in", handles);
             return;
         }
-        data->ExtraHandleIds = std::move(ids);
+        data->ExtraHandleIds = ids;
     }
     const int32_t id = data->ClipID;
     AddConfig(id, std::move(data));

@@ -4,12 +4,12 @@ namespace dh {
 
 void SoundExtraHandleConfig::parseCsv(TableRow items) {
     auto data = NewRecord();
-    data->HandleID = ParseInt(Field(items, "HandleID"));
-    data->ExtraHandleType = ParseInt(Field(items, "ExtraHandleType"));
-    data->ExtraHandleParam1 = Field(items, "ExtraHandleParam1");
-    data->ExtraHandleParam2 = Field(items, "ExtraHandleParam2");
-    data->ExtraHandleParam3 = Field(items, "ExtraHandleParam3");
-    data->ExtraHandleParam4 = Field(items, "ExtraHandleParam4");
+    data->HandleID = ParseInt(Cell(items, handleId_));
+    data->ExtraHandleType = ParseInt(Cell(items, type_));
+    data->ExtraHandleParam1 = Cell(items, param1_);
+    data->ExtraHandleParam2 = Cell(items, param2_);
+    data->ExtraHandleParam3 = Cell(items, param3_);
+    data->ExtraHandleParam4 = Cell(items, param4_);
     const int32_t id = data->HandleID;
     AddConfig(id, std::move(data));
 }

@@ -4,9 +4,9 @@ namespace dh {
 
 void SoundGroupConfig::parseCsv(TableRow items) {
     auto data = NewRecord();
-    data->GroupID = ParseInt(Field(items, "GroupID"));
-    data->GroupType = ParseInt(Field(items, "GroupType"));
-    std::string_view clips = Field(items, "AudioClipsIds");
+    data->GroupID = ParseInt(Cell(items, groupId_));
+    data->GroupType = ParseInt(Cell(items, groupType_));
+    std::string_view clips = Cell(items, audioClipsIds_);
     std::string bad;
     if (clips.empty()) {
         RejectRow("empty AudioClipsIds", clips);

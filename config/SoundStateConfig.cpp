@@ -4,11 +4,11 @@ namespace dh {
 
 void SoundStateConfig::parseCsv(TableRow items) {
     auto data = NewRecord();
-    data->StateName = Field(items, "StateName");
-    data->StateGroupName = Field(items, "StateGroupName");
-    data->GroupID = ParseInt(Field(items, "GroupID"));
-    std::string key = data->StateName;
-    SoundStateData* added = AddConfig(std::move(key), std::move(data));
+    data->StateName = Cell(items, stateName_);
+    data->StateGroupName = Cell(items, stateGroupName_);
+    data->GroupID = ParseInt(Cell(items, groupId_));
+    const std::string_view key = data->StateName;
+    SoundStateData* added = AddConfig(key, std::move(data));
     if (!added) return;
     if (auto* list = StateGroupDic.Find(added->StateGroupName))
         list->push_back(added);

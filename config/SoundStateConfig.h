@@ -1,6 +1,5 @@
 #pragma once
 // The sound state table, keyed by StateName, with the states of every state group.
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -10,8 +9,8 @@
 namespace dh {
 
 struct SoundStateData {
-    std::string StateName;
-    std::string StateGroupName;
+    std::string_view StateName;  // the names view the table's text
+    std::string_view StateGroupName;
     int32_t GroupID = 0;
 };
 
@@ -21,19 +20,24 @@ class SoundStateConfig : public ConfigReader<SoundStateData> {
 
     // The states of a state group in file order, or null for a group no state uses.
     const std::vector<SoundStateData*>* GetStateGroupList(std::string_view stateGroupName) const {
-        return StateGroupDic.Find(std::string(stateGroupName));
+        return StateGroupDic.Find(stateGroupName);
     }
 
-    OrderedMap<std::string, std::vector<SoundStateData*>> StateGroupDic;
-
-    void ClearConfig() override {
-        StateGroupDic.clear();
-        ConfigReader::ClearConfig();
-    }
+    // Keys view the table's text, like the records they list.
+    OrderedMap<std::string_view, std::vector<SoundStateData*>> StateGroupDic;
 
   protected:
     void initConfigPath() override { SetPath("/Config/SoundState.csv"); }
     void parseCsv(TableRow items) override;
+    void ClearRecords() override {
+        StateGroupDic.clear();
+        ConfigReader::ClearRecords();
+    }
+
+  private:
+    const Column stateName_ = DeclareColumn("StateName");
+    const Column stateGroupName_ = DeclareColumn("StateGroupName");
+    const Column groupId_ = DeclareColumn("GroupID");
 };
 
 }  // namespace dh

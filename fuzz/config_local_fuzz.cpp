@@ -1,4 +1,5 @@
-// Local table lines: rows never have fewer fields than registered keys nor an empty first field.
+// Local table lines: rows never have fewer fields than registered keys nor an empty first field,
+// and their cells lie in the store the parse fills.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -21,8 +22,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     dh::ColumnIndex idx;
-    dh::LocalTableParser::Parse(lines, idx, [&](dh::TableRow row, int32_t) {
+    std::string store;
+    dh::LocalTableParser::Parse(lines, idx, store, [&](dh::TableRow row, int32_t) {
         if (row.size() < idx.size() || row.empty()) std::abort();
+        for (std::string_view cell : row)
+            if (cell.data() < store.data() ||
+                cell.data() + cell.size() > store.data() + store.size())
+                std::abort();
     });
     return 0;
 }

@@ -73,7 +73,7 @@ std::vector<int32_t> GameItemMgr::GetAllItemsByType(int32_t type) {
         if (!entry->IsOK()) continue;
         const GameItemData* row = entry->cfg();
         if (!row || row->ItemType != type) continue;
-        for (const std::string& text : row->ItemId) {
+        for (std::string_view text : row->ItemId) {
             int32_t value = 0;
             if (ProtoParse::ParseInt32(text, value))
                 out.push_back(value);

@@ -44,11 +44,12 @@ void PurchaseCandyItemCandy::SetData(PurchaseShopData* data) {
     data_ = data;
     if (!data) return;
     std::string title = GameUtility::GetPurchaseShopItemText(data->Id);
-    SetText(titleText, title.empty() ? data->Name : title);
+    SetText(titleText, title.empty() ? std::string(data->Name) : title);
     SetText(exchangeNumText, std::to_string(data->CandyNum));
     SetText(exchangeUnitText, "粒");
     // The phone build shows the mobile icons.
-    CoroutineManager::StartCoroutine(LoadIcon(kIconFolder + data->ShopIcon + ".png", iconImage));
+    CoroutineManager::StartCoroutine(
+        LoadIcon(kIconFolder + std::string(data->ShopIcon) + ".png", iconImage));
     if (engine::GameObject* badge = firstChargeObj.Get()) badge->SetActive(false);
     if (data->PercentagePrice.size() == 2)
         if (PurchaseShopConfig* shop = ShopItemLookup::ShopTable())
@@ -72,7 +73,7 @@ engine::Routine PurchaseCandyItemCandy::LoadIcon(std::string address,
 
 void PurchaseCandyItemCandy::ReceiveSkuInfo(const PurchaseUtils::SkuDetails& detail) {
     if (!data_ || data_->ProductId.empty()) return;
-    auto product = detail.find(data_->ProductId);
+    auto product = detail.find(std::string(data_->ProductId));
     if (product == detail.end()) return;
     auto price = product->second.find("price");
     if (price == product->second.end()) return;

@@ -39,7 +39,7 @@ bool UnFinishOrder::IsUnFinish() const {
     const PurchaseShopData* entry =
         ConfigManager::Instance().GetPurchaseShopConfigById(PurchaseShopId);
     if (!entry) return false;
-    const std::vector<int32_t>& itemIds = entry->GameItem_ID;
+    const CellList<int32_t> itemIds = entry->GameItem_ID;
     if (itemIds.empty()) return true;
     // Candy is held before a pack of it arrives as well, so holding it proves nothing: such an
     // order stays unfinished until its check confirms it (and the record drops it).

@@ -27,13 +27,13 @@ bool SessionValid() {
 // text has none.
 std::string DisplayName(const PurchaseShopData& data) {
     std::string text = GameUtility::GetPurchaseShopItemText(data.Id);
-    return text.empty() ? data.Name : text;
+    return text.empty() ? std::string(data.Name) : text;
 }
 
 // The pack's price on the pay button: the store's text when known, else whole yuan.
 std::string PriceLabel(const PurchaseShopData& pack) {
     std::string text;
-    if (PurchaseUtils::TryGetProductShowText(pack.ProductId, text)) return text;
+    if (PurchaseUtils::TryGetProductShowText(std::string(pack.ProductId), text)) return text;
     int32_t fen = 0;
     pack.GetPrice(fen);
     return std::to_string(static_cast<int64_t>(std::floor(fen * 0.01))) + "元";

@@ -23,11 +23,12 @@ TEST_F(DemoSoundsTest, EveryClipOfTheDemoTableHasASmallMp3ThatDecodes) {
     clips.ParsePackagedText(Bytes(SourceDir() / "demo/Config/SoundAudioClip.csv"));
     ASSERT_FALSE(clips.allConfigs().empty());
     for (const auto& [id, clip] : clips.allConfigs()) {
-        const auto file = SourceDir() / "demo/Sounds/Audio" / (clip->AssetsName + ".mp3");
+        const auto file =
+            SourceDir() / "demo/Sounds/Audio" / (std::string(clip->AssetsName) + ".mp3");
         const std::string bytes = Bytes(file);
         EXPECT_LT(bytes.size(), 20000u) << file;
         std::string error;
-        auto decoded = engine::AudioClip::Decode(clip->AssetsName, bytes, error);
+        auto decoded = engine::AudioClip::Decode(std::string(clip->AssetsName), bytes, error);
         ASSERT_TRUE(decoded) << error;
         EXPECT_GT(decoded->Length(), 0.05) << file;
     }

@@ -195,6 +195,19 @@ TEST_F(ConfigManagerTest, SpecialCardMap) {
                              "config:/Config/GameItem.csv row 6 rejected, duplicate key: 3001"));
 }
 
+TEST_F(ConfigManagerTest, AReloadedGameItemTableRebuildsItsSpecialCardMap) {
+    Manager().Init();
+    GameItemConfig* items = Manager().GetConfig<GameItemConfig>();
+    items->ParsePackagedText("d\nID;ItemId\n3001;101,102\n3002;7\n");
+    items->ParsePackagedText("d\nID;ItemId\n3001;55\n");
+    const auto& dic = items->SpecialCardIdDic();
+    ASSERT_EQ(dic.size(), 1u);
+    EXPECT_EQ(*dic.Find(3001), (std::vector<int32_t>{55}));
+    EXPECT_TRUE(log.Messages(LogLevel::Error).empty());  // 3001 was not refused as a duplicate
+    items->ClearConfig();
+    EXPECT_TRUE(items->SpecialCardIdDic().empty());
+}
+
 TEST_F(ConfigManagerTest, CommonAndCardTables) {
     CommonConfig common;
     common.ParsePackagedText("d\nID;Value\n2;120\n");

@@ -36,6 +36,20 @@ TEST_F(ConfigReaderTest, ValueParsers) {
     EXPECT_FALSE(TestTable::GetArrayList(""));
 }
 
+TEST_F(ConfigReaderTest, ListCellsReadLikeTheVectorParsers) {
+    TestTable table;
+    for (const char* text : {"1,x,3", "", "-4|+5| 6 ", "a,,b", ",", "7", "1|2,3"}) {
+        for (char split : {',', '|'}) {
+            const CellList<int32_t> ints = table.IntList(text, split);
+            EXPECT_EQ(ints, TestTable::GetInts(text, split)) << text;
+            const CellList<std::string_view> texts = table.TextList(text, split);
+            const std::vector<std::string> expected = TestTable::GetStrings(text, split);
+            ASSERT_EQ(texts.size(), expected.size()) << text;
+            for (size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(texts[i], expected[i]) << text;
+        }
+    }
+}
+
 TEST_F(ConfigReaderTest, NumberCellsParseLikeFromChars) {
     // Every decimal of up to six digits, with the '.' at every place and with a sign, reads as
     // exactly the float that from_chars gives.
@@ -127,6 +141,18 @@ TEST_F(ConfigReaderTest, MissingColumnReadsTheFirstField) {
     table.ParsePackagedText("d\nID;Name\n7;seven\n");
     EXPECT_EQ(table.GetInfoById(7)->value, 7);
     EXPECT_EQ(log.CountPrefix(LogLevel::Info, "<color=red>cant find key: Value </color>"), 1u);
+}
+
+TEST_F(ConfigReaderTest, AMissingColumnIsReportedOncePerParse) {
+    TestTable table;
+    table.ParsePackagedText("d\nID;Name\n1;a\n2;b\n3;c\n");
+    EXPECT_EQ(log.CountPrefix(LogLevel::Info, "<color=red>cant find key: Value </color>"), 1u);
+    EXPECT_EQ(table.GetInfoById(3)->value, 3);  // every row reads its first field
+    table.ParsePackagedText("d\nID;Name\n4;d\n");
+    EXPECT_EQ(log.CountPrefix(LogLevel::Info, "<color=red>cant find key: Value </color>"), 2u);
+    table.ParsePackagedText("d\nID;Value\n5;50\n");  // found again: the column moved
+    EXPECT_EQ(table.GetInfoById(5)->value, 50);
+    EXPECT_EQ(log.CountPrefix(LogLevel::Info, "<color=red>cant find key: Name </color>"), 1u);
 }
 
 TEST_F(ConfigReaderTest, EmptyPathCompletesAtOnceInBothForms) {

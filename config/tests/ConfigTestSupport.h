@@ -32,9 +32,11 @@ class TestTable : public ConfigReader<TestRow> {
     using ConfigReaderBase::GetFloats;
     using ConfigReaderBase::GetInts;
     using ConfigReaderBase::GetStrings;
+    using ConfigReaderBase::IntList;
     using ConfigReaderBase::ParseFloat;
     using ConfigReaderBase::ParseInt;
     using ConfigReaderBase::ParseStr;
+    using ConfigReaderBase::TextList;
 
     std::vector<std::vector<std::string>> seen;
 
@@ -43,15 +45,18 @@ class TestTable : public ConfigReader<TestRow> {
     void parseCsv(TableRow items) override {
         seen.emplace_back(items.begin(), items.end());
         auto row = NewRecord();
-        row->id = ParseInt(Field(items, "ID"));
-        row->name = Field(items, "Name");
-        row->value = ParseInt(Field(items, "Value"));
+        row->id = ParseInt(Cell(items, id_));
+        row->name = Cell(items, name_);
+        row->value = ParseInt(Cell(items, value_));
         const int32_t id = row->id;
         AddConfig(id, std::move(row));
     }
 
   private:
     std::string path_;
+    const Column id_ = DeclareColumn("ID");
+    const Column name_ = DeclareColumn("Name");
+    const Column value_ = DeclareColumn("Value");
 };
 
 class ConfigFixture : public EngineFixture {

@@ -15,12 +15,14 @@ using Lines = std::vector<std::string>;
 struct Parsed {
     ColumnIndex idx;
     Rows rows;
+    std::string store;
 };
 
 Parsed Parse(const Lines& lines) {
     Parsed p;
-    LocalTableParser::Parse(
-        lines, p.idx, [&](TableRow row, int32_t) { p.rows.emplace_back(row.begin(), row.end()); });
+    LocalTableParser::Parse(lines, p.idx, p.store, [&](TableRow row, int32_t) {
+        p.rows.emplace_back(row.begin(), row.end());
+    });
     return p;
 }
 

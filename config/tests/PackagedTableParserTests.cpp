@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,73 @@ TEST(PackagedTableParserTest, RecordsFieldsAndLineEnds) {
         Parsed p = Parse(c.text);
         EXPECT_FALSE(p.error) << c.name;
         EXPECT_EQ(p.rows, c.rows) << c.name;
+    }
+}
+
+// The rows of `text` as the format describes them, split the plain way, line by line.
+Rows ReferenceRows(std::string_view text) {
+    std::vector<std::string> records;
+    std::string current;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c != '\n' && c != '\r') {
+            current += c;
+            continue;
+        }
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        records.push_back(current);
+        current.clear();
+    }
+    if (!current.empty()) records.push_back(current);
+    const auto trim = [](std::string s) {
+        while (!s.empty() && s.front() == ' ') s.erase(0, 1);
+        while (!s.empty() && s.back() == ' ') s.pop_back();
+        return s;
+    };
+    Rows rows;
+    size_t columns = 0;
+    int number = 0;
+    for (const std::string& record : records) {
+        if (trim(record).empty()) continue;
+        std::vector<std::string> fields;
+        size_t start = 0;
+        for (size_t semi; (semi = record.find(';', start)) != std::string::npos; start = semi + 1)
+            fields.push_back(trim(record.substr(start, semi - start)));
+        fields.push_back(trim(record.substr(start)));
+        if (number++ == 0) continue;
+        if (number == 2) {
+            columns = fields.size();
+            continue;
+        }
+        fields.resize(columns);
+        rows.push_back(fields);
+    }
+    return rows;
+}
+
+TEST(PackagedTableParserTest, GeneratedTablesSplitLikeTheReference) {
+    // Fields of every length around the 16-byte steps of the scan, spaces, empty and blank
+    // records, every line end, with and without a last line end.
+    std::mt19937 rng(7);
+    const char* const ends[] = {"\n", "\r\n", "\r"};
+    for (int table = 0; table < 200; ++table) {
+        const bool withCR = table % 2 == 1;
+        std::string text = "d\nA;B;C;D\n";
+        const int rows = static_cast<int>(rng() % 30);
+        for (int r = 0; r < rows; ++r) {
+            const int fields = static_cast<int>(rng() % 7);
+            for (int f = 0; f < fields; ++f) {
+                if (f > 0) text += ';';
+                const size_t length = rng() % 40;
+                for (size_t k = 0; k < length; ++k)
+                    text += rng() % 6 == 0 ? ' ' : static_cast<char>('a' + rng() % 26);
+            }
+            text += withCR ? ends[rng() % 3] : "\n";
+        }
+        if (rng() % 2 == 0 && !text.empty()) text.pop_back();
+        Parsed p = Parse(text);
+        EXPECT_FALSE(p.error) << text;
+        EXPECT_EQ(p.rows, ReferenceRows(text)) << text;
     }
 }
 

@@ -29,11 +29,15 @@ class CountedTable : public ConfigReader<CountedRow> {
     void initConfigPath() override { SetPath("/Config/Counted.csv"); }
     void parseCsv(TableRow items) override {
         auto row = NewRecord();
-        row->id = ParseInt(Field(items, "ID"));
-        row->text = std::string(Field(items, "Text")) + " and a tail longer than any inline buffer";
+        row->id = ParseInt(Cell(items, id_));
+        row->text = std::string(Cell(items, text_)) + " and a tail longer than any inline buffer";
         const int32_t id = row->id;
         AddConfig(id, std::move(row));
     }
+
+  private:
+    const Column id_ = DeclareColumn("ID");
+    const Column text_ = DeclareColumn("Text");
 };
 
 std::string Rows(int count) {

@@ -95,6 +95,31 @@ TEST_F(SoundConfigTest, StateGroupsInFileOrder) {
     EXPECT_EQ(states.GetStateGroupList("None"), nullptr);
 }
 
+TEST_F(SoundConfigTest, TheTableKeepsTheTextItsRecordsView) {
+    SoundStateConfig states;
+    {
+        std::string text = "d\nStateName;StateGroupName;GroupID\nMenuStateOfTheTitle;BGM;1\n";
+        states.ParsePackagedText(text);
+        text.assign(text.size(), 'x');  // the caller's text goes; the table has its own
+    }
+    EXPECT_EQ(states.GetInfoById("MenuStateOfTheTitle")->StateGroupName, "BGM");
+    ASSERT_NE(states.GetStateGroupList("BGM"), nullptr);
+    EXPECT_EQ((*states.GetStateGroupList("BGM"))[0]->StateName, "MenuStateOfTheTitle");
+}
+
+TEST_F(SoundConfigTest, AReloadReplacesTheRecordsAndTheIndexesMadeFromThem) {
+    SoundStateConfig states;
+    states.ParsePackagedText("d\nStateName;StateGroupName;GroupID\nMenu;BGM;1\nFight;Mood;2\n");
+    states.ParsePackagedText("d\nStateName;StateGroupName;GroupID\nMenu;Title;3\n");
+    EXPECT_EQ(states.allConfigsWithKeyStr().size(), 1u);
+    EXPECT_EQ(states.GetInfoById("Menu")->GroupID, 3);  // not refused as a duplicate
+    EXPECT_EQ(states.GetStateGroupList("BGM"), nullptr);
+    EXPECT_EQ(states.GetStateGroupList("Mood"), nullptr);
+    ASSERT_NE(states.GetStateGroupList("Title"), nullptr);
+    EXPECT_EQ(states.GetStateGroupList("Title")->size(), 1u);
+    EXPECT_TRUE(log.Messages(LogLevel::Error).empty());
+}
+
 TEST_F(SoundConfigTest, ExtraHandlesKeepTheirParametersAsText) {
     SoundExtraHandleConfig handles;
     handles.ParsePackagedText(

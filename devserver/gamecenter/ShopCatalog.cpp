@@ -34,9 +34,9 @@ bool ShopCatalog::Load(const std::filesystem::path& configDir, std::string& erro
         return false;
     PurchaseShopConfig shop;
     GameItemConfig items;
-    shop.ParsePackagedText(shopText);
+    shop.ParsePackagedText(std::move(shopText));
     shop.AfterParse();
-    items.ParsePackagedText(itemText);
+    items.ParsePackagedText(std::move(itemText));
     offers_.clear();
     for (const PurchaseShopData* entry : shop.GetAllList()) {
         ShopOffer offer;
