@@ -151,13 +151,12 @@ inline bool RoutineScheduler::ResumeWaitingFrame(const WalkEntry& e, const Frame
     RoutinePromise* p = e.leaf;
     if (!p || p->wait.kind_ != Wait::Kind::NextFrame || p->armedFrame >= time.frameCount)
         return false;
-    RoutineState* const outer = std::exchange(resumingFast_, e.state);
-    const bool outerStopped = std::exchange(stoppedWhileFast_, false);
+    resumingFast_ = e.state;
+    stoppedWhileFast_ = false;
     p->wait.kind_ = Wait::Kind::None;  // a wait for the next frame holds no target
     p->frame.resume();
-    const bool stopped = std::exchange(stoppedWhileFast_, outerStopped);
-    resumingFast_ = outer;
-    if (stopped || p->child || p->frame.done() || p->wait.kind_ != Wait::Kind::NextFrame)
+    resumingFast_ = nullptr;
+    if (stoppedWhileFast_ || p->child || p->frame.done() || p->wait.kind_ != Wait::Kind::NextFrame)
         return false;
     p->armedFrame = time.frameCount;  // stamped as Stamp would, in the update pass
     p->armedPhase = static_cast<int>(RoutinePhase::Update);
@@ -170,7 +169,10 @@ void RoutineScheduler::Walk(RoutinePhase phase, const FrameTime& time) {
     for (size_t i = 0; i < awake_.size(); ++i) {
         Prefetch(i);
         const WalkEntry e = awake_[i];  // a copy: the walk may grow while the routine runs
-        if (phase == RoutinePhase::Update && ResumeWaitingFrame(e, time)) continue;
+        // The fast path is the outermost walk's alone: a walk nested in a routine's step
+        // resumes through Advance, leaving the outer routine marked as being resumed.
+        if (phase == RoutinePhase::Update && passDepth_ == 1 && ResumeWaitingFrame(e, time))
+            continue;
         if (e.state->finished || e.state->sleepingIn) continue;
         Advance(*e.state, phase, time);
     }
