@@ -282,11 +282,15 @@ TEST_F(RoutineTest, WaitingForAnotherRunningRoutine) {
     EXPECT_TRUE(done);
 }
 
-Routine StopsItself(Component* owner, RoutineHandle* self, int& steps) {
+Routine StopsItself(Component* owner, RoutineHandle* self, int& steps, bool& framesLocalsGone,
+                    bool& goneDuringItsStep) {
+    Flag locals{framesLocalsGone};
     ++steps;
     co_await Wait::NextFrame();
     ++steps;
     owner->StopCoroutine(*self);  // takes effect when this step suspends
+    owner->StopAllCoroutines();
+    goneDuringItsStep = framesLocalsGone;
     co_await Wait::NextFrame();
     ++steps;
 }
@@ -295,9 +299,12 @@ TEST_F(RoutineTest, RoutineCanStopItselfAndItsOwnerMidStep) {
     auto* c = GameObject::Create("a")->AddComponent<Holder>();
     RoutineHandle self;
     int steps = 0;
-    self = c->StartCoroutine(StopsItself(c, &self, steps));
+    bool localsGone = false, goneDuringItsStep = false;
+    self = c->StartCoroutine(StopsItself(c, &self, steps, localsGone, goneDuringItsStep));
     StepFrames(3);
     EXPECT_EQ(steps, 2);
+    EXPECT_FALSE(goneDuringItsStep);  // its frame outlived the step that stopped it
+    EXPECT_TRUE(localsGone);
     EXPECT_FALSE(self.IsRunning());
     EXPECT_EQ(Engine().Routines().Count(), 0u);
 }
