@@ -44,13 +44,16 @@ class SilentPeer {
 };
 
 // Whether a stored text opens with the test or the release key of the settings.
-bool OpensWithAShippedKey(const std::string& text) {
+// Whether `text` decrypts to `plain` with a key shipped in the binary. (A wrong key still
+// "decrypts" about one text in 256 to something with valid padding, so the text is compared.)
+bool OpensWithAShippedKey(const std::string& text, const std::string& plain) {
     std::string error;
     for (const bool isTest : {false, true}) {
         auto bytes = UtilCrypt::Base64Decode(
             text.starts_with(SessionVault::kPrefix) ? text.substr(4) : text, &error);
-        if (bytes && UtilCrypt::AesCbcDecrypt(*bytes, UtilCrypt::GameCenterKey(isTest), &error))
-            return true;
+        if (!bytes) continue;
+        auto opened = UtilCrypt::AesCbcDecrypt(*bytes, UtilCrypt::GameCenterKey(isTest), &error);
+        if (opened && opened->find(plain) != std::string::npos) return true;
     }
     return false;
 }
@@ -96,7 +99,7 @@ TEST_F(LoginFlowTest, DeviceLoginEndToEnd) {
     EXPECT_EQ(record["UId"], data.UId);
     const std::string sealed = record["Session"].get<std::string>();
     EXPECT_EQ(SessionVault::Open(sealed), data.Session);
-    EXPECT_FALSE(OpensWithAShippedKey(sealed));
+    EXPECT_FALSE(OpensWithAShippedKey(sealed, data.Session));
     const auto keyFile =
         std::filesystem::path(engine::Device::PersistentDataPath()) / SessionVault::kKeyFile;
     EXPECT_EQ(std::filesystem::status(keyFile).permissions() & std::filesystem::perms::all,
@@ -158,7 +161,7 @@ TEST_F(LoginFlowTest, AnOldStoredSessionIsSealedWithTheDeviceKey) {
     const std::string sealed = record["Session"].get<std::string>();
     EXPECT_TRUE(SessionVault::IsSealed(sealed)) << sealed;
     EXPECT_EQ(SessionVault::Open(sealed), "old-session");
-    EXPECT_FALSE(OpensWithAShippedKey(sealed));
+    EXPECT_FALSE(OpensWithAShippedKey(sealed, "old-session"));
     EXPECT_EQ(record["UId"], 7);
     EXPECT_EQ(record["OpenId"], "someone");
 
