@@ -113,7 +113,7 @@ bool DownloadWriter::File::Begin(uint64_t offset) {
     if (!created_ || offset > 0) {
         struct stat st {};
         if (::fstat(fd_, &st) != 0 || (static_cast<uint64_t>(st.st_size) != offset &&
-                                        ::ftruncate(fd_, static_cast<off_t>(offset)) != 0)) {
+                                       ::ftruncate(fd_, static_cast<off_t>(offset)) != 0)) {
             error_ = std::strerror(errno);
             return false;
         }

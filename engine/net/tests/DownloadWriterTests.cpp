@@ -46,8 +46,8 @@ TEST_F(DownloadWriterTest, FilesInARowLandWholeAndOneThatFailsBetweenLeavesNothi
         size_t size, piece;
     };
     // Empty, below one block, exactly blocks, and many blocks with an uneven tail.
-    const std::vector<Case> cases = {{0, 16384}, {1000, 16384}, {2 * 65536, 65536},
-                                     {1000003, 16384}, {300000, 1}};
+    const std::vector<Case> cases = {
+        {0, 16384}, {1000, 16384}, {2 * 65536, 65536}, {1000003, 16384}, {300000, 1}};
     for (size_t i = 0; i < cases.size(); ++i) {
         const std::string body = Pattern(cases[i].size, static_cast<int>(i));
         const fs::path path = TempDir() / ("file" + std::to_string(i));
@@ -72,8 +72,10 @@ TEST_F(DownloadWriterTest, BeginCutsTheFileToWhereTheBodyStarts) {
         uint64_t offset;
         std::string expected;
     };
-    const std::vector<Case> cases = {
-        {0, "new"}, {5, "12345new"}, {9, "123456789new"}, {12, std::string("123456789\0\0\0new", 15)}};
+    const std::vector<Case> cases = {{0, "new"},
+                                     {5, "12345new"},
+                                     {9, "123456789new"},
+                                     {12, std::string("123456789\0\0\0new", 15)}};
     for (const auto& c : cases) {
         WriteFile(path, "123456789");
         auto file = writer->Open(path.string());
