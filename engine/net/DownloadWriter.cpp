@@ -44,13 +44,24 @@ void DownloadWriter::Recycle(Block block) {
     if (idle_.size() < kIdleBlocks) idle_.push_back(std::move(block));
 }
 
-void DownloadWriter::Queue(Block block) {
+std::optional<DownloadWriter::Block> DownloadWriter::Queue(Block block) {
     std::unique_lock lock(mutex_);
-    written_.wait(lock, [&] { return queuedBytes_ < kMaxQueuedBytes; });
-    queuedBytes_ += block.size;
+    std::optional<Block> behind;
+    const auto waiting = std::find_if(queue_.begin(), queue_.end(),
+                                      [&](const Block& b) { return b.file == block.file; });
+    if (waiting != queue_.end()) {
+        behind = std::move(*waiting);
+        queue_.erase(waiting);
+    }
     queue_.push_back(std::move(block));
     lock.unlock();
     queued_.notify_one();
+    return behind;
+}
+
+void DownloadWriter::Return(Block block) {
+    std::lock_guard lock(mutex_);
+    Recycle(std::move(block));
 }
 
 std::vector<DownloadWriter::Block> DownloadWriter::Steal(const File& file) {
@@ -61,7 +72,6 @@ std::vector<DownloadWriter::Block> DownloadWriter::Steal(const File& file) {
             ++it;
             continue;
         }
-        queuedBytes_ -= it->size;
         taken.push_back(std::move(*it));
         it = queue_.erase(it);
     }
@@ -87,7 +97,6 @@ void DownloadWriter::Run() {
         if (!file.failed_) file.Put(block);
         lock.lock();
         writing_ = nullptr;
-        queuedBytes_ -= block.size;
         Recycle(std::move(block));
         written_.notify_all();
     }
@@ -136,7 +145,11 @@ bool DownloadWriter::File::Write(const char* data, size_t size) {
         nextOffset_ += n;
         data += n;
         size -= n;
-        if (block_.size == kBlockBytes) writer_->Queue(std::exchange(block_, Block{}));
+        if (block_.size < kBlockBytes) continue;
+        if (std::optional<Block> behind = writer_->Queue(std::exchange(block_, Block{}))) {
+            if (!failed_) Put(*behind);
+            writer_->Return(std::move(*behind));
+        }
     }
     return !failed_;
 }

@@ -1,15 +1,18 @@
 #pragma once
-// Writes download files on one long-lived thread of the HTTP client, so that receiving never
-// waits for the disk and no download starts a thread of its own. The receiving thread gathers
-// the body into 64 KiB blocks and queues them; the writer puts each at its offset. Closing a
-// file writes what is still queued on the closing thread itself (no wake-up of the writer) and
-// waits only for a block the writer is in the middle of.
+// Writes download files on one long-lived thread of the HTTP client, so that receiving does not
+// wait for the disk and no download starts a thread of its own. The receiving thread gathers
+// the body into 64 KiB blocks and queues them; the writer puts each at its offset. Should the
+// writer fall behind (on a loaded machine it may not be scheduled for a while), the receiving
+// thread writes the older waiting block itself, so at most one block of a file waits. Closing a
+// file writes what is still queued on the closing thread (no wake-up of the writer) and waits
+// only for a block the writer is in the middle of.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,8 +34,6 @@ class DownloadWriter : public std::enable_shared_from_this<DownloadWriter> {
 
   private:
     static constexpr size_t kBlockBytes = 64 << 10;
-    // Should the disk fall far behind the network, the receiving thread waits for it.
-    static constexpr size_t kMaxQueuedBytes = 16 << 20;
     static constexpr size_t kIdleBlocks = 8;
 
     struct Block {
@@ -44,7 +45,10 @@ class DownloadWriter : public std::enable_shared_from_this<DownloadWriter> {
 
     Block TakeBlock();
     void Recycle(Block block);  // under the lock
-    void Queue(Block block);
+    // Queues a full block; hands back the block of the same file still waiting, if any, for the
+    // caller to write.
+    std::optional<Block> Queue(Block block);
+    void Return(Block block);  // a block the caller wrote, for reuse
     // Takes this file's blocks the writer has not started on off the queue.
     std::vector<Block> Steal(const File& file);
     // Recycles the blocks written by the caller and waits until the writer has no block of this
@@ -56,7 +60,6 @@ class DownloadWriter : public std::enable_shared_from_this<DownloadWriter> {
     std::condition_variable queued_, written_;
     std::deque<Block> queue_;
     std::vector<Block> idle_;
-    size_t queuedBytes_ = 0;
     const File* writing_ = nullptr;  // the file of the block the writer has in hand
     bool stopping_ = false;
     std::thread thread_;
