@@ -18,6 +18,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "app/Composition.h"
 #include "boot/GameLaunch.h"
@@ -122,9 +123,12 @@ void Pump(Engine& engine, F done) {
 void BM_ContentDownloadAndVerify(benchmark::State& state) {
     const auto bytes = static_cast<size_t>(state.range(0)) << 20;
     Served& f = Big(bytes);
+    std::optional<Engine> engine;
     for (auto _ : state) {
         state.PauseTiming();
-        Engine engine;
+        // A fresh engine per download; the last one's teardown is no part of a download.
+        engine.reset();
+        engine.emplace();
         auto& cs = ContentSystem::Instance();
         cs.SetBuiltInRoot((f.out / "Package").string());
         cs.SetPublicKey(Key().publicHex);
@@ -134,10 +138,10 @@ void BM_ContentDownloadAndVerify(benchmark::State& state) {
         cs.SetPlaceholder("ContentKeyInfo.appCDN", [&] { return f.server.BaseUrl(); });
         cs.InitializeAsync();
         auto update = cs.UpdateCatalogs({"main"});
-        Pump(engine, [&] { return update->IsDone(); });
+        Pump(*engine, [&] { return update->IsDone(); });
         state.ResumeTiming();
         auto download = cs.DownloadDependenciesAsync({"big"});
-        Pump(engine, [&] { return download->IsDone(); });
+        Pump(*engine, [&] { return download->IsDone(); });
         if (download->Status() != OperationStatus::Succeeded)
             state.SkipWithError(download->Error().c_str());
     }

@@ -185,19 +185,46 @@ void BM_RawCurlPost(benchmark::State& state) {
     state.counters["failures"] = double(failures);
 }
 
-// A store opened as the preferences store opens its file (WAL, full sync) with its table.
-sqlite3* OpenStore(const std::filesystem::path& path) {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-    sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
-    sqlite3_exec(db,
-                 "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT "
-                 "NULL, value) "
-                 "WITHOUT ROWID",
-                 nullptr, nullptr, nullptr);
-    return db;
-}
+// A store opened as the preferences store opens its file (WAL, full sync) with its table, and
+// kept open for the whole run as the preferences store is for its engine's life (a store
+// reopened for each repetition would start each one on a fresh log file, whose growth makes
+// every commit's sync dearer than the preferences store's).
+class RawStore {
+  public:
+    explicit RawStore(const std::filesystem::path& path) {
+        sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+        sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+        sqlite3_exec(db_,
+                     "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER "
+                     "NOT NULL, value) WITHOUT ROWID",
+                     nullptr, nullptr, nullptr);
+        sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO prefs(key, type, value) VALUES(?1, 2, ?2)",
+                           -1, &upsert_, nullptr);
+    }
+    ~RawStore() {
+        sqlite3_finalize(upsert_);
+        sqlite3_close(db_);
+    }
+    RawStore(const RawStore&) = delete;
+    RawStore& operator=(const RawStore&) = delete;
+
+    // The values written in one transaction; false when any step failed.
+    bool Commit(const std::vector<std::pair<std::string, std::string>>& values) {
+        bool ok = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+        for (const auto& [key, value] : values) {
+            sqlite3_reset(upsert_);
+            sqlite3_bind_text(upsert_, 1, key.data(), int(key.size()), SQLITE_STATIC);
+            sqlite3_bind_text(upsert_, 2, value.data(), int(value.size()), SQLITE_STATIC);
+            ok = ok && sqlite3_step(upsert_) == SQLITE_DONE;
+        }
+        return ok && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+
+  private:
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* upsert_ = nullptr;
+};
 
 // The baseline of the whole session check: the raw post above, then the bytes the check saves
 // (the login record, uid and open id as stored after a check) written in one commit.
@@ -213,27 +240,14 @@ void BM_RawCurlPostAndSqliteCommit(benchmark::State& state) {
          engine::Preferences::GetString(ProtoLogin::Prefs_LastLoginUid)},
         {ProtoLogin::Prefs_PlayerOpenId,
          engine::Preferences::GetString(ProtoLogin::Prefs_PlayerOpenId)}};
-    sqlite3* db = OpenStore(peer.folder / "raw_prefs.sqlite3");
-    sqlite3_stmt* upsert = nullptr;
-    sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO prefs(key, type, value) VALUES(?1, 2, ?2)", -1,
-                       &upsert, nullptr);
+    static RawStore store(peer.folder / "raw_prefs.sqlite3");
 
     RawSessionPost post(peer);
     int64_t failures = 0;
     for (auto _ : state) {
         if (!post.Perform()) ++failures;
-        bool ok = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
-        for (const auto& [key, value] : saved) {
-            sqlite3_reset(upsert);
-            sqlite3_bind_text(upsert, 1, key.data(), int(key.size()), SQLITE_STATIC);
-            sqlite3_bind_text(upsert, 2, value.data(), int(value.size()), SQLITE_STATIC);
-            ok = ok && sqlite3_step(upsert) == SQLITE_DONE;
-        }
-        ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
-        failures += !ok;
+        failures += !store.Commit(saved);
     }
-    sqlite3_finalize(upsert);
-    sqlite3_close(db);
     state.counters["calls_per_s"] =
         benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["failures"] = double(failures);

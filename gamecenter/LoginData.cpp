@@ -38,38 +38,45 @@ Json DiscountJson(const DiscountActivityData& d) {
 }  // namespace
 
 Json LoginData::ToJson(std::string_view sessionText) const {
+    // Members appended in order to a vector reserved once (the object's keys are unique, so
+    // the lookup of each assignment is not needed).
     Json j = Json::object();
-    j["PhoneNum"] = PhoneNum;
-    j["UId"] = UId;
-    j["Session"] = std::string(sessionText);
-    j["IsRealName"] = IsRealName;
-    j["accountCenterData"] = accountCenterData ? AccountJson(*accountCenterData) : Json();
-    j["HonorAchieve"] = HonorAchieve;
-    j["FinishAchieves"] = FinishAchieves;
-    j["BindFrom"] = BindFrom;
-    j["BindFromOpenIds"] = BindFromOpenIds;
-    j["del"] = del;
-    j["IsValidSession"] = IsValidSession;
-    j["OpenId"] = OpenId;
-    j["OpenIdForSDK"] = OpenIdForSDK;
-    j["Device"] = Device;
-    j["LeftTime"] = LeftTime;
-    j["NextWatchTime"] = NextWatchTime;
-    j["quickLoginMsg"] = quickLoginMsg;
-    j["Gold"] = Gold;
-    j["BatGold"] = BatGold;
-    j["Discount"] = Discount;
-    j["GameHelpM"] = GameHelpM;
-    j["IDCard"] = IDCard;
-    j["IDName"] = IDName;
-    j["ADCount"] = ADCount;
-    j["rcdVer"] = rcdVer;
-    j["rcdLen"] = rcdLen;
-    j["newFish"] = newFish;
-    j["totalPay"] = totalPay;
-    j["shopTimeLimitData"] = shopTimeLimitData ? LimitJson(*shopTimeLimitData) : Json();
-    j["discountActivityData"] = discountActivityData ? DiscountJson(*discountActivityData) : Json();
-    j["ExpireTime"] = ExpireTime;
+    auto& members = j.get_ref<Json::object_t&>();
+    members.reserve(32);
+    members.emplace_back("PhoneNum", PhoneNum);
+    members.emplace_back("UId", UId);
+    members.emplace_back("Session", std::string(sessionText));
+    members.emplace_back("IsRealName", IsRealName);
+    members.emplace_back("accountCenterData",
+                         accountCenterData ? AccountJson(*accountCenterData) : Json());
+    members.emplace_back("HonorAchieve", HonorAchieve);
+    members.emplace_back("FinishAchieves", FinishAchieves);
+    members.emplace_back("BindFrom", BindFrom);
+    members.emplace_back("BindFromOpenIds", BindFromOpenIds);
+    members.emplace_back("del", del);
+    members.emplace_back("IsValidSession", IsValidSession);
+    members.emplace_back("OpenId", OpenId);
+    members.emplace_back("OpenIdForSDK", OpenIdForSDK);
+    members.emplace_back("Device", Device);
+    members.emplace_back("LeftTime", LeftTime);
+    members.emplace_back("NextWatchTime", NextWatchTime);
+    members.emplace_back("quickLoginMsg", quickLoginMsg);
+    members.emplace_back("Gold", Gold);
+    members.emplace_back("BatGold", BatGold);
+    members.emplace_back("Discount", Discount);
+    members.emplace_back("GameHelpM", GameHelpM);
+    members.emplace_back("IDCard", IDCard);
+    members.emplace_back("IDName", IDName);
+    members.emplace_back("ADCount", ADCount);
+    members.emplace_back("rcdVer", rcdVer);
+    members.emplace_back("rcdLen", rcdLen);
+    members.emplace_back("newFish", newFish);
+    members.emplace_back("totalPay", totalPay);
+    members.emplace_back("shopTimeLimitData",
+                         shopTimeLimitData ? LimitJson(*shopTimeLimitData) : Json());
+    members.emplace_back("discountActivityData",
+                         discountActivityData ? DiscountJson(*discountActivityData) : Json());
+    members.emplace_back("ExpireTime", ExpireTime);
     return j;
 }
 

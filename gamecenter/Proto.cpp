@@ -79,7 +79,11 @@ std::string Proto::GetCryptKey() {
     json += "\",\"session\":\"";
     AppendJsonEscaped(json, data.Session);
     json += "\"}";
-    return UrlSafeAES(json);
+    if (json != cryptKeyText_) {
+        cryptKey_ = UrlSafeAES(json);
+        cryptKeyText_ = std::move(json);
+    }
+    return cryptKey_;
 }
 
 bool ProtoCheckValid::IsDataValid(std::string_view sign, const ProtoResponseParse& parse) {

@@ -35,6 +35,7 @@ class Proto {
     // Replaces the server list from the answer's "ip" object; any other "ip" leaves it.
     static void GetServers(const ProtoResponseParse& parse);
     // Base64 (URL-safe "+"→"-", "/"→"_") AES of {"device":…,"openId":…,"session":…}.
+    // The encryption has no random part: the last key is kept while its text is unchanged.
     std::string GetCryptKey();
     // AES text encoding of `text` with "+"→"-" and "/"→"_".
     static std::string UrlSafeAES(std::string_view text);
@@ -43,6 +44,7 @@ class Proto {
     Proto();
     std::unique_ptr<ProtoLogin> Login_;
     std::map<std::string, std::string> serverList_;
+    std::string cryptKeyText_, cryptKey_;  // the last key and the text it encrypts
 };
 
 }  // namespace dh

@@ -82,6 +82,11 @@ HttpRequest::Override HttpClient::RequestOverride() const {
     return override_;
 }
 
+const std::shared_ptr<DownloadWriter>& HttpClient::Writer() {
+    if (!writer_) writer_ = std::make_shared<DownloadWriter>();
+    return writer_;
+}
+
 void HttpClient::Start(HttpRequest::Ptr request) {
     void* easy = request->BeginTransfer();
     if (!easy) return;  // already completed with the error

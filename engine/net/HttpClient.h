@@ -1,9 +1,10 @@
 #pragma once
-// The engine's HTTP client, one of its services: one libcurl multi handle, driven without
-// threads. Made in an engine, it polls in a before-update frame hook; tools without an engine
-// call Poll() (or Wait()) themselves. Requests are sent, polled and completed on the main
-// thread; completion callbacks run inside Poll(). Destroying the client (with its engine)
-// drops the transfers still running, without completing them, and closes its connections.
+// The engine's HTTP client, one of its services: one libcurl multi handle, driven from the main
+// thread (only download files are written on a thread, one kept by the client). Made in an engine,
+// it polls in a before-update frame hook; tools without an engine call Poll() (or Wait())
+// themselves. Requests are sent, polled and completed on the main thread; completion callbacks run
+// inside Poll(). Destroying the client (with its engine) drops the transfers still running, without
+// completing them, and closes its connections.
 //
 // Connections are kept alive in one cache for the whole client and reused by later requests to
 // the same host; finished requests hand their curl handle back for the next one.
@@ -12,6 +13,7 @@
 #include <mutex>
 #include <vector>
 
+#include "engine/net/DownloadWriter.h"
 #include "engine/net/HttpRequest.h"
 
 namespace dh::engine {
@@ -26,6 +28,9 @@ class HttpClient {
 
     // Advances every transfer without blocking and completes the finished requests.
     void Poll();
+    // Starts the thread that writes download files now, not with the first of them (for a
+    // subsystem about to download; it runs until the client is gone).
+    void StartDownloadWriter() { Writer(); }
     // Waits up to `milliseconds` for network activity on the running transfers, then polls.
     // For tools and tests that have nothing else to do meanwhile.
     void Wait(int milliseconds);
@@ -54,11 +59,14 @@ class HttpClient {
 
     HttpClient();
     const std::shared_ptr<HandlePool>& Pool() const { return pool_; }
+    // The writer of the download files, started with the first of them.
+    const std::shared_ptr<DownloadWriter>& Writer();
     void Start(HttpRequest::Ptr request);
     void Stop(HttpRequest& request);
 
     void* multi_ = nullptr;  // CURLM*
     std::shared_ptr<HandlePool> pool_ = std::make_shared<HandlePool>();
+    std::shared_ptr<DownloadWriter> writer_;  // kept by the files being written, too
     std::vector<HttpRequest::Ptr> active_;
     Engine* engine_ = nullptr;  // the engine whose frames poll us (null: none)
     int frameHook_ = 0;

@@ -3,95 +3,22 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <condition_variable>
-#include <cstdio>
-#include <cstring>
-#include <deque>
-#include <mutex>
-#include <thread>
 
+#include "engine/net/DownloadWriter.h"
 #include "engine/net/HttpClient.h"
 
 namespace dh::engine {
-
-namespace {
-
-// Writes a download file on a thread of its own, so that receiving never waits for the disk.
-class FileWriter {
-  public:
-    explicit FileWriter(std::FILE* file) : file_(file), thread_([this] { Run(); }) {}
-    ~FileWriter() { Close(); }
-    FileWriter(const FileWriter&) = delete;
-    FileWriter& operator=(const FileWriter&) = delete;
-
-    // Queues a copy of the bytes; false once a write has failed.
-    bool Push(const char* data, size_t size) {
-        std::unique_lock lock(mutex_);
-        // Should the disk fall far behind the network, the transfer waits for it.
-        drained_.wait(lock, [&] { return queuedBytes_ < kMaxQueuedBytes || !error_.empty(); });
-        if (!error_.empty()) return false;
-        queue_.emplace_back(data, size);
-        queuedBytes_ += size;
-        queued_.notify_one();
-        return true;
-    }
-    // Writes what is queued and closes the file: the first error (empty: none).
-    std::string Close() {
-        if (thread_.joinable()) {
-            {
-                std::lock_guard lock(mutex_);
-                closing_ = true;
-            }
-            queued_.notify_one();
-            thread_.join();
-            if (std::fclose(file_) != 0 && error_.empty()) error_ = std::strerror(errno);
-        }
-        return error_;
-    }
-
-  private:
-    static constexpr size_t kMaxQueuedBytes = 16 << 20;
-
-    void Run() {
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            queued_.wait(lock, [&] { return !queue_.empty() || closing_; });
-            if (queue_.empty()) return;
-            std::string piece = std::move(queue_.front());
-            queue_.pop_front();
-            const bool failed = !error_.empty();
-            lock.unlock();
-            std::string error;
-            if (!failed && std::fwrite(piece.data(), 1, piece.size(), file_) != piece.size())
-                error = std::strerror(errno);
-            lock.lock();
-            if (!error.empty() && error_.empty()) error_ = std::move(error);
-            queuedBytes_ -= piece.size();
-            drained_.notify_one();
-        }
-    }
-
-    std::FILE* file_;
-    std::mutex mutex_;
-    std::condition_variable queued_, drained_;
-    std::deque<std::string> queue_;
-    size_t queuedBytes_ = 0;
-    bool closing_ = false;
-    std::string error_;  // the first failed write's
-    std::thread thread_;
-};
-
-}  // namespace
 
 struct HttpRequest::Transfer {
     CURL* easy = nullptr;
     std::shared_ptr<HttpClient::HandlePool> pool;  // takes the handle back for a later request
     curl_slist* headers = nullptr;
     char errorBuffer[CURL_ERROR_SIZE] = {};
-    std::unique_ptr<FileWriter> file;  // the download file, while it is written
-    uint64_t fileOffset = 0;           // where the next body byte lands in the file
+    // The download file, opened as the request is sent so that the first byte does not wait
+    // for it; written once the body starts.
+    std::unique_ptr<DownloadWriter::File> file;
+    uint64_t fileOffset = 0;  // where the next body byte lands in the file
     bool bodyStarted = false;
     bool toFile = false;
     std::string writeError;  // set when the download file could not be written
@@ -340,6 +267,7 @@ void* HttpRequest::BeginTransfer() {
                          static_cast<curl_off_t>(requestBody_.size()));
         curl_easy_setopt(easy, CURLOPT_POSTFIELDS, requestBody_.data());
     }
+    if (!downloadFile_.empty()) t->file = HttpClient::Instance().Writer()->Open(downloadFile_);
     transfer_ = std::move(t);
     return easy;
 }
@@ -364,15 +292,13 @@ bool HttpRequest::StartBody() {
         if (expectedBytes_ <= kMaxReservedBody) body_.reserve(body_.size() + expectedBytes_);
         return true;
     }
-    // A 206 continues the partial file; any other success replaces it.
-    const bool append = resumeFrom_ > 0 && code == 206;
-    std::FILE* file = std::fopen(downloadFile_.c_str(), append ? "ab" : "wb");
-    if (!file) {
-        t.writeError = "cannot write " + downloadFile_ + ": " + std::strerror(errno);
+    // A 206 continues the partial file at the offset asked for; any other success replaces it.
+    const uint64_t offset = resumeFrom_ > 0 && code == 206 ? resumeFrom_ : 0;
+    if (!t.file->Begin(offset)) {
+        t.writeError = "cannot write " + downloadFile_ + ": " + t.file->Error();
         return false;
     }
-    t.file = std::make_unique<FileWriter>(file);
-    t.fileOffset = append ? resumeFrom_ : 0;
+    t.fileOffset = offset;
     t.toFile = true;
     return true;
 }
@@ -385,7 +311,7 @@ bool HttpRequest::WriteBody(const char* data, size_t size) {
         body_.append(data, size);
         return true;
     }
-    if (!t.file->Push(data, size)) return false;  // a write failed: its error comes with the close
+    if (!t.file->Write(data, size)) return false;  // a write failed: its error comes with the close
     if (chunkObserver_) chunkObserver_(t.fileOffset, std::string_view(data, size));
     t.fileOffset += size;
     return true;

@@ -63,10 +63,12 @@ class HttpRequest : public AsyncOperation {
     // Fails the request when no byte arrives for this many real seconds (rounded up to whole
     // seconds), whether the peer never answers or stops halfway; 0 (the default): no limit.
     HttpRequest& SetStallTimeout(float seconds);
-    // Streams the answer's body into this file instead of Body() (written on a thread of its own,
-    // so that receiving never waits for the disk). With SetResumeFrom the file is
-    // appended to when the server answers 206; a 200 answer rewrites it from the start. Error
-    // answers (>= 400) go to Body(), never into the file.
+    // Streams the answer's body into this file instead of Body() (written on the client's writer
+    // thread, so that receiving never waits for the disk). The file is opened (made when
+    // missing) as the request is sent; a file made then and never written is removed again.
+    // With SetResumeFrom the body is written from that offset on when the server answers 206;
+    // a 200 answer rewrites the file from the start. Error answers (>= 400) go to Body(), never
+    // into the file.
     HttpRequest& SetDownloadFile(std::string path);
     // Asks for the body from this byte offset on ("Range: bytes=N-").
     HttpRequest& SetResumeFrom(uint64_t offset);

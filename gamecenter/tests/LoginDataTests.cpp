@@ -159,14 +159,23 @@ TEST_F(LoginDataTest, ServerListFromTheIpMember) {
 }
 
 TEST_F(LoginDataTest, RequestKeyIsUrlSafeAesOfDeviceOpenIdAndSession) {
+    auto decoded = [](std::string key) {
+        EXPECT_EQ(key.find_first_of("+/"), std::string::npos);
+        for (char& c : key) c = c == '-' ? '+' : c == '_' ? '/' : c;
+        return UtilCrypt::DecodeAES(key);
+    };
     engine::Device::SetDeviceUniqueIdentifier("dev");
     Data().OpenId = "o";
     Data().Session = "s";
-    const std::string key = Proto::Instance().GetCryptKey();
-    EXPECT_EQ(key.find_first_of("+/"), std::string::npos);
-    std::string base64 = key;
-    for (char& c : base64) c = c == '-' ? '+' : c == '_' ? '/' : c;
-    EXPECT_EQ(UtilCrypt::DecodeAES(base64), R"({"device":"dev","openId":"o","session":"s"})");
+    EXPECT_EQ(decoded(Proto::Instance().GetCryptKey()),
+              R"({"device":"dev","openId":"o","session":"s"})");
+    // The key follows each change of what it carries (the last one is kept only while unchanged).
+    Data().Session = "t";
+    EXPECT_EQ(decoded(Proto::Instance().GetCryptKey()),
+              R"({"device":"dev","openId":"o","session":"t"})");
+    engine::Device::SetDeviceUniqueIdentifier("other");
+    EXPECT_EQ(decoded(Proto::Instance().GetCryptKey()),
+              R"({"device":"other","openId":"o","session":"t"})");
 }
 
 }  // namespace

@@ -206,6 +206,22 @@ TEST_F(BundleCacheTest, DownloadsOfOneBundleAtOnceShareOneTransfer) {
     EXPECT_EQ(peer.Ranges().size(), 1u);
 }
 
+TEST_F(BundleCacheTest, DownloadsInARowLandAndAFailedOneBetweenLeavesNothing) {
+    const BundleInfo b = Bundle();
+    BundleInfo other = Bundle();
+    other.sha256 = std::string(64, 'e');
+    ASSERT_TRUE(Download(b).Ok());
+    peer.FailNext(503);
+    EXPECT_FALSE(Download(other).Ok());
+    EXPECT_FALSE(fs::exists(cache.StagingPath(other)));
+    EXPECT_FALSE(fs::exists(cache.CachedPath(other)));
+    fs::remove(cache.CachedPath(b));
+    ASSERT_TRUE(Download(b).Ok());
+    EXPECT_EQ(ReadBytes(cache.CachedPath(b)), body);
+    EXPECT_FALSE(fs::exists(cache.StagingPath(b)));
+    EXPECT_EQ(peer.Ranges().size(), 3u);
+}
+
 TEST_F(BundleCacheTest, CorruptCachedCopyIsDownloadedAgainBeforeItIsRead) {
     const BundleInfo b = Bundle();
     ASSERT_TRUE(Download(b).Ok());

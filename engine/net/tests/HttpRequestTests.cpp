@@ -314,6 +314,24 @@ TEST_F(HttpRequestTest, ErrorAnswerNeverEntersTheDownloadFile) {
     EXPECT_EQ(ReadFile(file), "12345");
 }
 
+TEST_F(HttpRequestTest, DownloadFileMadeForABodyThatNeverCameIsRemoved) {
+    const std::vector<std::string> urls = {
+        peer.Url("/missing"), "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/big"};
+    for (size_t i = 0; i < urls.size(); ++i) {
+        const auto file = TempDir() / ("never" + std::to_string(i) + ".bin");
+        auto request = HttpRequest::Get(urls[i])->SetDownloadFile(file.string()).Send();
+        ASSERT_TRUE(Await(request));
+        EXPECT_NE(request->Result(), HttpResult::Success) << urls[i];
+        EXPECT_FALSE(std::filesystem::exists(file)) << urls[i];
+    }
+    // The next download through the same client lands whole.
+    const auto file = TempDir() / "big.bin";
+    auto request = HttpRequest::Get(peer.Url("/big"))->SetDownloadFile(file.string()).Send();
+    ASSERT_TRUE(Await(request));
+    ASSERT_EQ(request->Result(), HttpResult::Success);
+    EXPECT_TRUE(ReadFile(file) == peer.Big());
+}
+
 TEST_F(HttpRequestTest, UnwritableDownloadFileIsAnError) {
     auto request = HttpRequest::Get(peer.Url("/hello"))
                        ->SetDownloadFile((TempDir() / "no/such/dir/file").string())
