@@ -3,6 +3,8 @@
 // null (`obj:IsNull()` is true, `EngineObjectExtention.IsNull(obj)` too); using its methods
 // raises a Lua error instead of touching freed memory.
 #include <lua.hpp>
+#include <type_traits>
+#include <typeinfo>
 
 #include "engine/core/Object.h"
 
@@ -19,9 +21,17 @@ bool IsNullObject(lua_State* L, int index);
 // True for a handle of an engine object, live or destroyed.
 bool IsObjectHandle(lua_State* L, int index);
 
+// An object whose dynamic type is exactly T (the common case: a method called on its own
+// class) skips the dynamic_cast, which walks the class hierarchy.
 template <class T>
 T* ToObjectOf(lua_State* L, int index) {
-    return dynamic_cast<T*>(ToObject(L, index));
+    engine::Object* object = ToObject(L, index);
+    if constexpr (!std::is_same_v<T, engine::Object>) {
+        if (object && &typeid(*object) == &typeid(T)) return static_cast<T*>(object);
+        return dynamic_cast<T*>(object);
+    } else {
+        return object;
+    }
 }
 
 // The live T of argument `index`, else a Lua error naming `className`. Call before creating
