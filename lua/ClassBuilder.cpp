@@ -66,7 +66,9 @@ int ObjectIsNull(lua_State* L) {
 // property getters as light userdata (the bare C function, called here with the value
 // inside the call guard, so a read is one C call and one raw lookup).
 int IndexMember(lua_State* L) {
-    lua_settop(L, 2);  // (value, key), also when a script calls this function itself
+    // (value, key); a script may call this function itself with other arguments. Checked
+    // first, as lua_settop costs several times lua_gettop.
+    if (lua_gettop(L) != 2) lua_settop(L, 2);
     if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TLIGHTUSERDATA) return 1;
     const auto getter = reinterpret_cast<lua_CFunction>(lua_touserdata(L, 2));
     lua_settop(L, 1);
