@@ -84,11 +84,33 @@ int IndexStatic(lua_State* L) {
     return 1;
 }
 
+// A copy of the table at `index` whose hash part has room for twice its keys. Members and
+// metatables are looked up on every call; in a table filled to the brim keys share slots more
+// often and a lookup walks a longer chain.
+void PushRoomyCopy(lua_State* L, int index) {
+    int count = 0;
+    lua_pushnil(L);
+    while (lua_next(L, index)) {
+        ++count;
+        lua_pop(L, 1);
+    }
+    lua_createtable(L, 0, 2 * count);
+    lua_pushnil(L);
+    while (lua_next(L, index)) {
+        lua_pushvalue(L, -2);
+        lua_insert(L, -2);
+        lua_rawset(L, -4);
+    }
+}
+
+// Room for the fields the builder and LuaWait set, twice over (see PushRoomyCopy).
+constexpr int kMetatableSlots = 16;
+
 }  // namespace
 
 void detail::SetMemberIndex(lua_State* L, int meta, int members, bool hasProperties) {
     meta = lua_absindex(L, meta);
-    lua_pushvalue(L, members);
+    PushRoomyCopy(L, lua_absindex(L, members));
     if (hasProperties) lua_pushcclosure(L, IndexMember, 1);
     lua_setfield(L, meta, "__index");
 }
@@ -141,7 +163,11 @@ void ClassBuilder::PushInstanceMetatable() {
         return;
     }
     lua_settop(L_, top_ + kStaticSet);
-    luaL_newmetatable(L_, metaName.c_str());
+    if (luaL_getmetatable(L_, metaName.c_str()) != LUA_TNIL) return;  // filled again
+    lua_pop(L_, 1);
+    lua_createtable(L_, 0, kMetatableSlots);
+    lua_pushvalue(L_, -1);
+    lua_setfield(L_, LUA_REGISTRYINDEX, metaName.c_str());
 }
 
 ClassBuilder::~ClassBuilder() {
