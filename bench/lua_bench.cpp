@@ -1,7 +1,8 @@
 // bench-deps: dh_lua
 // The Lua bridge beside the raw Lua C API: the per-frame Update(dt, udt) call; bound method
 // calls from Lua (a methods-only class, a class with 20 properties, GameObject) and a bound
-// property read, each beside a raw checked lua_CFunction doing the same work; require of a
+// property read, each beside a raw checked lua_CFunction doing the same work (for classes with
+// properties also through a raw __index function, the least such a class can cost); require of a
 // 200 KiB encrypted module (decrypt + load + run) beside raw loading of the plaintext and raw
 // OpenSSL decryption plus loading.
 #include <benchmark/benchmark.h>
@@ -124,15 +125,20 @@ int RawIndexMethods(lua_State* L) {
     return 1;
 }
 
-void BM_MethodCall_RawCApiIndexFunction(benchmark::State& state) {
-    engine::Engine engine;
-    Counter* counter = engine.CreateGameObject("c")->AddComponent<Counter>();
-    lua_State* L = NewRawState(counter, "RawCounter", "Increment", RawIncrement);
+// Turns the __index table of the userdata on top into a RawIndexMethods closure over it.
+void UseIndexFunction(lua_State* L) {
     lua_getmetatable(L, -1);
     lua_getfield(L, -1, "__index");
     lua_pushcclosure(L, RawIndexMethods, 1);
     lua_setfield(L, -2, "__index");
     lua_pop(L, 1);
+}
+
+void BM_MethodCall_RawCApiIndexFunction(benchmark::State& state) {
+    engine::Engine engine;
+    Counter* counter = engine.CreateGameObject("c")->AddComponent<Counter>();
+    lua_State* L = NewRawState(counter, "RawCounter", "Increment", RawIncrement);
+    UseIndexFunction(L);
     RunLoop(state, L, kIncrementLoop);
     lua_close(L);
 }
@@ -221,6 +227,17 @@ void BM_GameObjectSetActive_RawCApi(benchmark::State& state) {
     lua_close(L);
 }
 BENCHMARK(BM_GameObjectSetActive_RawCApi);
+
+// Raw, as GameObject (a class with properties) must be: __index a C function over the methods.
+void BM_GameObjectSetActive_RawCApiIndexFunction(benchmark::State& state) {
+    engine::Engine engine;
+    engine::GameObject* go = engine.CreateGameObject("go");
+    lua_State* L = NewRawState(go, "RawGameObject", "SetActive", RawSetActive);
+    UseIndexFunction(L);
+    RunLoop(state, L, kSetActiveLoop);
+    lua_close(L);
+}
+BENCHMARK(BM_GameObjectSetActive_RawCApiIndexFunction);
 
 void BM_GameObjectSetActive_Bound(benchmark::State& state) {
     engine::Engine engine;

@@ -9,7 +9,7 @@ namespace dh::lua {
 namespace {
 
 // Stack slots, relative to the builder's base.
-enum Slot { kClass = 1, kStaticGet, kStaticSet, kMeta, kMethods, kGetters, kSetters };
+enum Slot { kClass = 1, kStaticGet, kStaticSet, kMeta, kMembers, kSetters };
 
 // __newindex: upvalue 1 setters. Unknown keys of the class table are stored as plain fields;
 // unknown or read-only instance fields are an error.
@@ -62,15 +62,17 @@ int ObjectIsNull(lua_State* L) {
     return 1;
 }
 
-// __index of bound values with properties: upvalue 1 the methods, upvalue 2 the getters.
+// __index of bound values with properties: upvalue 1 the members, methods as functions and
+// property getters as light userdata (the bare C function, called here with the value
+// inside the call guard, so a read is one C call and one raw lookup).
 int IndexMember(lua_State* L) {
-    lua_pushvalue(L, 2);
-    if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TNIL) return 1;
-    lua_pushvalue(L, 2);
-    if (lua_rawget(L, lua_upvalueindex(2)) == LUA_TNIL) return 1;
-    lua_pushvalue(L, 1);
-    lua_call(L, 1, 1);
-    return 1;
+    // (value, key); a script may call this function itself with other arguments. Checked
+    // first, as lua_settop costs several times lua_gettop.
+    if (lua_gettop(L) != 2) lua_settop(L, 2);
+    if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TLIGHTUSERDATA) return 1;
+    const auto getter = reinterpret_cast<lua_CFunction>(lua_touserdata(L, 2));
+    lua_settop(L, 1);
+    return CallGuard(L, getter);
 }
 
 // __index of class tables (their functions are plain fields): upvalue 1 the static getters,
@@ -82,24 +84,40 @@ int IndexStatic(lua_State* L) {
     return 1;
 }
 
-bool IsEmpty(lua_State* L, int table) {
+// A copy of the table at `index` whose hash part has room for twice its keys. Members and
+// metatables are looked up on every call; in a table filled to the brim keys share slots more
+// often and a lookup walks a longer chain.
+void PushRoomyCopy(lua_State* L, int index) {
+    int count = 0;
     lua_pushnil(L);
-    if (lua_next(L, table) == 0) return true;
-    lua_pop(L, 2);
-    return false;
+    while (lua_next(L, index)) {
+        ++count;
+        lua_pop(L, 1);
+    }
+    lua_createtable(L, 0, 2 * count);
+    lua_pushnil(L);
+    while (lua_next(L, index)) {
+        lua_pushvalue(L, -2);
+        lua_insert(L, -2);
+        lua_rawset(L, -4);
+    }
 }
+
+// Room for the fields the builder and LuaWait set, twice over (see PushRoomyCopy).
+constexpr int kMetatableSlots = 16;
 
 }  // namespace
 
-void detail::SetMemberIndex(lua_State* L, int meta, int methods, int getters) {
+void detail::SetMemberIndex(lua_State* L, int meta, int members, bool hasProperties) {
     meta = lua_absindex(L, meta);
-    getters = lua_absindex(L, getters);
-    lua_pushvalue(L, methods);
-    if (!IsEmpty(L, getters)) {
-        lua_pushvalue(L, getters);
-        lua_pushcclosure(L, IndexMember, 2);
-    }
+    PushRoomyCopy(L, lua_absindex(L, members));
+    if (hasProperties) lua_pushcclosure(L, IndexMember, 1);
     lua_setfield(L, meta, "__index");
+}
+
+void detail::SetGetter(lua_State* L, int members, const char* name, lua_CFunction getter) {
+    lua_pushlightuserdata(L, reinterpret_cast<void*>(getter));
+    lua_setfield(L, members, name);
 }
 
 std::string InstanceMetatableName(const std::string& className) {
@@ -113,8 +131,7 @@ ClassBuilder::ClassBuilder(lua_State* L, std::string name, std::string summary)
     lua_newtable(L);  // static getters
     lua_newtable(L);  // static setters
     PushInstanceMetatable();
-    lua_newtable(L);  // methods
-    lua_newtable(L);  // getters
+    lua_newtable(L);  // members: methods and property getters
     lua_newtable(L);  // setters
 
     lua_State* s = L_;
@@ -130,7 +147,7 @@ ClassBuilder::ClassBuilder(lua_State* L, std::string name, std::string summary)
     lua_pushcfunction(s, ObjectToString);
     lua_setfield(s, base + kMeta, "__tostring");
     lua_pushcfunction(s, Guarded<ObjectIsNull>);
-    lua_setfield(s, base + kMethods, "IsNull");
+    lua_setfield(s, base + kMembers, "IsNull");
 }
 
 // A binding may register a metatable of its own under the class's instance name for values
@@ -146,7 +163,11 @@ void ClassBuilder::PushInstanceMetatable() {
         return;
     }
     lua_settop(L_, top_ + kStaticSet);
-    luaL_newmetatable(L_, metaName.c_str());
+    if (luaL_getmetatable(L_, metaName.c_str()) != LUA_TNIL) return;  // filled again
+    lua_pop(L_, 1);
+    lua_createtable(L_, 0, kMetatableSlots);
+    lua_pushvalue(L_, -1);
+    lua_setfield(L_, LUA_REGISTRYINDEX, metaName.c_str());
 }
 
 ClassBuilder::~ClassBuilder() {
@@ -157,7 +178,7 @@ ClassBuilder::~ClassBuilder() {
     if (hasInstanceMembers_) StubRegistry::Instance().AddMethod(name_, "IsNull", "fun(): boolean");
     lua_State* s = L_;
     const int base = top_;
-    detail::SetMemberIndex(s, base + kMeta, base + kMethods, base + kGetters);
+    detail::SetMemberIndex(s, base + kMeta, base + kMembers, hasProperties_);
     lua_pushvalue(s, base + kSetters);
     lua_pushcclosure(s, NewIndexWithSetters, 1);
     lua_setfield(s, base + kMeta, "__newindex");
@@ -207,7 +228,7 @@ ClassBuilder& ClassBuilder::Constant(const char* name, lua_Integer value) {
 ClassBuilder& ClassBuilder::Method(const char* name, lua_CFunction fn, std::string type) {
     hasInstanceMembers_ = true;
     PushGuarded(L_, fn);
-    lua_setfield(L_, top_ + kMethods, name);
+    lua_setfield(L_, top_ + kMembers, name);
     StubRegistry::Instance().AddMethod(name_, name, std::move(type));
     return *this;
 }
@@ -215,8 +236,8 @@ ClassBuilder& ClassBuilder::Method(const char* name, lua_CFunction fn, std::stri
 ClassBuilder& ClassBuilder::Property(const char* name, lua_CFunction getter, lua_CFunction setter,
                                      std::string type) {
     hasInstanceMembers_ = true;
-    PushGuarded(L_, getter);
-    lua_setfield(L_, top_ + kGetters, name);
+    hasProperties_ = true;
+    detail::SetGetter(L_, top_ + kMembers, name, getter);
     PushGuarded(L_, setter ? setter : ReadOnly);
     lua_setfield(L_, top_ + kSetters, name);
     Record(name, std::move(type));

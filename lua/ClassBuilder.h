@@ -44,6 +44,7 @@ class ClassBuilder {
     std::string name_;
     int top_;  // stack height before the builder pushed its tables
     bool hasInstanceMembers_ = false;
+    bool hasProperties_ = false;
     bool metatableTaken_ = false;  // the instance name belongs to another binding's values
 };
 
@@ -52,12 +53,14 @@ std::string InstanceMetatableName(const std::string& className);
 
 namespace detail {
 // The member lookup of bound values (ClassBuilder instances and ValueType values), set on the
-// metatable at `meta`: methods live in the table at `methods`, property getters (each called
-// with the value) in the table at `getters`. Without properties __index is the methods table
-// itself, so a method call is one raw table hit. A property needs its value, which only an
-// __index function receives (a table's miss handler is handed the table), so with properties
-// __index is a function that tries the methods first and the getters on a miss.
-void SetMemberIndex(lua_State* L, int meta, int methods, int getters);
+// metatable at `meta` from the table at `members`: methods are functions in it, property
+// getters (SetGetter) light userdata. Without properties __index is the members table itself,
+// so a method call is one raw table hit. A property needs its value, which only an __index
+// function receives (a table's miss handler is handed the table), so with properties __index
+// is a function that does one raw lookup and calls the getter it finds with the value.
+void SetMemberIndex(lua_State* L, int meta, int members, bool hasProperties);
+// members[name] = the getter of property `name`, called with the value inside the call guard.
+void SetGetter(lua_State* L, int members, const char* name, lua_CFunction getter);
 }  // namespace detail
 
 }  // namespace dh::lua

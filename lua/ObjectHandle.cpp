@@ -6,16 +6,6 @@
 #include "lua/ClassBuilder.h"
 
 namespace dh::lua {
-namespace {
-
-detail::ObjectBox* ToBox(lua_State* L, int index) {
-    if (lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index)) return nullptr;
-    const bool isObject = lua_rawgetp(L, -1, &detail::kObjectMarker) == LUA_TBOOLEAN;
-    lua_pop(L, 2);
-    return isObject ? static_cast<detail::ObjectBox*>(lua_touserdata(L, index)) : nullptr;
-}
-
-}  // namespace
 
 void PushObject(lua_State* L, engine::Object* object, const char* className) {
     if (!object) {
@@ -33,17 +23,12 @@ void PushObject(lua_State* L, engine::Object* object, const char* className) {
     lua_setmetatable(L, -2);
 }
 
-engine::Object* ToObject(lua_State* L, int index) {
-    detail::ObjectBox* box = ToBox(L, index);
-    return box ? box->ref.Get() : nullptr;
-}
-
 bool IsNullObject(lua_State* L, int index) {
     return ToObject(L, index) == nullptr;
 }
 
 bool IsObjectHandle(lua_State* L, int index) {
-    return ToBox(L, index) != nullptr;
+    return detail::ToBox(L, index) != nullptr;
 }
 
 }  // namespace dh::lua

@@ -8,7 +8,7 @@ namespace dh::lua::detail {
 namespace {
 
 // Stack slots, relative to the builder's base.
-enum Slot { kMeta = 1, kMethods, kGetters };
+enum Slot { kMeta = 1, kMembers };
 
 // __newindex: upvalue 1 the type's name, upvalue 2 the reason (or nil).
 int RefuseAssignment(lua_State* L) {
@@ -33,13 +33,12 @@ ValueTypeBuilder::ValueTypeBuilder(lua_State* L, const void* key, std::string na
         lua_pushcfunction(L, gc);
         lua_setfield(L, -2, "__gc");
     }
-    lua_newtable(L);  // methods
-    lua_newtable(L);  // getters
+    lua_newtable(L);  // members: methods and field getters
 }
 
 ValueTypeBuilder::~ValueTypeBuilder() {
     lua_State* L = L_;
-    SetMemberIndex(L, top_ + kMeta, top_ + kMethods, top_ + kGetters);
+    SetMemberIndex(L, top_ + kMeta, top_ + kMembers, hasFields_);
     lua_pushstring(L, name_.c_str());
     if (readOnlyReason_.empty())
         lua_pushnil(L);
@@ -51,14 +50,14 @@ ValueTypeBuilder::~ValueTypeBuilder() {
 }
 
 void ValueTypeBuilder::Field(const char* name, lua_CFunction getter, std::string type) {
-    PushGuarded(L_, getter);
-    lua_setfield(L_, top_ + kGetters, name);
+    hasFields_ = true;
+    SetGetter(L_, top_ + kMembers, name, getter);
     if (recorded_) StubRegistry::Instance().AddMember(name_, name, std::move(type));
 }
 
 void ValueTypeBuilder::Method(const char* name, lua_CFunction fn, std::string type) {
     PushGuarded(L_, fn);
-    lua_setfield(L_, top_ + kMethods, name);
+    lua_setfield(L_, top_ + kMembers, name);
     if (recorded_) StubRegistry::Instance().AddMethod(name_, name, std::move(type));
 }
 

@@ -45,6 +45,7 @@ class ValueTypeBuilder {
     std::string name_;
     bool recorded_;
     int top_;  // stack height before the builder pushed its tables
+    bool hasFields_ = false;
     std::string readOnlyReason_;
 };
 

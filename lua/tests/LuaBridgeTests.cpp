@@ -6,6 +6,7 @@
 #include "engine/testsupport/EngineFixture.h"
 #include "lua/ClassBuilder.h"
 #include "lua/LuaEnv.h"
+#include "lua/ObjectHandle.h"
 #include "lua/StubRegistry.h"
 #include "lua/bind/Bindings.h"
 #include "lua/tests/LuaTestSupport.h"
@@ -179,6 +180,53 @@ TEST_F(LuaBridgeTest, BoundMembersReadWriteAndRefuseMisuse) {
         assert(go.activeSelf == false)
         GameObject.extra = 5
         assert(GameObject.extra == 5 and GameObject.nothing == nil)
+    )lua"));
+}
+
+// The __index function of a class with properties is reachable from scripts: called with too
+// few, too many or odd arguments it answers like a lookup and never crashes.
+TEST_F(LuaBridgeTest, TheMemberLookupFunctionCalledByAScriptNeverCrashes) {
+    EXPECT_TRUE(RunLua(env, R"lua(
+        local go = GameObject.New("Probe")
+        local index = getmetatable(go).__index
+        assert(type(index) == "function")
+        assert(index(go, "name") == "Probe" and index(go, "SetActive") == go.SetActive)
+        assert(index(go, "nothing") == nil and index(go, 1) == nil and index(go) == nil)
+        assert(index() == nil and index(go, "name", "extra") == "Probe")
+        local ok, err = pcall(index, 5, "name")
+        assert(not ok and err:find("live GameObject expected"), err)
+    )lua"));
+}
+
+// A bound class's methods take its own objects and those of classes derived from it, and
+// refuse any other handle or value with the class's name.
+class Base : public engine::Component {
+  public:
+    int calls = 0;
+};
+class Derived : public Base {};
+
+int CountCall(lua_State* L) {
+    lua_pushinteger(L, ++lua::CheckObject<Base>(L, 1, "Base")->calls);
+    return 1;
+}
+
+TEST_F(LuaBridgeTest, MethodsTakeTheirClassAndDerivedClassesOnly) {
+    lua_State* L = env.L();
+    lua::ClassBuilder(L, "Base").Method("Count", CountCall, "fun(): integer");
+    engine::GameObject* go = Engine().CreateGameObject("Holder");
+    lua::PushObject(L, go->AddComponent<Base>(), "Base");
+    lua_setglobal(L, "base");
+    lua::PushObject(L, go->AddComponent<Derived>(), "Base");
+    lua_setglobal(L, "derived");
+    lua::PushObject(L, go, "GameObject");
+    lua_setglobal(L, "go");
+    EXPECT_TRUE(RunLua(env, R"lua(
+        assert(base:Count() == 1 and derived:Count() == 1 and derived:Count() == 2)
+        for i, other in ipairs({go, 5, {}, Wait.NextFrame()}) do
+            local ok, err = pcall(base.Count, other)
+            assert(not ok and err == "bad argument #1: live Base expected", i .. ": " .. err)
+        end
     )lua"));
 }
 

@@ -11,6 +11,7 @@
 #include "lua/CallGuard.h"
 #include "lua/ClassBuilder.h"
 #include "lua/LuaEnv.h"
+#include "lua/ObjectHandle.h"
 #include "lua/tests/LuaTestSupport.h"
 
 namespace dh::test {
@@ -55,6 +56,11 @@ class LuaCallGuardTest : public EngineFixture {
             .StaticProperty("failing", ThrowsRuntimeError, nullptr, "any");
         lua_pushcfunction(L, lua::Guarded<ThrowsRuntimeError>);
         lua_setglobal(L, "RawThrows");
+        lua::ClassBuilder(L, "GuardedObject")
+            .Method("Throws", ThrowsRuntimeError, "fun()")
+            .Property("failing", ThrowsRuntimeError, ThrowsOther, "any");
+        lua::PushObject(L, Engine().CreateGameObject("Guarded"), "GuardedObject");
+        lua_setglobal(L, "object");
     }
 
     lua::LuaEnv env;
@@ -70,6 +76,9 @@ TEST_F(LuaCallGuardTest, AnExceptionIsACatchableLuaErrorWithItsMessage) {
         {"Guarded.ThrowsOther()", "unknown C++ exception"},
         {"local v = Guarded.failing", "the disk is full: xxx"},
         {"RawThrows()", "the disk is full: xxx"},
+        {"object:Throws()", "the disk is full: xxx"},
+        {"local v = object.failing", "the disk is full: xxx"},
+        {"object.failing = 1", "unknown C++ exception"},
     };
     for (const Case& c : cases) {
         destroyed = 0;
