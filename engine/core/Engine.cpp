@@ -65,9 +65,10 @@ void Engine::AdvanceTime(double unscaledDelta) {
 template <class F>
 void Engine::ForEachActiveComponent(F&& f) {
     // Components added during the walk wait for the next frame.
-    const size_t count = components_.size();
+    const std::vector<Component*>& all = List(kAllComponents);
+    const size_t count = all.size();
     for (size_t i = 0; i < count; ++i) {
-        Component* c = components_[i];
+        Component* c = all[i];
         if (c && c->IsActiveAndEnabled()) f(*c);
     }
 }
@@ -96,32 +97,17 @@ void Engine::RunFrameCallback(ComponentList id, bool Component::*skip, F&& call)
     Reslot(id, kept);
 }
 
-std::vector<Component*>& Engine::List(ComponentList id) {
-    switch (id) {
-        case kPendingStart:
-            return pendingStart_;
-        case kUpdateList:
-            return updateList_;
-        case kLateUpdateList:
-            return lateUpdateList_;
-        case kFixedUpdateList:
-            return fixedUpdateList_;
-        default:
-            return components_;
-    }
-}
-
 void Engine::RegisterComponent(Component* c) {
+    static_assert(std::tuple_size_v<decltype(c->slots_)> == kComponentListCount);
     for (size_t id = 0; id < kComponentListCount; ++id) {
-        std::vector<Component*>& list = List(static_cast<ComponentList>(id));
-        c->slots_[id] = static_cast<uint32_t>(list.size());
-        list.push_back(c);
+        c->slots_[id] = static_cast<uint32_t>(lists_[id].size());
+        lists_[id].push_back(c);
     }
 }
 
 void Engine::Forget(Component* c) {
     for (size_t id = 0; id < kComponentListCount; ++id) {
-        std::vector<Component*>& list = List(static_cast<ComponentList>(id));
+        std::vector<Component*>& list = lists_[id];
         // A component dropped from a list keeps a stale slot: the entry there may be another's.
         if (const uint32_t slot = c->slots_[id]; slot < list.size() && list[slot] == c)
             list[slot] = nullptr;
@@ -141,16 +127,17 @@ void Engine::DropGaps(ComponentList id) {
 }
 
 void Engine::StartPending() {
-    if (pendingStart_.empty()) return;
+    std::vector<Component*>& pending = List(kPendingStart);
+    if (pending.empty()) return;
     // Index walk: a Start may add components, which start in the same pass when ready. Started
     // entries are cleared and dropped once the walk is over.
-    for (size_t i = 0; i < pendingStart_.size(); ++i) {
-        Component* c = pendingStart_[i];
+    for (size_t i = 0; i < pending.size(); ++i) {
+        Component* c = pending[i];
         if (!c || c->started_) {
-            pendingStart_[i] = nullptr;
+            pending[i] = nullptr;
         } else if (c->awoken_ && c->IsActiveAndEnabled()) {
             c->started_ = true;
-            pendingStart_[i] = nullptr;
+            pending[i] = nullptr;
             c->Start();
         }
     }
@@ -389,7 +376,7 @@ void Engine::ProcessDestroyQueue() {
                 }
             }
             if (alive) continue;
-            for (Component* c : components_)
+            for (Component* c : List(kAllComponents))
                 if (c == o) {
                     DestroyComponentNow(c);
                     break;
@@ -460,8 +447,9 @@ void Engine::LoadSceneNow(const std::string& name) {
     activeScene_ = std::make_unique<Scene>(name, nextSceneHandle_++);
     if (auto it = sceneBuilders_.find(name); it != sceneBuilders_.end()) it->second(*activeScene_);
     Scene& scene = *activeScene_;
-    for (size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i];
+    const std::vector<Component*>& all = List(kAllComponents);
+    for (size_t i = 0; i < all.size(); ++i) {
+        Component* c = all[i];
         if (c && c->IsActiveAndEnabled()) c->OnSceneLoaded(scene);
     }
 }

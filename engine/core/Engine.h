@@ -5,6 +5,7 @@
 //   Update → routines → LateUpdate → after-late-update hooks → end-of-frame routines →
 //   deferred destruction → pending scene load.
 // Tests call Step(dt) with the delta they choose; Run() paces real time.
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -93,7 +94,7 @@ class Engine {
     GameObject* Find(std::string_view nameOrPath) const;
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const {
-        for (Component* c : components_)
+        for (Component* c : List(kAllComponents))
             if (auto* t = dynamic_cast<T*>(c);
                 t && !c->IsDestroying() &&
                 (includeInactive || c->GetGameObject().ActiveInHierarchy()))
@@ -103,7 +104,7 @@ class Engine {
     template <class T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
-        for (Component* c : components_)
+        for (Component* c : List(kAllComponents))
             if (auto* t = dynamic_cast<T*>(c);
                 t && !c->IsDestroying() &&
                 (includeInactive || c->GetGameObject().ActiveInHierarchy()))
@@ -141,7 +142,8 @@ class Engine {
         kFixedUpdateList,
         kComponentListCount
     };
-    std::vector<Component*>& List(ComponentList id);
+    std::vector<Component*>& List(ComponentList id) { return lists_[id]; }
+    const std::vector<Component*>& List(ComponentList id) const { return lists_[id]; }
     void RegisterComponent(Component* c);
     // Clears every list's entry of a component that is being deleted.
     void Forget(Component* c);
@@ -183,15 +185,15 @@ class Engine {
     bool paused_ = false;
 
     std::vector<std::unique_ptr<GameObject>> objects_;
-    std::vector<Component*> components_;  // null entries are compacted at the end of a frame
-    bool componentsHaveGaps_ = false;     // components_ holds null entries
-    // The components each frame callback visits, in creation order. A component whose class
-    // leaves the callback out is dropped from that list (the flag never clears); null entries
-    // (deleted components) are dropped by the list's next walk.
-    std::vector<Component*> updateList_, lateUpdateList_, fixedUpdateList_;
-    // The components whose Start has not run, in creation order; an inactive or disabled one
-    // waits here without the frame visiting every other component for it.
-    std::vector<Component*> pendingStart_;
+    // In creation order:
+    // - kAllComponents: every component; null entries are compacted at the end of a frame;
+    // - kPendingStart: those whose Start has not run; an inactive or disabled one waits here
+    //   without the frame visiting every other component for it;
+    // - one per frame callback: those it visits; a component whose class leaves the callback out
+    //   is dropped from that list (the flag never clears), and null entries (deleted components)
+    //   are dropped by the list's next walk.
+    std::array<std::vector<Component*>, kComponentListCount> lists_;
+    bool componentsHaveGaps_ = false;  // the list of all components holds null entries
     std::vector<Object*> destroyQueue_;
     int nextSceneHandle_ = 1;  // before the scenes: the constructor numbers them from it
     std::unique_ptr<Scene> activeScene_;

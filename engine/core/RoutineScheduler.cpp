@@ -119,19 +119,19 @@ void RoutineScheduler::RunPass(RoutinePhase phase) {
     if (passDepth_ == 0 && needsCompact_) Compact();
 }
 
-// Records when a fresh wait was armed: the frame and phase the routine suspended in, and for a
-// wait of seconds the time it is due.
-void RoutineScheduler::Stamp(RoutinePromise& p, const FrameTime& time) {
+// Records when a fresh wait was armed: the frame and phase (`armedIn`) the routine suspended in,
+// and for a wait of seconds the time it is due.
+void RoutineScheduler::Stamp(RoutinePromise& p, const FrameTime& time, RoutinePhase armedIn) {
     p.armedFrame = time.frameCount;
-    p.armedPhase = static_cast<int>(Engine::Current().CurrentRoutinePhase());
+    p.armedPhase = static_cast<int>(armedIn);
     if (p.wait.kind_ == Wait::Kind::Seconds) p.deadline = time.time + p.wait.seconds_;
     if (p.wait.kind_ == Wait::Kind::SecondsRealtime)
         p.deadline = time.realtimeSinceStartup + p.wait.seconds_;
 }
 
-// The walk is bound by memory latency: each routine's state and its coroutine frame live in
-// separate allocations. Fetching them a few routines ahead, in two steps (the state first, then
-// the frame it points to once the state has arrived), overlaps those misses.
+// The walk is bound by memory latency: every routine's coroutine frame is an allocation of its
+// own. Fetching the frames a few entries ahead (the entries hold their leaf promises) overlaps
+// those misses.
 inline void RoutineScheduler::Prefetch(size_t i) const {
     constexpr size_t kAhead = 8;
     if (i + kAhead >= awake_.size()) return;
@@ -158,8 +158,7 @@ inline bool RoutineScheduler::ResumeWaitingFrame(const WalkEntry& e, const Frame
     resumingFast_ = nullptr;
     if (stoppedWhileFast_ || p->child || p->frame.done() || p->wait.kind_ != Wait::Kind::NextFrame)
         return false;
-    p->armedFrame = time.frameCount;  // stamped as Stamp would, in the update pass
-    p->armedPhase = static_cast<int>(RoutinePhase::Update);
+    Stamp(*p, time, RoutinePhase::Update);
     return true;
 }
 
@@ -279,7 +278,8 @@ void RoutineScheduler::Advance(RoutineState& s, RoutinePhase phase, const FrameT
             p.parent->wait = Wait();
             continue;
         }
-        if (p.armedFrame == RoutinePromise::kUnstamped) Stamp(p, time);
+        if (p.armedFrame == RoutinePromise::kUnstamped)
+            Stamp(p, time, Engine::Current().CurrentRoutinePhase());
         // A wait for the next frame, the common case, is checked here without the call.
         const bool ready = p.wait.GetKind() == Wait::Kind::NextFrame
                                ? phase == RoutinePhase::Update && p.armedFrame < time.frameCount

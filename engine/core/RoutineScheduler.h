@@ -25,7 +25,7 @@ class RoutineState {
     using TimerQueue = std::multimap<double, RoutineState*>;
 
   public:
-    // What the frame's walk reads comes first, in one cache line.
+    // What the general path of the walk reads comes first, in one cache line.
     bool running = false;
     bool finished = false;
     bool stopRequested = false;
@@ -76,7 +76,7 @@ class RoutineScheduler {
 
     void Advance(RoutineState& state, RoutinePhase phase, const FrameTime& time);
     [[gnu::always_inline]] bool ResumeWaitingFrame(const WalkEntry& entry, const FrameTime& time);
-    static void Stamp(RoutinePromise& promise, const FrameTime& time);
+    static void Stamp(RoutinePromise& promise, const FrameTime& time, RoutinePhase armedIn);
     static bool Ready(const RoutinePromise& p, RoutinePhase phase, const FrameTime& time);
     // Puts a routine that stopped at a wait where its next pass finds it.
     void Park(RoutineState& state);
