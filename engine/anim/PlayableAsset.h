@@ -7,12 +7,9 @@
 // Timeline assets author clip assets by type name with fields:
 //   "clips": [{"start": 0, "duration": 1, "asset": {"type": "AudioPlayableAsset", "fields": {}}}]
 // Higher layers register their clip types (Register); an unknown type fails the asset.
-#include <functional>
-#include <map>
 #include <memory>
-#include <nlohmann/json.hpp>
-#include <string>
-#include <string_view>
+
+#include "engine/anim/NamedFactories.h"
 
 namespace dh::engine {
 
@@ -26,34 +23,12 @@ class PlayableBehaviour {
     virtual void OnPlayableDestroy() {}
 };
 
-class PlayableAsset {
+class PlayableAsset : public NamedFactories<PlayableAsset> {
   public:
-    // Reads the asset's fields; null with `error` set for a field it rejects.
-    using Factory = std::function<std::shared_ptr<PlayableAsset>(const nlohmann::json& fields,
-                                                                 std::string& error)>;
+    static constexpr const char* kAuthoredKind = "clip asset";
 
     virtual ~PlayableAsset() = default;
     virtual std::unique_ptr<PlayableBehaviour> CreatePlayable(GameObject& owner) const = 0;
-
-    static void Register(std::string typeName, Factory factory) {
-        Factories()[std::move(typeName)] = std::move(factory);
-    }
-    // Null when the type is not registered (`error` says so) or a field is rejected.
-    static std::shared_ptr<PlayableAsset> Create(std::string_view typeName,
-                                                 const nlohmann::json& fields, std::string& error) {
-        auto it = Factories().find(typeName);
-        if (it == Factories().end()) {
-            error = "unknown clip asset type \"" + std::string(typeName) + "\"";
-            return nullptr;
-        }
-        return it->second(fields, error);
-    }
-
-  private:
-    static std::map<std::string, Factory, std::less<>>& Factories() {
-        static std::map<std::string, Factory, std::less<>> factories;
-        return factories;
-    }
 };
 
 }  // namespace dh::engine
