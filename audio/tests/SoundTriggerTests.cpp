@@ -15,6 +15,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/anim/PlayableDirector.h"
 #include "engine/content/ObjectTemplate.h"
+#include "engine/testsupport/ScriptedPointer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Dropdown.h"
@@ -33,39 +34,18 @@
 namespace dh::test {
 namespace {
 
-class SoundTriggerTest : public AudioFixture {
+class SoundTriggerTest : public AudioFixture, protected ScriptedPointer {
   protected:
     void SetUp() override {
         AudioFixture::SetUp();
-        engine::Device::SetScreenSize(400, 400);
-        engine::Input::Reset();
-        canvas = Engine().CreateGameObject("Canvas");
-        canvas->AddComponent<engine::Canvas>();
-        canvas->AddComponent<engine::GraphicRaycaster>();
-        Engine().CreateGameObject("EventSystem")->AddComponent<engine::EventSystem>();
+        MakeCanvas(400, 400);
     }
 
+    using ScriptedPointer::Box;
     // An object with an image at (x, y, w, h) in screen pixels, under the canvas.
     engine::GameObject* Box(const std::string& name, float x, float y, float w = 100,
                             float h = 100) {
-        auto* go = Engine().CreateGameObject(name);
-        go->GetTransform().SetParent(&canvas->GetTransform(), false);
-        auto& rect = engine::EnsureRectTransform(*go);
-        rect.SetPivot({0, 0});
-        rect.SetLayout({0, 0}, {0, 0}, {w, h}, {x, y});
-        go->AddComponent<engine::Image>();
-        return go;
-    }
-    void Play() {
-        while (engine::Input::HasPendingActions()) Step();
-    }
-    void Click(glm::vec2 at) {
-        engine::Input::ClickPointer(at);
-        Play();
-    }
-    void Move(glm::vec2 to) {
-        engine::Input::MovePointer(to);
-        Play();
+        return Box(canvas, name, x, y, w, h);
     }
     // Voices of the event for the emitter (any emitter when null).
     int Voices(const std::string& eventName, const engine::GameObject* emitter = nullptr) {
@@ -79,8 +59,6 @@ class SoundTriggerTest : public AudioFixture {
         return n;
     }
     engine::GameObject* Global() { return Manager().GlobalSoundObject; }
-
-    engine::GameObject* canvas = nullptr;
 };
 
 TEST_F(SoundTriggerTest, AButtonClickPostsItsEventsAndTheEnterSoundNeedsAnEventTrigger) {
