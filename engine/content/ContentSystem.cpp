@@ -47,9 +47,6 @@ void ContentSystem::Release(const ContentHandle& handle) {
 // --- catalogs
 
 ContentHandle ContentSystem::InitializeAsync() {
-    // Bundles are written to disk on the HTTP client's writer thread: started now, so that the
-    // first download neither starts it nor waits for it to be scheduled.
-    HttpClient::Instance().StartDownloadWriter();
     auto op = std::make_shared<ContentOperation>();
     op->Finish(catalogs_.Load(builtInRoot_));
     return op;

@@ -28,9 +28,6 @@ class HttpClient {
 
     // Advances every transfer without blocking and completes the finished requests.
     void Poll();
-    // Starts the thread that writes download files now, not with the first of them (for a
-    // subsystem about to download; it runs until the client is gone).
-    void StartDownloadWriter() { Writer(); }
     // Waits up to `milliseconds` for network activity on the running transfers, then polls.
     // For tools and tests that have nothing else to do meanwhile.
     void Wait(int milliseconds);
